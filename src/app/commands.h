@@ -1,0 +1,32 @@
+#pragma once
+// The `dovra` program's subcommands. Each command file adds its subcommand to the CLI11 app;
+// the callback calls Prepare() before doing its work and leaves its exit status in exitCode.
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+namespace dovra {
+
+struct CommandContext {
+    std::string contentDir;  // the folder that holds "Dovra/"
+    std::string dataDir;     // the persistent data folder
+    std::string logFile;
+    bool verbose = false;
+    int exitCode = 0;
+
+    // Applies the global options: content root, data folder (created), log sinks, and opens
+    // the preference store. False, with a message on stderr, when that can't be done.
+    bool Prepare(bool openPrefs = true);
+};
+
+// A user-facing failure: "dovra: <message>" on stderr, exit status 2.
+int UsageError(const std::string& message);
+
+void AddPrefsCommand(CLI::App& app, CommandContext& ctx);
+void AddInspectCommand(CLI::App& app, CommandContext& ctx);
+void AddCheckCommand(CLI::App& app, CommandContext& ctx);
+
+// What `dovra` with no subcommand does on the content root.
+int RunDefault(CommandContext& ctx);
+
+}  // namespace dovra

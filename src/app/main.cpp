@@ -1,0 +1,41 @@
+#include <iostream>
+
+#include "app/commands.h"
+
+int main(int argc, char** argv) {
+    using namespace dovra;
+    CLI::App app{"Dovra plays interactive illustrated stories told in chapters and scenes, and gives\n"
+                 "story authors and testers tools to inspect and check their content.",
+                 "dovra"};
+    app.set_version_flag("--version", std::string("dovra ") + DOVRA_VERSION);
+    CommandContext ctx;
+    ctx.contentDir = DOVRA_DEFAULT_CONTENT;
+    app.add_option("--content", ctx.contentDir, "Content folder that holds Dovra/ (default: the bundled story)")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--data-dir", ctx.dataDir,
+                   "Persistent data folder for progress and avatar files\n"
+                   "(default: $XDG_DATA_HOME/dovra, else ~/.local/share/dovra)");
+    app.add_option("--log-file", ctx.logFile, "Append every log line to FILE as 'INFO <msg>' or 'ERROR <msg>'");
+    app.add_flag("-v,--verbose", ctx.verbose, "Also print ordinary log lines on stderr (errors always are)");
+
+    AddPrefsCommand(app, ctx);
+    AddInspectCommand(app, ctx);
+    AddCheckCommand(app, ctx);
+    app.require_subcommand(0, 1);
+    app.callback([&] {
+        if (app.get_subcommands().empty()) ctx.exitCode = RunDefault(ctx);
+    });
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return UsageError(std::string(e.what()) + " (see dovra --help)");
+    }
+    return ctx.exitCode;
+}

@@ -1,0 +1,81 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/log.h"
+#include "platform/text.h"
+
+namespace dovra {
+namespace fs = std::filesystem;
+
+namespace {
+fs::path dataFolder;
+}
+
+fs::path DataFolder::DefaultPath() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "dovra";
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : ".") / ".local" / "share" / "dovra";
+}
+
+void DataFolder::Set(const fs::path& dir) { dataFolder = dir; }
+
+const fs::path& DataFolder::Get() {
+    if (dataFolder.empty()) dataFolder = DefaultPath();
+    return dataFolder;
+}
+
+bool WriteFileAtomic(const fs::path& file, std::string_view bytes) {
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    std::string tmp = file.string() + ".tmp-XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) {
+        Log::Error("Can't write " + file.string() + ": can't create a temporary file");
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    bool ok = done == bytes.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (ok) {
+        fs::rename(tmp, file, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        fs::remove(tmp, ec);
+        Log::Error("Can't write " + file.string());
+    }
+    return ok;
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::optional<fs::path> DataFilePath(std::string_view name) {
+    std::string_view rel = name;
+    while (!rel.empty() && rel.front() == '/') rel.remove_prefix(1);
+    bool bad = rel.empty() || rel.find('\\') != std::string_view::npos || rel.find('\0') != std::string_view::npos;
+    for (const auto& part : Split(rel, '/')) bad = bad || part == "..";
+    if (bad) {
+        Log::Error("Refused data file name outside the data folder: \"" + std::string(name) + "\"");
+        return std::nullopt;
+    }
+    return DataFolder::Get() / fs::path(std::string(rel));
+}
+
+}  // namespace dovra

@@ -1,0 +1,28 @@
+#pragma once
+// Whole-file reads and writes in the persistent data folder. Writes go to a temporary file
+// in the same folder and are renamed into place, so a reader never sees half a file.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dovra {
+
+class DataFolder {
+public:
+    static void Set(const std::filesystem::path& dir);  // created on first write
+    static const std::filesystem::path& Get();
+    // The default: $XDG_DATA_HOME/dovra, else ~/.local/share/dovra.
+    static std::filesystem::path DefaultPath();
+};
+
+bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
+
+// Names in the data folder ("/DovraAvatarParameter_Me.json" style, leading slash allowed)
+// are confined to it: no "..", backslash or NUL. None (with an error line) otherwise.
+std::optional<std::filesystem::path> DataFilePath(std::string_view name);
+
+}  // namespace dovra

@@ -1,0 +1,41 @@
+#pragma once
+// Plain-text logging at two levels. The messages are the exact texts the behaviour names;
+// sinks are stderr, a file and an in-memory capture used by tests.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dovra {
+
+enum class LogLevel { Info, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string message;
+};
+
+class Log {
+public:
+    static void Info(std::string_view message);
+    static void Error(std::string_view message);
+    static void Write(LogLevel level, std::string_view message);
+
+    // stderr sink: off, errors only (the program's default) or every line.
+    enum class StderrMode { Off, Errors, All };
+    static void SetStderr(StderrMode mode);
+    // File sink: every line as "INFO <message>" or "ERROR <message>". False when it can't open.
+    static bool OpenFile(const std::string& path);
+    static void CloseFile();
+
+    // In-memory capture: every line since the last ClearCapture.
+    static const std::vector<LogLine>& Captured();
+    static void ClearCapture();
+    static bool HasLine(std::string_view message);   // exact match, any level
+    static bool HasError(std::string_view message);  // exact match, error level
+    static int CountErrors();
+
+    // Back to process start: capture cleared, file closed, stderr at errors only.
+    static void Reset();
+};
+
+}  // namespace dovra

@@ -1,0 +1,59 @@
+#pragma once
+// The process-wide preference store: integer, float and text values by key, kept in SQLite
+// in the data folder. Writes change the in-memory view at once and pend until Save, which
+// commits them in one transaction; a process that dies before Save loses only those writes.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace dovra {
+
+enum class PrefKind { Int, Float, Text };
+const char* PrefKindName(PrefKind kind);  // "int", "float", "text"
+
+struct PrefValue {
+    PrefKind kind = PrefKind::Text;
+    int intValue = 0;
+    float floatValue = 0;
+    std::string textValue;
+    std::string ToString() const;
+};
+
+class Prefs {
+public:
+    // Opens (creating) "<dataDir>/prefs.sqlite3". A file that can't be read as a store is
+    // moved aside under a timestamped name, with one error line, and the store starts empty.
+    static bool Open(const std::filesystem::path& dataDir);
+    // A store that lives in memory only (tests, tools that must not touch a data folder).
+    static void OpenInMemory();
+    static void Close();  // pending writes are dropped, as in a process that ends without Save
+    static const std::filesystem::path& FilePath();  // empty when in memory
+
+    static bool HasKey(std::string_view key);
+    static std::optional<PrefValue> Get(std::string_view key);
+    static int GetInt(std::string_view key, int defaultValue = 0);
+    static float GetFloat(std::string_view key, float defaultValue = 0.f);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = "");
+    // Typed reads that tell absent from present; a value of another kind reads as absent,
+    // with one error line naming the key.
+    static std::optional<int> TryGetInt(std::string_view key);
+    static std::optional<std::string> TryGetString(std::string_view key);
+
+    static void SetInt(std::string_view key, int value);
+    static void SetFloat(std::string_view key, float value);
+    static void SetString(std::string_view key, std::string_view value);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+    // Commits the pending writes in one transaction. False (with an error line) on failure,
+    // in which case the writes stay pending.
+    static bool Save();
+    static bool HasPendingWrites();
+
+    // Every key with its value, ordered by key.
+    static std::vector<std::pair<std::string, PrefValue>> All();
+};
+
+}  // namespace dovra

@@ -1,0 +1,145 @@
+#include "platform/resources.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "platform/log.h"
+#include "platform/text.h"
+#include "platform/xmljson.h"
+
+namespace dovra {
+namespace fs = std::filesystem;
+
+namespace {
+fs::path contentRoot = DOVRA_DEFAULT_CONTENT;
+std::map<std::string, std::unique_ptr<SpriteSheet>, std::less<>> sheetCache;
+
+std::optional<std::string> ReadWholeFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+}  // namespace
+
+const Sprite* SpriteSheet::Find(std::string_view spriteName) const {
+    for (const auto& s : sprites)
+        if (s.name == spriteName) return &s;
+    return nullptr;
+}
+
+void Resources::SetContentRoot(const fs::path& root) {
+    contentRoot = root;
+    sheetCache.clear();
+}
+const fs::path& Resources::ContentRoot() { return contentRoot; }
+
+bool Resources::IsSafePath(std::string_view p) {
+    if (p.empty() || p.front() == '/') return false;
+    if (p.find('\\') != std::string_view::npos || p.find('\0') != std::string_view::npos) return false;
+    if (p.size() >= 2 && p[1] == ':') return false;  // drive letters
+    for (const auto& part : Split(p, '/'))
+        if (part == "..") return false;
+    return true;
+}
+
+std::optional<fs::path> Resources::CheckedPath(std::string_view resourcePath) {
+    if (!IsSafePath(resourcePath)) {
+        std::string shown = ReplaceAll(std::string(resourcePath), std::string_view("\0", 1), "\\0");
+        Log::Error("Refused resource path outside the content root: \"" + shown + "\"");
+        return std::nullopt;
+    }
+    return contentRoot / fs::path(std::string(resourcePath));
+}
+
+std::optional<TextResource> Resources::LoadTextWithExtension(std::string_view resourcePath, std::string_view ext) {
+    auto base = CheckedPath(resourcePath);
+    if (!base) return std::nullopt;
+    fs::path file = *base;
+    file += std::string(ext);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return std::nullopt;
+    auto text = ReadWholeFile(file);
+    if (!text) {
+        Log::Error("Can't read resource file " + file.string());
+        return std::nullopt;
+    }
+    return TextResource{std::string(resourcePath), file, std::move(*text)};
+}
+
+std::optional<TextResource> Resources::LoadText(std::string_view resourcePath) {
+    if (!CheckedPath(resourcePath)) return std::nullopt;
+    for (const char* ext : {".xml", ".json", ".txt"})
+        if (auto r = LoadTextWithExtension(resourcePath, ext)) return r;
+    return std::nullopt;
+}
+
+bool Resources::Exists(std::string_view resourcePath, std::string_view ext) {
+    if (!IsSafePath(resourcePath)) return false;
+    fs::path file = contentRoot / fs::path(std::string(resourcePath));
+    file += std::string(ext);
+    std::error_code ec;
+    return fs::is_regular_file(file, ec);
+}
+
+const SpriteSheet* Resources::LoadSpriteSheet(std::string_view resourcePath) {
+    if (auto it = sheetCache.find(resourcePath); it != sheetCache.end()) return it->second.get();
+    auto res = LoadTextWithExtension(resourcePath, ".json");
+    if (!res) return nullptr;
+    auto json = ParseJson(res->text, res->file.string());
+    if (!json || !json->is_object()) return nullptr;
+    auto sheet = std::make_unique<SpriteSheet>();
+    sheet->name = std::string(resourcePath);
+    sheet->picture = json->value("picture", "");
+    if (auto sprites = json->find("sprites"); sprites != json->end() && sprites->is_array()) {
+        for (const auto& s : *sprites) {
+            if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) continue;
+            Sprite sprite;
+            sprite.name = s["name"].get<std::string>();
+            sprite.sheet = sheet->name;
+            auto num = [&](const char* key) { return s.contains(key) && s[key].is_number() ? s[key].get<float>() : 0.f; };
+            sprite.rect = {num("x"), num("y"), num("w"), num("h")};
+            sheet->sprites.push_back(std::move(sprite));
+        }
+    }
+    auto* raw = sheet.get();
+    sheetCache.emplace(std::string(resourcePath), std::move(sheet));
+    return raw;
+}
+
+std::optional<AudioClip> Resources::LoadAudioClip(std::string_view resourcePath) {
+    if (auto res = LoadTextWithExtension(resourcePath, ".json")) {
+        auto json = ParseJson(res->text, res->file.string());
+        if (!json || !json->is_object()) return std::nullopt;
+        AudioClip clip{std::string(resourcePath), json->value("file", ""), 0.f};
+        if (json->contains("length") && (*json)["length"].is_number()) clip.length = (*json)["length"].get<float>();
+        return clip;
+    }
+    for (const char* ext : {".ogg", ".wav", ".mp3"})
+        if (Exists(resourcePath, ext))
+            return AudioClip{std::string(resourcePath), std::string(resourcePath) + ext, 0.f};
+    return std::nullopt;
+}
+
+std::vector<std::string> Resources::ListFolder(std::string_view resourcePath) {
+    std::vector<std::string> names;
+    auto dir = CheckedPath(resourcePath);
+    std::error_code ec;
+    if (!dir || !fs::is_directory(*dir, ec)) return names;
+    for (const auto& entry : fs::directory_iterator(*dir, ec)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void Resources::ReleaseUnused() { sheetCache.clear(); }
+
+void Resources::Reset() {
+    contentRoot = DOVRA_DEFAULT_CONTENT;
+    sheetCache.clear();
+}
+
+}  // namespace dovra

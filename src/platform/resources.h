@@ -1,0 +1,76 @@
+#pragma once
+// Resources are looked up under the content root by a path without extension, such as
+// "Dovra/XML/StoryBook". Every path built from content or stored values goes through
+// CheckedPath, which refuses anything that could leave the content root.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dovra {
+
+struct TextResource {
+    std::string name;                // the resource path as asked for
+    std::filesystem::path file;      // the file that was read
+    std::string text;
+};
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+struct Sprite {
+    std::string name;
+    std::string sheet;  // resource path of the sheet that holds it
+    Rect rect;
+    bool operator==(const Sprite&) const = default;
+};
+
+struct SpriteSheet {
+    std::string name;
+    std::string picture;  // picture file beside the sheet; may be empty
+    std::vector<Sprite> sprites;
+    const Sprite* Find(std::string_view spriteName) const;
+};
+
+struct AudioClip {
+    std::string name;   // resource path
+    std::string file;   // sound file beside the descriptor; may be empty
+    float length = 0;   // seconds
+    bool operator==(const AudioClip&) const = default;
+};
+
+class Resources {
+public:
+    // The folder that holds "Dovra/...".
+    static void SetContentRoot(const std::filesystem::path& root);
+    static const std::filesystem::path& ContentRoot();
+
+    // True when the relative resource path stays inside the content root: no "..", no
+    // absolute path, no backslash, no NUL byte, not empty.
+    static bool IsSafePath(std::string_view resourcePath);
+    // The file-system path for a resource path, or none with one error line naming it.
+    static std::optional<std::filesystem::path> CheckedPath(std::string_view resourcePath);
+
+    // Text resource P: the first of P.xml, P.json, P.txt that exists.
+    static std::optional<TextResource> LoadText(std::string_view resourcePath);
+    // A resource with a fixed extension (".xml", ".json", ...).
+    static std::optional<TextResource> LoadTextWithExtension(std::string_view resourcePath, std::string_view ext);
+    static bool Exists(std::string_view resourcePath, std::string_view ext);
+
+    // Sprite sheet P is P.json: {"picture": "file.png", "sprites": [{"name", "x", "y", "w", "h"}]}.
+    // Sheets are cached until ReleaseUnused.
+    static const SpriteSheet* LoadSpriteSheet(std::string_view resourcePath);
+    // Audio clip descriptor P.json: {"file": "...", "length": seconds}; a bare sound file
+    // P.ogg / P.wav also serves (length 0).
+    static std::optional<AudioClip> LoadAudioClip(std::string_view resourcePath);
+
+    // Names of the direct sub-folders and files of a resource folder (sorted), for tools.
+    static std::vector<std::string> ListFolder(std::string_view resourcePath);
+
+    static void ReleaseUnused();
+    static void Reset();
+};
+
+}  // namespace dovra

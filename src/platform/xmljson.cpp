@@ -1,0 +1,48 @@
+#include "platform/xmljson.h"
+
+#include "platform/log.h"
+
+namespace dovra {
+
+void ParseXml(XmlDoc& out, std::string_view text, std::string_view resourceName, bool quiet) {
+    out.doc.reset();
+    auto result = out.doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    out.ok = static_cast<bool>(result);
+    out.errorOffset = out.ok ? -1 : result.offset;
+    out.error.clear();
+    if (!out.ok) {
+        out.error = std::string(resourceName) + ": XML error at byte " + std::to_string(result.offset) + ": " +
+                    result.description();
+        if (!quiet) Log::Error(out.error);
+    }
+}
+
+int LineOfOffset(std::string_view text, ptrdiff_t offset) {
+    if (offset < 0) return 1;
+    size_t end = std::min(static_cast<size_t>(offset), text.size());
+    int line = 1;
+    for (size_t i = 0; i < end; ++i) line += text[i] == '\n';
+    return line;
+}
+
+namespace {
+template <typename J>
+std::optional<J> ParseAny(std::string_view text, std::string_view resourceName, bool quiet) {
+    try {
+        return J::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& e) {
+        if (!quiet)
+            Log::Error(std::string(resourceName) + ": JSON error at byte " + std::to_string(e.byte) + ": " + e.what());
+        return std::nullopt;
+    }
+}
+}  // namespace
+
+std::optional<Json> ParseJson(std::string_view text, std::string_view resourceName, bool quiet) {
+    return ParseAny<Json>(text, resourceName, quiet);
+}
+std::optional<OrderedJson> ParseOrderedJson(std::string_view text, std::string_view resourceName, bool quiet) {
+    return ParseAny<OrderedJson>(text, resourceName, quiet);
+}
+
+}  // namespace dovra

@@ -1,0 +1,34 @@
+#pragma once
+// Parsing helpers that report a failure with the resource name and byte offset.
+#include <pugixml.hpp>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dovra {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+struct XmlDoc {
+    pugi::xml_document doc;
+    bool ok = false;
+    std::string error;       // "<resource>: XML error at byte N: <description>"
+    ptrdiff_t errorOffset = -1;
+    // What the parser read before a failure stays in doc (pugixml keeps the partial tree).
+};
+
+// Parses text as XML. On failure logs one error line naming the resource and byte offset
+// (unless quiet) and returns a doc with ok == false and whatever was read before it.
+void ParseXml(XmlDoc& out, std::string_view text, std::string_view resourceName, bool quiet = false);
+
+// 1-based line number of a byte offset in text, for author-facing messages.
+int LineOfOffset(std::string_view text, ptrdiff_t offset);
+
+// Parses JSON; on failure logs "<resource>: JSON error at byte N: ..." and returns none.
+std::optional<Json> ParseJson(std::string_view text, std::string_view resourceName, bool quiet = false);
+std::optional<OrderedJson> ParseOrderedJson(std::string_view text, std::string_view resourceName, bool quiet = false);
+
+}  // namespace dovra
