@@ -1,0 +1,92 @@
+#pragma once
+// A map that iterates in insertion order, for maps the story walks "in file order".
+// Lookups go through an index; erase is linear, which is fine for content-sized maps.
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace dovra {
+
+template <typename K, typename V, typename Hash = std::hash<K>>
+class OrderedMap {
+public:
+    using value_type = std::pair<K, V>;
+    using iterator = typename std::vector<value_type>::iterator;
+    using const_iterator = typename std::vector<value_type>::const_iterator;
+
+    iterator begin() { return items.begin(); }
+    iterator end() { return items.end(); }
+    const_iterator begin() const { return items.begin(); }
+    const_iterator end() const { return items.end(); }
+    size_t size() const { return items.size(); }
+    bool empty() const { return items.empty(); }
+    void clear() {
+        items.clear();
+        index.clear();
+    }
+
+    iterator find(const K& key) {
+        auto it = index.find(key);
+        return it == index.end() ? items.end() : items.begin() + static_cast<ptrdiff_t>(it->second);
+    }
+    const_iterator find(const K& key) const {
+        auto it = index.find(key);
+        return it == index.end() ? items.end() : items.begin() + static_cast<ptrdiff_t>(it->second);
+    }
+    bool contains(const K& key) const { return index.count(key) != 0; }
+
+    V& at(const K& key) {
+        auto it = find(key);
+        if (it == end()) throw std::out_of_range("OrderedMap::at");
+        return it->second;
+    }
+    const V& at(const K& key) const {
+        auto it = find(key);
+        if (it == end()) throw std::out_of_range("OrderedMap::at");
+        return it->second;
+    }
+    // Pointer to the value or nullptr: the "look up, none when absent" idiom.
+    V* get(const K& key) {
+        auto it = find(key);
+        return it == end() ? nullptr : &it->second;
+    }
+    const V* get(const K& key) const {
+        auto it = find(key);
+        return it == end() ? nullptr : &it->second;
+    }
+
+    V& operator[](const K& key) {
+        auto it = find(key);
+        if (it != end()) return it->second;
+        index.emplace(key, items.size());
+        items.emplace_back(key, V{});
+        return items.back().second;
+    }
+    // True when inserted; false (and nothing changed) when the key was already there.
+    bool insert(const K& key, V value) {
+        if (contains(key)) return false;
+        index.emplace(key, items.size());
+        items.emplace_back(key, std::move(value));
+        return true;
+    }
+    void insert_or_assign(const K& key, V value) { (*this)[key] = std::move(value); }
+    bool erase(const K& key) {
+        auto it = index.find(key);
+        if (it == index.end()) return false;
+        size_t pos = it->second;
+        items.erase(items.begin() + static_cast<ptrdiff_t>(pos));
+        index.erase(it);
+        for (auto& [k, i] : index)
+            if (i > pos) --i;
+        return true;
+    }
+
+private:
+    std::vector<value_type> items;
+    std::unordered_map<K, size_t, Hash> index;
+};
+
+}  // namespace dovra
