@@ -1,0 +1,32 @@
+#pragma once
+// Process-wide settings: the stored story language, game speed, menu delay, the persistent
+// data folder and the push-message topic.
+#include <string>
+#include <string_view>
+
+namespace dovra {
+
+class GeneralGlobalVariables {
+public:
+    // Every accepted language suffix; a suffix is accepted when this string contains it.
+    static constexpr std::string_view kAcceptedLanguages = "_usa_eng_srb_ru_fr_de_es_pt_ita_tr_pl_el_hols_br_ar_ir_ja_id_ko_ch";
+
+    static float speed;                 // 1
+    static float timeForScrollRefresh;  // 0.5 s
+    static std::string strMyLanguage;   // empty until start-up
+
+    // Validates, stores under "choosenLanguage" and saves. A suffix outside the list: error
+    // "Jezik --" + language + "-- ne postoji u listi jezika!!!" and nothing changes.
+    static void SetMyLanguge(std::string_view language);
+    // Resolves the stored language at start-up: the stored choice stands unless absent or
+    // a withdrawn one ("_hol", "_el"), which become "_usa".
+    static void SetStoryShop();
+    static std::string GetDataPath();
+    static std::string GetFireBaseTopic();
+    static void SetFireBaseTopic(std::string_view topic);
+
+    // Back to the values of process start.
+    static void ResetForTests();
+};
+
+}  // namespace dovra

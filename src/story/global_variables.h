@@ -1,0 +1,75 @@
+#pragma once
+// The process-wide story state and its saved form in the preference store: the one story
+// book, the player's names and outfit, screen-flow flags, the branching rules, and the
+// shared sprite lookup and right-to-left stop helper.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/resources.h"
+#include "story/catalogue.h"
+#include "story/ordered_map.h"
+#include "story/story_model.h"
+
+namespace dovra {
+
+class GlobalVariables {
+public:
+    using ActorNames = OrderedMap<OrderedMap<std::string>>;  // actor → (language suffix → name)
+
+    static const std::string projectName;  // "Dovra"
+    static std::unique_ptr<StoryBook> storyBook;
+    static std::optional<ActorNames> actorNamesByLang;
+    static std::optional<BackgroundTexturesAll> backgroundTexturesAll;
+    static std::string strMyName;          // empty: none
+    static std::string strMyAvatarName;
+    static std::string strMyChlothes;
+    static std::string strWeponBowOnMe;
+    static std::string strAnimActor;
+    static std::string actorToShow;        // "null"
+    static std::string backgroundToSet;    // "Background_BeachFront_Day"
+    static bool isFirstSceneLoaded;
+    static int32_t isNextScene;
+    static int32_t isChoserAnima;
+    static bool MoveHorseFlag;
+
+    // --- building and restoring ---
+    static void SetStoryBook();
+
+    // --- cursor ---
+    static void SaveCurrentProgress();
+    static void ResetStory();
+    static void SetChapterStory(int32_t chapterIndex);
+
+    // --- chapters ---
+    static void SetChapterStatus(int32_t chapterIndex, int32_t status);
+    static int32_t GetChapterStatus(int32_t chapterIndex);
+    static void SetFinished(std::string_view chapterName);
+
+    // --- player ---
+    static void SetMyName(std::string_view name);
+    static void SetMyAvatartName(std::string_view name);
+    static void SetMyClothes(std::string_view clothes);
+    static void SetWeponBowOnMe(std::string_view value);
+    static bool ShowStartLanguage();
+
+    // --- branching ---
+    static void SetNextScene(std::string_view value);
+    static int32_t GetNextScene();
+    static int32_t GetStartScene();
+
+    // --- shared helpers ---
+    static void SetTackaForArabian(std::string& text);
+    static const Sprite* GetSpriteByName(std::string_view spriteName, std::string_view sheetPath);
+    static const Sprite* GetSpriteEmotion(std::string_view emotionName, const ActorData& actor);
+
+    // Called by SetMyName with the new name; the test panel installs its name check here.
+    static void (*checkTestOnBtn)();
+
+    // Back to the values of process start (the story book and catalogues dropped).
+    static void ResetForTests();
+};
+
+}  // namespace dovra

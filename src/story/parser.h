@@ -1,0 +1,62 @@
+#pragma once
+// Readers of the story content files: the story book and actor names, the scene files, the
+// appearance catalogue and the background catalogue. A content error stops the read where
+// it happens, with one error line; what was read before it stays.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "story/catalogue.h"
+#include "story/story_model.h"
+
+namespace dovra {
+
+// Thrown by the element builders on a content fault (missing element or attribute, a
+// number that is not one, a repeated key); the reader that called them catches it, logs
+// it and stops. It never leaves the Parser.
+class ContentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Parser {
+public:
+    // --- story book: "Dovra/XML/StoryBook" into GlobalVariables::storyBook ---
+    static void ReadXMLBook();
+    static StoryScene GetStoryScene(pugi::xml_node scene);
+    // "Dovra/XML/ActorNames" into a new GlobalVariables::actorNamesByLang.
+    static void ReadActorNames();
+
+    // --- scene file: "Dovra/XML/" + chapter + "/" + language + "/" + scene ---
+    static void ReadXMLScene(StoryScene& scene);
+    static Narator GetNarator(pugi::xml_node element);
+    static StoryLine GetStoryLine(pugi::xml_node element);
+    static Choices GetChoices(pugi::xml_node element);
+    static Response GetResponse(pugi::xml_node element);
+    static Answer GetAnswer(pugi::xml_node element);
+    static Line GetLine(pugi::xml_node element);
+
+    // --- appearance catalogue: "Dovra/XML/EditorCharacter" into GlobalVariables::storyBook ---
+    static void ReadEditorCharacter();
+    static MyColor GetMyColor(pugi::xml_node color);
+    static HairType GetHairType(pugi::xml_node hair);
+    static ClothesType GetClothesType(pugi::xml_node clothes);
+
+    // --- background catalogue: "Dovra/XML/backgroundAll" (JSON) ---
+    static std::optional<BackgroundTexturesAll> ReadBackgroundsTexture();
+
+    // Reading state of the scene being read (meaningful during one ReadXMLScene call).
+    static std::string sceneName;
+    static int32_t storyItemNum;
+    static int32_t test_sceneNumWord;
+
+    // The resource path of a scene's file under the current story language.
+    static std::string ScenePath(const StoryScene& scene);
+    // The word count that ReadXMLScene adds to test_sceneNumWord for one line's text.
+    static int32_t CountWords(std::string text);
+};
+
+}  // namespace dovra

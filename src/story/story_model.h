@@ -1,0 +1,236 @@
+#pragma once
+// The story tree: one StoryBook of chapters, each a list of scenes, each a list of story
+// items made of lines (or a question, answers and responses), each line or answer with its
+// actions. Every index is a 0-based position in one of these lists.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "story/catalogue.h"
+#include "story/global_enum.h"
+#include "story/my_avatar_parameter.h"
+#include "story/ordered_map.h"
+
+namespace dovra {
+
+// One action: a function name and its text parameters, written in the content as
+// "Function_p1_p2".
+class ActionStory {
+public:
+    std::optional<std::string> function;  // none: no function
+    std::vector<std::string> listParameter;
+
+    ActionStory() = default;
+    explicit ActionStory(std::string_view actionString);
+    // Fills the action from an action string: split at every "_", first piece the function.
+    // Empty: error "Action prazana string." and nothing changes. No "_": the function is set
+    // and error "Action bez parametara: " + string is logged.
+    void SetAction(std::string_view actionString);
+};
+
+class Line {
+public:
+    std::string textLine;
+    std::string actor = "me";
+    GlobalEnum::ActorEmotion emotion = GlobalEnum::ActorEmotion::Neutral;
+    std::vector<ActionStory> actions;
+};
+
+class Answer {
+public:
+    std::string textAnswer;
+    int32_t idResponse = 0;
+    std::vector<ActionStory> actions;
+};
+
+class StoryItem {
+public:
+    GlobalEnum::StoryItemType type = GlobalEnum::StoryItemType::TheEnd;
+
+    StoryItem() = default;
+    explicit StoryItem(GlobalEnum::StoryItemType type) : type(type) {}
+    virtual ~StoryItem() = default;
+};
+
+class StoryLine : public StoryItem {
+public:
+    std::vector<Line> listLines;
+
+    StoryLine() : StoryItem(GlobalEnum::StoryItemType::StoryLine) {}
+
+protected:
+    explicit StoryLine(GlobalEnum::StoryItemType type) : StoryItem(type) {}
+};
+
+class Narator : public StoryLine {
+public:
+    Narator() : StoryLine(GlobalEnum::StoryItemType::Narator) {}
+};
+
+class Response : public StoryLine {
+public:
+    int32_t index = 0;
+
+    Response() : StoryLine(GlobalEnum::StoryItemType::Response) {}
+};
+
+class Choices : public StoryItem {
+public:
+    std::optional<Line> question;
+    std::vector<Answer> listAnswers;
+    std::vector<Response> listResponses;
+
+    Choices() : StoryItem(GlobalEnum::StoryItemType::Choices) {}
+    Choices(const Choices& other);
+    Choices& operator=(const Choices& other);
+    Choices(Choices&&) = default;
+    Choices& operator=(Choices&&) = default;
+
+    // selectedAnswer becomes the answer at that position; an index outside listAnswers is a
+    // content error (error line, nothing selected).
+    void SetAnswer(int index);
+    // selectedAnswer becomes `answer`, which must be one of this choice's answers.
+    void SetAnswer(const Answer& answer);
+    // The selected answer; when none is selected yet and the cursor's answer index of the
+    // story book is 0 or more, that answer is selected first. Nullptr when none.
+    Answer* GetAnswerSelected();
+    // The response at the selected answer's idResponse, or nullptr (error line when the
+    // position is outside listResponses).
+    Response* GetResponse();
+    Line* GetQuestion();
+
+private:
+    int selectedAnswer = -1;  // position in listAnswers, -1 for none
+};
+
+class ActorData {
+public:
+    std::string name = "Me";
+    std::string texture = "actor_0";
+    GlobalEnum::ActorEmotion emotion = GlobalEnum::ActorEmotion::Neutral;
+    std::string clothes = "Default";
+    std::string hair = "Straight";
+    bool isAnima2D = false;
+    bool isTextOnMe = false;
+    OrderedMap<std::vector<std::string>> dicEmoParameter;  // emotion name → rig layers
+
+    ActorData() = default;
+    // Each flag is true exactly when its integer is 1.
+    ActorData(std::string name, std::string texture, int isAnima2D, int isTextOnMe);
+};
+
+class StoryScene {
+public:
+    std::string nameChapter = "0";
+    std::string nameScene = "scene";
+    std::vector<std::unique_ptr<StoryItem>> listStoryItems;
+    bool isLast = false;
+    bool isFirst = false;
+    bool isAvatar = false;
+    std::string background = "empty";
+    std::string backgroundSide = "Center";
+    std::string sound = "empty";
+    std::vector<std::string> listActors{"Me"};
+    std::vector<std::string> listMoments;
+    std::vector<std::string> listParticles;
+    bool isBtnEditorAvatartON = true;
+    bool isKapuljacaON = false;
+    bool isMeArmor = false;
+    bool isMeArmorHelmetOff = false;
+};
+
+class StoryChapter {
+public:
+    std::vector<StoryScene> listStoryScene;
+    OrderedMap<std::string> dicNameLanguages;  // language suffix → title
+    std::string name = "0";
+    GlobalEnum::ChapterStatus state = GlobalEnum::ChapterStatus::Lock;
+    std::string linkios;
+    std::string linkgp;
+};
+
+class StoryBook {
+public:
+    std::vector<StoryChapter> listChapter;
+    OrderedMap<ActorData> dicActorsData;
+    OrderedMap<MyColor> dicColorSkin;
+    OrderedMap<MyColor> dicColorHair;
+    OrderedMap<HairType> dicHairType;
+    OrderedMap<ClothesType> dicClothesType;
+    int32_t numberOfStoryChapter = 0;
+    MyAvatarParameter myAvatarParameterMe{"Me"};
+    MyAvatarParameter myAvatarParameterAvatar{"Avatar"};
+
+    // Creates both avatar looks with their defaults and loads each from its saved file.
+    StoryBook();
+
+    // --- cursor: plain accessors ---
+    int32_t GetCurrentNumOfScene() const { return currentScene; }
+    int32_t GetCurrentNumOfStoryItem() const { return currentStoryItem; }
+    int32_t GetCurrentNumOfLine() const { return currentLine; }
+    int32_t GetCurrentAnswerIndex() const { return currentAnswerIndex; }
+    void SetCurrentChapter(int32_t value) { currentChapter = value; }
+    void SetCurrentScene(int32_t value) { currentScene = value; }
+    void SetCurrentStoryItem(int32_t value) { currentStoryItem = value; }
+    void SetCurrentLine(int32_t value) { currentLine = value; }
+    void SetCurrentAnswerIndex(int32_t value) { currentAnswerIndex = value; }
+    // currentChapter; when the chapter count is less than it, the cursor and its saved copy
+    // are reset (GlobalVariables::ResetStory) and 0 is returned.
+    int32_t GetCurrentNumOfChapter();
+
+    // --- cursor: lookups (nullptr for none) ---
+    StoryChapter* GetCurrentChapter();
+    StoryScene* GetCurrentScene();  // applies CheckStartScene first
+    void CheckStartScene();
+    StoryItem* GetCurrentStoryItem();
+    GlobalEnum::StoryItemType GetCurrentType();
+    Line* GetCurrentLine();
+    Line* GetCurrentQuestion();
+    std::vector<Answer>* GetListAnswer();
+
+    // --- cursor: moving ---
+    Line* GetNextLine();
+    StoryItem* GetNextStoryItem();
+    StoryScene* GetNextScene();
+    StoryChapter* GetNextChapter();
+    // Chooses an answer of the current choice; returns its actions (empty when the current
+    // item is not a choice or the index is outside its answers).
+    std::vector<ActionStory> SetAnswer(int32_t answerIndex);
+
+    // --- scene items ---
+    void ReadCurrentScene();
+    void ClearAllStoryItems();
+
+    // --- chapter states (saved at once under "ChapterStatus_" + index) ---
+    void SetChapterStatus(int32_t chapterIndex, GlobalEnum::ChapterStatus status);
+    void SetChaoterUnlockAtIndex(int32_t chapterIndex);
+    void SetChaoterUnlock(const StoryChapter& chapter);
+    void SetChapterAvailable(int32_t chapterIndex);
+
+    // --- appearance catalogue ---
+    // Each adds under the entry's id; false (nothing added) when the id is already there.
+    bool AddSkinColor(MyColor color);
+    bool AddHairColor(MyColor color);
+    bool AddHairType(HairType hairType);
+    bool AddClothesType(ClothesType clothesType);
+    const MyColor* GetSkinColor(std::string_view id) const;
+    const MyColor* GetHairColor(std::string_view id) const;
+    const HairType* GetHairType(std::string_view id) const;
+    const ClothesType* GetClothesType(std::string_view id) const;
+    std::vector<const MyColor*> GetListSkinColors() const;
+    std::vector<const HairType*> GetListHairType() const;
+    // Every outfit in file order; the category does not narrow the list.
+    std::vector<const ClothesType*> GetAllClothes(std::string_view category = {}) const;
+
+private:
+    int32_t currentChapter = 0;
+    int32_t currentScene = 0;
+    int32_t currentStoryItem = 0;
+    int32_t currentLine = 0;
+    int32_t currentAnswerIndex = -1;
+};
+
+}  // namespace dovra
