@@ -10,14 +10,14 @@
 
 #include "platform/resources.h"
 #include "story/catalogue.h"
-#include "story/ordered_map.h"
+#include "platform/ordered_map.h"
 #include "story/story_model.h"
 
 namespace dovra {
 
 class GlobalVariables {
 public:
-    using ActorNames = OrderedMap<OrderedMap<std::string>>;  // actor → (language suffix → name)
+    using ActorNames = OrderedMap<std::string, OrderedMap<std::string, std::string>>;  // actor → (language suffix → name)
 
     static const std::string projectName;  // "Dovra"
     static std::unique_ptr<StoryBook> storyBook;

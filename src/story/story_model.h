@@ -12,7 +12,7 @@
 #include "story/catalogue.h"
 #include "story/global_enum.h"
 #include "story/my_avatar_parameter.h"
-#include "story/ordered_map.h"
+#include "platform/ordered_map.h"
 
 namespace dovra {
 
@@ -115,7 +115,7 @@ public:
     std::string hair = "Straight";
     bool isAnima2D = false;
     bool isTextOnMe = false;
-    OrderedMap<std::vector<std::string>> dicEmoParameter;  // emotion name → rig layers
+    OrderedMap<std::string, std::vector<std::string>> dicEmoParameter;  // emotion name → rig layers
 
     ActorData() = default;
     // Each flag is true exactly when its integer is 1.
@@ -145,7 +145,7 @@ public:
 class StoryChapter {
 public:
     std::vector<StoryScene> listStoryScene;
-    OrderedMap<std::string> dicNameLanguages;  // language suffix → title
+    OrderedMap<std::string, std::string> dicNameLanguages;  // language suffix → title
     std::string name = "0";
     GlobalEnum::ChapterStatus state = GlobalEnum::ChapterStatus::Lock;
     std::string linkios;
@@ -155,11 +155,11 @@ public:
 class StoryBook {
 public:
     std::vector<StoryChapter> listChapter;
-    OrderedMap<ActorData> dicActorsData;
-    OrderedMap<MyColor> dicColorSkin;
-    OrderedMap<MyColor> dicColorHair;
-    OrderedMap<HairType> dicHairType;
-    OrderedMap<ClothesType> dicClothesType;
+    OrderedMap<std::string, ActorData> dicActorsData;
+    OrderedMap<std::string, MyColor> dicColorSkin;
+    OrderedMap<std::string, MyColor> dicColorHair;
+    OrderedMap<std::string, HairType> dicHairType;
+    OrderedMap<std::string, ClothesType> dicClothesType;
     int32_t numberOfStoryChapter = 0;
     MyAvatarParameter myAvatarParameterMe{"Me"};
     MyAvatarParameter myAvatarParameterAvatar{"Avatar"};
