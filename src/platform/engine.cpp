@@ -1,0 +1,159 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+
+#include "platform/component.h"
+#include "platform/node.h"
+#include "platform/routine.h"
+
+namespace dovra {
+namespace {
+std::unique_ptr<Scene> activeScene;
+std::unique_ptr<Scene> persistentScene;
+std::vector<Node*> destroyQueue;
+std::vector<std::function<void()>> endOfFrameWork;
+
+// Calls f on every enabled component of active nodes, in tree order. Children added during
+// the walk are visited; the walk reads sizes afresh at every step for that reason.
+template <typename F>
+void ForEachActive(Node* node, F&& f) {
+    if (!node->ActiveSelf() || node->IsMarkedForDestroy()) return;
+    for (size_t i = 0; i < node->Components().size(); ++i) {
+        Component* c = node->Components()[i].get();
+        if (c->IsEnabled() && c->awakeCalled) f(c);
+    }
+    for (size_t i = 0; i < node->ChildCount(); ++i) ForEachActive(node->Child(i), f);
+}
+
+template <typename F>
+void ForEachActiveEverywhere(F&& f) {
+    for (Scene* scene : {activeScene.get(), persistentScene.get()}) {
+        if (!scene) continue;
+        for (size_t i = 0; i < scene->Roots().size(); ++i) ForEachActive(scene->Roots()[i].get(), f);
+    }
+}
+
+void ResumeRoutinesWaitingFor(bool endOfFrame) {
+    for (uint64_t id : LiveRoutineIds()) {
+        RoutineState* s = FindRoutine(id);
+        if (!s || s->finished || s->stopped || s->lastResumedFrame == Time::frameCount) continue;
+        bool due = false;
+        if (endOfFrame) {
+            due = s->wait == WaitKind::EndOfFrame;
+        } else {
+            due = s->wait == WaitKind::NextFrame || (s->wait == WaitKind::Seconds && Time::time >= s->resumeAt) ||
+                  (s->wait == WaitKind::UnscaledSeconds && Time::realTime >= s->resumeAt);
+        }
+        if (!due) continue;
+        Component* owner = s->owner;
+        ResumeRoutine(*s);
+        // A finished routine leaves its owner's list.
+        if (owner && (s = FindRoutine(id)) && s->finished) {
+            auto& list = owner->Routines();
+            auto it = std::find_if(list.begin(), list.end(), [id](auto& r) { return r->id == id; });
+            if (it != list.end()) {
+                auto done = std::move(*it);
+                list.erase(it);
+                ReleaseRoutine(std::move(done));
+            }
+        }
+    }
+}
+}  // namespace
+
+Scene* Engine::ActiveScene() { return activeScene.get(); }
+
+Scene& Engine::Persistent() {
+    if (!persistentScene) persistentScene = std::make_unique<Scene>("DontDestroyOnLoad");
+    return *persistentScene;
+}
+
+void Engine::SetActiveScene(std::unique_ptr<Scene> scene) {
+    activeScene.reset();  // the old screen's objects are destroyed first
+    activeScene = std::move(scene);
+}
+
+void Engine::DontDestroyOnLoad(Node* root) {
+    if (!root) return;
+    root = root->Root();
+    Scene* owner = root->OwnerScene();
+    if (!owner || owner == persistentScene.get()) return;
+    if (auto taken = owner->TakeRoot(root)) Persistent().AddRoot(std::move(taken));
+}
+
+Node* Engine::Find(std::string_view path) {
+    if (activeScene)
+        if (Node* n = activeScene->Find(path)) return n;
+    return persistentScene ? persistentScene->Find(path) : nullptr;
+}
+
+void Engine::Step() {
+    Time::unscaledDeltaTime = Time::frameTime;
+    Time::deltaTime = Time::frameTime * Time::timeScale;
+    Time::time += Time::deltaTime;
+    Time::realTime += Time::unscaledDeltaTime;
+    ++Time::frameCount;
+
+    ForEachActiveEverywhere([](Component* c) {
+        if (!c->startCalled) {
+            c->startCalled = true;
+            c->Start();
+        }
+    });
+    ForEachActiveEverywhere([](Component* c) {
+        if (c->startCalled) c->Update();
+    });
+    ResumeRoutinesWaitingFor(false);
+    ForEachActiveEverywhere([](Component* c) {
+        if (c->startCalled) c->LateUpdate();
+    });
+    ResumeRoutinesWaitingFor(true);
+
+    while (!destroyQueue.empty()) {
+        Node* n = destroyQueue.front();
+        DestroyNodeImmediate(n);  // removes itself (and its descendants) from the queue
+    }
+    auto work = std::move(endOfFrameWork);
+    endOfFrameWork.clear();
+    for (auto& w : work) w();
+}
+
+void Engine::StepFrames(int frames) {
+    for (int i = 0; i < frames; ++i) Step();
+}
+
+void Engine::StepSeconds(double scaledSeconds) {
+    double until = Time::time + scaledSeconds - 1e-9;
+    while (Time::time < until) Step();
+}
+
+int64_t Engine::RunUntil(const std::function<bool()>& stop, int64_t maxFrames) {
+    int64_t frames = 0;
+    while (frames < maxFrames && !stop()) {
+        Step();
+        ++frames;
+    }
+    return frames;
+}
+
+void Engine::OnEndOfFrame(std::function<void()> work) { endOfFrameWork.push_back(std::move(work)); }
+
+void Engine::QueueDestroy(Node* node) { destroyQueue.push_back(node); }
+
+void Engine::ForgetQueued(Node* node) {
+    destroyQueue.erase(std::remove(destroyQueue.begin(), destroyQueue.end(), node), destroyQueue.end());
+}
+
+void Engine::Reset() {
+    activeScene.reset();
+    persistentScene.reset();
+    destroyQueue.clear();
+    endOfFrameWork.clear();
+    Time::frameTime = 1.f / 60.f;
+    Time::timeScale = 1.f;
+    Time::deltaTime = Time::unscaledDeltaTime = 0;
+    Time::time = Time::realTime = 0;
+    Time::frameCount = 0;
+}
+
+}  // namespace dovra
