@@ -1,0 +1,95 @@
+#pragma once
+// Device services: opening URLs, the clipboard, and calls into the app's activity layer by
+// method name. Device() is the implementation in use; the desktop one logs what it is asked,
+// keeps the clipboard in memory and records activity calls for front ends and tests.
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace dovra {
+
+class DeviceServices {
+public:
+    virtual ~DeviceServices() = default;
+
+    // True when the URL was accepted (and, where the device opens URLs, handed on).
+    virtual bool OpenUrl(std::string_view url) = 0;
+    virtual void SetClipboard(std::string_view text) = 0;
+    virtual std::string GetClipboard() = 0;
+
+    // Calls the activity layer's method by name; true when the call went through.
+    virtual bool CallActivity(std::string_view method) = 0;
+    virtual bool CallActivity(std::string_view method, const std::string& value) = 0;
+    virtual bool CallActivity(std::string_view method, int value) = 0;
+    virtual bool CallActivity(std::string_view method, const std::string& value1, const std::string& value2) = 0;
+
+    // Whether URLs are really opened in the user's browser or mail program. Off by default:
+    // the user turns it on (a front-end setting); until then URLs are only logged.
+    static void SetOpenUrlsEnabled(bool enabled);
+    static bool OpenUrlsEnabled();
+};
+
+// One recorded activity call: its method and arguments (text arguments in order, or the integer).
+struct ActivityCall {
+    std::string method;
+    std::vector<std::string> textArgs;
+    std::optional<int> intArg;
+    bool succeeded = false;
+    bool operator==(const ActivityCall&) const = default;
+};
+
+class DesktopDevice : public DeviceServices {
+public:
+    // `opener` is the program URLs are handed to as its one argument, never through a shell.
+    explicit DesktopDevice(std::string opener = "xdg-open");
+    ~DesktopDevice() override;
+
+    bool OpenUrl(std::string_view url) override;
+    void SetClipboard(std::string_view text) override;
+    std::string GetClipboard() override;
+
+    bool CallActivity(std::string_view method) override;
+    bool CallActivity(std::string_view method, const std::string& value) override;
+    bool CallActivity(std::string_view method, int value) override;
+    bool CallActivity(std::string_view method, const std::string& value1, const std::string& value2) override;
+
+    // The desktop stands in for the activity layer. Until SetActivityMethods is called every
+    // method answers; after it only the listed ones do, and others fail.
+    void SetActivityMethods(std::vector<std::string> methods);
+    const std::vector<ActivityCall>& ActivityCalls() const { return activityCalls; }
+    void ClearActivityCalls() { activityCalls.clear(); }
+    // Every URL accepted by OpenUrl, opened or not.
+    const std::vector<std::string>& OpenedUrls() const { return openedUrls; }
+
+    // Waits for the opener processes started so far (tests, shutdown).
+    void WaitForOpeners();
+
+    // http, https and mailto URLs without control characters or blanks.
+    static bool IsOpenableUrl(std::string_view url);
+
+private:
+    bool RecordCall(ActivityCall call);
+    void ReapFinishedOpeners();
+
+    std::string opener;
+    std::string clipboard;
+    std::optional<std::set<std::string, std::less<>>> activityMethods;
+    std::vector<ActivityCall> activityCalls;
+    std::vector<std::string> openedUrls;
+    std::vector<pid_t> openers;
+};
+
+// The implementation in use: a DesktopDevice unless replaced.
+DeviceServices& Device();
+// The current implementation when it is the desktop one, else null.
+DesktopDevice* CurrentDesktopDevice();
+void SetDevice(std::unique_ptr<DeviceServices> device);
+// A fresh DesktopDevice and URL opening off again.
+void ResetDevice();
+
+}  // namespace dovra
