@@ -158,8 +158,13 @@ bool Prefs::Open(const fs::path& dataDir) {
     std::string why;
     if (OpenFile(filePath, why)) return true;
 
+    // A name no earlier unreadable file took, so none of them is lost.
     fs::path aside = filePath;
     aside += ".unreadable-" + Timestamp();
+    for (int n = 2; fs::exists(aside, ec); ++n) {
+        aside = filePath;
+        aside += ".unreadable-" + Timestamp() + "-" + std::to_string(n);
+    }
     fs::rename(filePath, aside, ec);
     if (ec) {
         Log::Error("Preference store " + filePath.string() + " is unreadable (" + why +

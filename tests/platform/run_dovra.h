@@ -1,0 +1,58 @@
+#pragma once
+// Runs the dovra program in a child process with HOME and XDG_DATA_HOME pointed into a test
+// folder, so it never sees the user's data, and returns its exit status and output.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace dovra::testing {
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline ProgramRun RunDovra(const std::filesystem::path& home, const std::vector<std::string>& args) {
+    auto outFile = home / "stdout.txt";
+    auto errFile = home / "stderr.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / "xdg").c_str(), 1);
+        std::vector<char*> argv;
+        std::string program = DOVRA_BINARY;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (auto& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    ProgramRun run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadAll(outFile);
+    run.err = ReadAll(errFile);
+    return run;
+}
+
+}  // namespace dovra::testing
