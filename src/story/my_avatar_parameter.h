@@ -38,7 +38,8 @@ public:
     // Loads this set's file when it exists; a file that does not parse leaves the set as it was.
     void GetAvatarParameterFromDisk();
     // Parses the JSON form; none when it is not an object with the fields of a set.
-    static std::optional<MyAvatarParameter> CreateFromJSON(std::string_view jsonString);
+    static std::optional<MyAvatarParameter> CreateFromJSON(std::string_view jsonString,
+                                                           std::string_view resourceName = "avatar parameter");
     // The compact JSON form written by SaveToDisk.
     std::string ToJSON() const;
     // "/DovraAvatarParameter_" + name + ".json"

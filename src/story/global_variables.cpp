@@ -1,0 +1,326 @@
+#include "story/global_variables.h"
+
+#include <initializer_list>
+
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/text.h"
+#include "story/parser.h"
+
+namespace dovra {
+
+const std::string GlobalVariables::projectName = "Dovra";
+std::unique_ptr<StoryBook> GlobalVariables::storyBook;
+std::optional<GlobalVariables::ActorNames> GlobalVariables::actorNamesByLang;
+std::optional<BackgroundTexturesAll> GlobalVariables::backgroundTexturesAll;
+std::string GlobalVariables::strMyName;
+std::string GlobalVariables::strMyAvatarName;
+std::string GlobalVariables::strMyChlothes;
+std::string GlobalVariables::strWeponBowOnMe;
+std::string GlobalVariables::strAnimActor;
+std::string GlobalVariables::actorToShow = "null";
+std::string GlobalVariables::backgroundToSet = "Background_BeachFront_Day";
+bool GlobalVariables::isFirstSceneLoaded = false;
+int32_t GlobalVariables::isNextScene = 0;
+int32_t GlobalVariables::isChoserAnima = 0;
+bool GlobalVariables::MoveHorseFlag = false;
+void (*GlobalVariables::checkTestOnBtn)() = nullptr;
+
+namespace {
+
+std::string Num(int64_t value) { return std::to_string(value); }
+
+void CheckTestOnBtn() {
+    if (GlobalVariables::checkTestOnBtn) GlobalVariables::checkTestOnBtn();
+}
+
+// A player value: refused when empty, else kept in `field` and stored under `key`.
+bool SetPlayerValue(std::string& field, const char* key, std::string_view value) {
+    if (value.empty()) {
+        Log::Error("Invalid Format - prazan string");
+        return false;
+    }
+    field = std::string(value);
+    Prefs::SetString(key, field);
+    Prefs::Save();
+    return true;
+}
+
+// The stored branching value of a scene, when there is one.
+std::optional<std::string> NextSceneValue(std::string_view sceneName) {
+    return Prefs::TryGetString("NextScene_" + std::string(sceneName));
+}
+
+// One row of the check table: the scenes that end by looking back, the scene whose value
+// they look at, and the next index for each value ("" stands for any other value).
+struct CheckRow {
+    std::initializer_list<std::string_view> scenes;
+    std::string_view valueOf;
+    std::initializer_list<std::pair<std::string_view, int32_t>> byValue;
+    int32_t otherwise;
+};
+
+const CheckRow kCheckTable[] = {
+    {{"scene_22", "scene_41"}, "scene_16", {{"17b", 4}}, 3},
+    {{"scene_30", "scene_36"}, "scene_16", {{"17b", 5}}, 4},
+    {{"scene_34"}, "scene_16", {{"17b", 2}}, 1},
+    {{"scene_43"}, "scene_16", {{"17b", 7}}, 6},
+    {{"scene_50"}, "scene_16", {{"17b", 6}}, 5},
+    {{"scene_56"}, "scene_54", {{"AnswerC", 6}, {"AnswerB", 5}}, 4},
+    {{"scene_61"}, "scene_54", {{"AnswerC", 9}, {"AnswerB", 8}}, 7},
+    {{"scene_66", "scene_72"}, "scene_54", {{"AnswerC", 4}, {"AnswerB", 3}}, 2},
+    {{"scene_69"}, "scene_54", {{"AnswerC", 11}, {"AnswerB", 10}}, 9},
+    {{"scene_82"}, "scene_54", {{"AnswerC", 3}, {"AnswerB", 2}}, 1},
+    {{"scene_85"}, "scene_54", {{"AnswerC", 10}, {"AnswerB", 9}}, 8},
+};
+
+// Start scenes: the chapters that may begin later, the scene whose value decides, and the
+// start index for each value (any other value or none: 0).
+struct StartRow {
+    std::initializer_list<std::string_view> chapters;
+    std::string_view valueOf;
+    std::initializer_list<std::pair<std::string_view, int32_t>> byValue;
+};
+
+const StartRow kStartTable[] = {
+    {{"3"}, "scene_7", {{"8b", 1}}},
+    {{"5", "6", "9"}, "scene_16", {{"17b", 1}}},
+    {{"8"}, "scene_38", {{"39d", 1}}},
+    {{"11", "14"}, "scene_54", {{"AnswerC", 2}, {"AnswerB", 1}}},
+};
+
+bool Lists(std::initializer_list<std::string_view> names, std::string_view name) {
+    for (auto n : names)
+        if (n == name) return true;
+    return false;
+}
+
+int32_t ByValue(std::initializer_list<std::pair<std::string_view, int32_t>> byValue, std::string_view value,
+                int32_t otherwise) {
+    for (const auto& [v, index] : byValue)
+        if (v == value) return index;
+    return otherwise;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- building and restoring
+
+void GlobalVariables::SetStoryBook() {
+    backgroundTexturesAll = Parser::ReadBackgroundsTexture();
+    storyBook = std::make_unique<StoryBook>();
+    Parser::ReadXMLBook();
+    Parser::ReadActorNames();
+    Parser::ReadEditorCharacter();
+
+    // Unlock pass, once per story size: the chapter after each finished one opens.
+    int32_t n = storyBook->numberOfStoryChapter - 1;
+    std::string passKey = "chapter_" + Num(n) + "_old";
+    if (!Prefs::HasKey(passKey)) {
+        Prefs::SetInt(passKey, 1);
+        Prefs::Save();
+        for (int32_t index = n; index >= 1; --index)
+            if (Prefs::HasKey("Finished_" + Num(index))) storyBook->SetChaoterUnlockAtIndex(index);
+    }
+
+    if (Prefs::TryGetInt("currentScene")) {
+        storyBook->SetCurrentChapter(Prefs::TryGetInt("currentChapter").value_or(0));
+        storyBook->SetCurrentScene(Prefs::TryGetInt("currentScene").value_or(0));
+        storyBook->SetCurrentStoryItem(Prefs::TryGetInt("currentStoryItem").value_or(0));
+        storyBook->SetCurrentAnswerIndex(Prefs::TryGetInt("currentAnswer").value_or(0));
+        storyBook->SetCurrentLine(Prefs::TryGetInt("currentLine").value_or(0));
+    } else {
+        ResetStory();
+    }
+
+    if (auto name = Prefs::TryGetString("myname")) {
+        strMyName = *name;
+        CheckTestOnBtn();
+    } else {
+        SetMyName("Player");
+    }
+    if (auto name = Prefs::TryGetString("myAvatarName")) strMyAvatarName = *name;
+    else SetMyAvatartName("Avatar");
+    if (auto clothes = Prefs::TryGetString("myclothes")) strMyChlothes = *clothes;
+    else SetMyClothes("SchoolUniform");
+    if (auto bow = Prefs::TryGetString("WeponBowOnMe")) strWeponBowOnMe = *bow;
+    else SetWeponBowOnMe(Prefs::HasKey("Finished_4") ? "On" : "Off");
+
+    strAnimActor = "none";
+}
+
+// ---------------------------------------------------------------- cursor
+
+void GlobalVariables::SaveCurrentProgress() {
+    if (!storyBook) return;
+    int32_t chapter = storyBook->GetCurrentNumOfChapter();
+    int32_t scene = storyBook->GetCurrentNumOfScene();
+    int32_t item = storyBook->GetCurrentNumOfStoryItem();
+    int32_t line = storyBook->GetCurrentNumOfLine();
+    Prefs::SetInt("currentChapter", chapter);
+    Prefs::SetInt("currentScene", scene);
+    Prefs::SetInt("currentStoryItem", item);
+    Prefs::SetInt("currentAnswer", storyBook->GetCurrentAnswerIndex());
+    Prefs::SetInt("currentLine", line);
+    Prefs::Save();
+    Log::Info("- " + Num(chapter) + "- " + Num(scene) + " - " + Num(item) + " - " + Num(line));
+}
+
+void GlobalVariables::ResetStory() {
+    if (storyBook) {
+        storyBook->SetCurrentChapter(0);
+        storyBook->SetCurrentScene(0);
+        storyBook->SetCurrentStoryItem(0);
+        storyBook->SetCurrentAnswerIndex(-1);
+        storyBook->SetCurrentLine(0);
+    }
+    Prefs::SetInt("currentChapter", 0);
+    Prefs::SetInt("currentScene", 0);
+    Prefs::SetInt("currentStoryItem", 0);
+    Prefs::SetInt("currentAnswer", -1);
+    Prefs::SetInt("currentLine", 0);
+    Prefs::Save();
+}
+
+void GlobalVariables::SetChapterStory(int32_t chapterIndex) {
+    if (!storyBook || chapterIndex == storyBook->GetCurrentNumOfChapter()) return;
+    ResetStory();
+    storyBook->SetCurrentChapter(chapterIndex);
+    SaveCurrentProgress();
+}
+
+// ---------------------------------------------------------------- chapters
+
+void GlobalVariables::SetChapterStatus(int32_t chapterIndex, int32_t status) {
+    Prefs::SetInt("ChapterStatus_" + Num(chapterIndex), status);
+    Prefs::Save();
+}
+
+int32_t GlobalVariables::GetChapterStatus(int32_t chapterIndex) {
+    return Prefs::TryGetInt("ChapterStatus_" + Num(chapterIndex)).value_or(-1);
+}
+
+void GlobalVariables::SetFinished(std::string_view chapterName) {
+    Prefs::SetString("Finished_" + std::string(chapterName), "End");
+    Prefs::Save();
+}
+
+// ---------------------------------------------------------------- player
+
+void GlobalVariables::SetMyName(std::string_view name) {
+    if (SetPlayerValue(strMyName, "myname", name)) CheckTestOnBtn();
+}
+void GlobalVariables::SetMyAvatartName(std::string_view name) { SetPlayerValue(strMyAvatarName, "myAvatarName", name); }
+void GlobalVariables::SetMyClothes(std::string_view clothes) { SetPlayerValue(strMyChlothes, "myclothes", clothes); }
+void GlobalVariables::SetWeponBowOnMe(std::string_view value) { SetPlayerValue(strWeponBowOnMe, "WeponBowOnMe", value); }
+
+bool GlobalVariables::ShowStartLanguage() {
+    if (Prefs::HasKey("isAppStarted")) return false;
+    Prefs::SetInt("isAppStarted", 1);
+    Prefs::Save();
+    return true;
+}
+
+// ---------------------------------------------------------------- branching
+
+void GlobalVariables::SetNextScene(std::string_view value) {
+    StoryScene* scene = storyBook ? storyBook->GetCurrentScene() : nullptr;
+    if (!scene) {
+        Log::Error("SetNextScene: no current scene for \"" + std::string(value) + "\"");
+        return;
+    }
+    Prefs::SetString("NextScene_" + scene->nameScene, value);
+    Prefs::Save();
+}
+
+int32_t GlobalVariables::GetNextScene() {
+    if (!storyBook) return 0;
+    int32_t c = storyBook->GetCurrentNumOfScene();
+    StoryScene* scene = storyBook->GetCurrentScene();
+    if (!scene) return c + 1;
+    c = storyBook->GetCurrentNumOfScene();  // the start-scene check may have moved it
+    const std::string& name = scene->nameScene;
+    auto value = NextSceneValue(name);
+    if (!value) return c + 1;
+    if (*value == "Check") {
+        for (const auto& row : kCheckTable) {
+            if (!Lists(row.scenes, name)) continue;
+            auto looked = NextSceneValue(row.valueOf);
+            if (!looked) return c + 1;
+            return ByValue(row.byValue, *looked, row.otherwise);
+        }
+        return c + 1;
+    }
+    if (*value == "AnswerA" || *value == "AnswerB" || *value == "AnswerC") return c + 1;
+    const auto& scenes = storyBook->GetCurrentChapter()->listStoryScene;
+    std::string target = "scene_" + *value;
+    for (size_t i = 0; i < scenes.size(); ++i)
+        if (scenes[i].nameScene == target) return static_cast<int32_t>(i);
+    return static_cast<int32_t>(scenes.size());
+}
+
+int32_t GlobalVariables::GetStartScene() {
+    if (!storyBook) return 0;
+    StoryChapter* chapter = storyBook->GetCurrentChapter();
+    if (!chapter) return 0;
+    for (const auto& row : kStartTable) {
+        if (!Lists(row.chapters, chapter->name)) continue;
+        auto value = NextSceneValue(row.valueOf);
+        return value ? ByValue(row.byValue, *value, 0) : 0;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- shared helpers
+
+void GlobalVariables::SetTackaForArabian(std::string& text) {
+    if (text.empty()) return;
+    for (int i = 0; i < 3 && !text.empty() && (text.front() == '.' || text.front() == '!'); ++i) {
+        text.erase(0, 1);
+        text.push_back('.');
+    }
+}
+
+const Sprite* GlobalVariables::GetSpriteByName(std::string_view spriteName, std::string_view sheetPath) {
+    if (spriteName != "null") {
+        if (const SpriteSheet* sheet = Resources::LoadSpriteSheet(projectName + "/" + std::string(sheetPath)))
+            if (const Sprite* sprite = sheet->Find(spriteName)) return sprite;
+    }
+    Log::Error("Ne postoji Sprite sa imenom: " + std::string(spriteName) + " , u tex : " + std::string(sheetPath));
+    return nullptr;
+}
+
+const Sprite* GlobalVariables::GetSpriteEmotion(std::string_view emotionName, const ActorData& actor) {
+    if (emotionName != "null") {
+        if (const SpriteSheet* sheet = Resources::LoadSpriteSheet(projectName + "/Texture/" + actor.texture)) {
+            std::string wanted = ReplaceAll(actor.name, "_Phone", "") + "_" + std::string(emotionName);
+            if (const Sprite* sprite = sheet->Find(wanted)) return sprite;
+        }
+    }
+    if (actor.name == "Narator" || actor.name == "Narator_Clock") return nullptr;
+    Log::Info("ERROR: Ne postoji Emo sa imenom: " + actor.name + "_" + std::string(emotionName) + " u tex " +
+              actor.texture);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- tests
+
+void GlobalVariables::ResetForTests() {
+    storyBook.reset();
+    actorNamesByLang.reset();
+    backgroundTexturesAll.reset();
+    strMyName.clear();
+    strMyAvatarName.clear();
+    strMyChlothes.clear();
+    strWeponBowOnMe.clear();
+    strAnimActor.clear();
+    actorToShow = "null";
+    backgroundToSet = "Background_BeachFront_Day";
+    isFirstSceneLoaded = false;
+    isNextScene = 0;
+    isChoserAnima = 0;
+    MoveHorseFlag = false;
+    checkTestOnBtn = nullptr;
+}
+
+}  // namespace dovra

@@ -1,0 +1,148 @@
+#include "story/my_avatar_parameter.h"
+
+#include <charconv>
+
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/xmljson.h"
+
+namespace dovra {
+
+MyAvatarParameter::MyAvatarParameter(std::string setName) : name(std::move(setName)) {
+    if (name == "Me") {
+        skinColorID = "0";
+        mouthColor = {0.91f, 0.56f};
+        eyeColor = {0.54f, 0.5f};
+        eyeShadowColor = {0.3f, 0.83f};
+        browColor = {0.1f, 0.64f};
+        clothesDressID = "0";
+        clothesDressColor = {-1.f, 0.f};
+        hairTypeID = "0";
+        hairTypeColor = {0.1f, 0.6f};
+        tailID = "0";
+        tailColor = {-1.f, 0.f};
+    } else {
+        skinColorID = "0";
+        mouthColor = {0.89f, 0.49f};
+        eyeColor = {0.54f, 0.54f};
+        eyeShadowColor = {0.53f, 0.87f};
+        browColor = {0.1f, 0.5f};
+        clothesDressID = "null";
+        clothesDressColor = {-1.f, 0.f};
+        hairTypeID = "13";
+        hairTypeColor = {0.1f, 0.47f};
+        tailID = "62";
+        tailColor = {0.5f, 0.975f};
+    }
+}
+
+void MyAvatarParameter::FillData(const MyAvatarParameter& t) {
+    skinColorID = t.skinColorID;
+    mouthColor = t.mouthColor;
+    eyeColor = t.eyeColor;
+    eyeShadowColor = t.eyeShadowColor;
+    browColor = t.browColor;
+    clothesDressID = t.clothesDressID;
+    clothesDressColor = t.clothesDressColor;
+    hairTypeID = t.hairTypeID;
+    hairTypeColor = t.hairTypeColor;
+    tailID = t.tailID;
+    tailColor = t.tailColor;
+}
+
+std::string MyAvatarParameter::FileName() const { return "/DovraAvatarParameter_" + name + ".json"; }
+
+namespace {
+// The float's shortest decimal form as a double, so that 0.91f is written as 0.91.
+double Shortest(float value) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    if (ec != std::errc()) return value;
+    double out = value;
+    std::from_chars(buf, end, out);
+    return out;
+}
+OrderedJson Pair(ColorPair pair) { return OrderedJson{{"x", Shortest(pair.x)}, {"y", Shortest(pair.y)}}; }
+
+bool ReadString(const Json& j, const char* key, std::string& out) {
+    auto it = j.find(key);
+    if (it == j.end()) return true;
+    if (!it->is_string()) return false;
+    out = it->get<std::string>();
+    return true;
+}
+bool ReadPair(const Json& j, const char* key, ColorPair& out) {
+    auto it = j.find(key);
+    if (it == j.end()) return true;
+    if (!it->is_object()) return false;
+    for (auto [k, field] : {std::pair{"x", &out.x}, std::pair{"y", &out.y}}) {
+        auto v = it->find(k);
+        if (v == it->end()) continue;
+        if (!v->is_number()) return false;
+        *field = v->get<float>();
+    }
+    return true;
+}
+}  // namespace
+
+std::string MyAvatarParameter::ToJSON() const {
+    OrderedJson j;
+    j["name"] = name;
+    j["skinColorID"] = skinColorID;
+    j["mouthColor"] = Pair(mouthColor);
+    j["eyeColor"] = Pair(eyeColor);
+    j["eyeShadowColor"] = Pair(eyeShadowColor);
+    j["browColor"] = Pair(browColor);
+    j["clothesDressID"] = clothesDressID;
+    j["clothesDressColor"] = Pair(clothesDressColor);
+    j["hairTypeID"] = hairTypeID;
+    j["hairTypeColor"] = Pair(hairTypeColor);
+    j["tailID"] = tailID;
+    j["tailColor"] = Pair(tailColor);
+    return j.dump();
+}
+
+bool MyAvatarParameter::SaveToDisk() const {
+    auto file = DataFilePath(FileName());
+    if (!file) return false;
+    return WriteFileAtomic(*file, ToJSON());
+}
+
+std::optional<MyAvatarParameter> MyAvatarParameter::CreateFromJSON(std::string_view jsonString,
+                                                                   std::string_view resourceName) {
+    auto j = ParseJson(jsonString, resourceName);
+    if (!j) return std::nullopt;
+    if (!j->is_object()) {
+        Log::Error(std::string(resourceName) + ": not a JSON object");
+        return std::nullopt;
+    }
+    std::string setName = "Me";
+    if (!ReadString(*j, "name", setName)) return std::nullopt;
+    MyAvatarParameter p(setName);
+    bool ok = ReadString(*j, "skinColorID", p.skinColorID) && ReadPair(*j, "mouthColor", p.mouthColor) &&
+              ReadPair(*j, "eyeColor", p.eyeColor) && ReadPair(*j, "eyeShadowColor", p.eyeShadowColor) &&
+              ReadPair(*j, "browColor", p.browColor) && ReadString(*j, "clothesDressID", p.clothesDressID) &&
+              ReadPair(*j, "clothesDressColor", p.clothesDressColor) && ReadString(*j, "hairTypeID", p.hairTypeID) &&
+              ReadPair(*j, "hairTypeColor", p.hairTypeColor) && ReadString(*j, "tailID", p.tailID) &&
+              ReadPair(*j, "tailColor", p.tailColor);
+    if (!ok) {
+        Log::Error(std::string(resourceName) + ": a field has the wrong kind of value");
+        return std::nullopt;
+    }
+    return p;
+}
+
+void MyAvatarParameter::GetAvatarParameterFromDisk() {
+    auto file = DataFilePath(FileName());
+    if (!file) return;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*file, ec)) return;
+    auto text = ReadWholeFile(*file);
+    if (!text) {
+        Log::Error("Can't read " + file->string());
+        return;
+    }
+    if (auto parsed = CreateFromJSON(*text, file->string())) FillData(*parsed);
+}
+
+}  // namespace dovra

@@ -1,0 +1,545 @@
+#include "story/parser.h"
+
+#include <fribidi.h>
+
+#include <unordered_set>
+
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/text.h"
+#include "platform/xmljson.h"
+#include "story/general_global_variables.h"
+#include "story/global_variables.h"
+
+namespace dovra {
+
+using ItemType = GlobalEnum::StoryItemType;
+using Status = GlobalEnum::ChapterStatus;
+
+std::string Parser::sceneName;
+int32_t Parser::storyItemNum = 0;
+int32_t Parser::test_sceneNumWord = 0;
+
+namespace {
+
+// The resource being read, for the error lines of the element builders.
+std::string currentResource;
+
+// Thrown when a reader reaches an element that the XML parser had not finished when the
+// file broke off: the read stops there, silently (the parser has already logged the
+// failure with the resource and byte offset).
+struct StopAtBrokenElement {};
+
+[[noreturn]] void Fail(pugi::xml_node node, const std::string& what) {
+    throw ContentError(currentResource + ": " + what + " (element \"" + node.name() + "\" at byte " +
+                       std::to_string(node.offset_debug()) + ")");
+}
+
+std::string Attr(pugi::xml_node node, const char* name) {
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a) Fail(node, std::string("missing attribute \"") + name + "\"");
+    return a.value();
+}
+
+int32_t IntAttr(pugi::xml_node node, const char* name) {
+    std::string text = Attr(node, name);
+    int value = 0;
+    if (!ParseInt(text, value))
+        Fail(node, std::string("attribute \"") + name + "\" is not a decimal integer: \"" + text + "\"");
+    return value;
+}
+
+pugi::xml_node Child(pugi::xml_node node, const char* name) {
+    pugi::xml_node child = node.child(name);
+    if (!child) Fail(node, std::string("missing element \"") + name + "\"");
+    return child;
+}
+
+void AppendText(pugi::xml_node node, std::string& out) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) out += child.value();
+        else if (child.type() == pugi::node_element) AppendText(child, out);
+    }
+}
+
+// The element's whole text: every text inside it, joined.
+std::string Text(pugi::xml_node node) {
+    pugi::xml_node first = node.first_child();
+    if (!first) return {};
+    if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+        return first.value();
+    std::string out;
+    AppendText(node, out);
+    return out;
+}
+
+bool IsRightToLeft(std::string_view suffix) { return suffix == "_ar" || suffix == "_ir"; }
+
+// Arabic-script text in display order with joined presentation forms, diacritics removed
+// and Western digits kept.
+std::string ShapeArabic(std::string_view text) {
+    std::u32string in = ToUtf32(text);
+    std::vector<FriBidiChar> logical;
+    logical.reserve(in.size());
+    for (char32_t c : in)
+        if (!((c >= 0x064B && c <= 0x065F) || c == 0x0670)) logical.push_back(c);
+    if (logical.empty()) return {};
+    std::vector<FriBidiChar> visual(logical.size());
+    FriBidiParType base = FRIBIDI_PAR_RTL;
+    if (!fribidi_log2vis(logical.data(), static_cast<FriBidiStrIndex>(logical.size()), &base, visual.data(), nullptr,
+                         nullptr, nullptr))
+        return std::string(text);
+    std::u32string out(visual.begin(), visual.end());
+    return ToUtf8(out);
+}
+
+// A content file loaded and parsed. When the XML breaks off, the parser keeps the tree it
+// had built; the elements still open at the break (those on the tree's last path whose end
+// the text does not reach) are where the readers stop.
+class ContentFile {
+public:
+    bool Load(const std::string& resourcePath) {
+        currentResource = resourcePath;
+        if (!Resources::CheckedPath(resourcePath)) return false;
+        auto res = Resources::LoadText(resourcePath);
+        if (!res) {
+            Log::Error("Resource not found: " + resourcePath);
+            return false;
+        }
+        text_ = std::move(res->text);
+        ParseXml(xml_, text_, resourcePath);
+        if (!xml_.ok) FindBrokenElements();
+        return true;
+    }
+    pugi::xml_node Root() const { return xml_.doc.document_element(); }
+    bool Complete() const { return xml_.ok; }
+    // Stops the read at an element the parser had not finished.
+    void Require(pugi::xml_node element) const {
+        if (!xml_.ok && broken_.count(element.internal_object())) throw StopAtBrokenElement{};
+    }
+
+private:
+    void FindBrokenElements() {
+        size_t end = xml_.errorOffset < 0 ? text_.size() : std::min(text_.size(), static_cast<size_t>(xml_.errorOffset));
+        for (pugi::xml_node node = xml_.doc.last_child(); node; node = node.last_child())
+            if (node.type() == pugi::node_element && !ClosedBefore(node, end)) broken_.insert(node.internal_object());
+    }
+
+    // True when the element's end tag (or its self-closing start tag) lies wholly before `end`.
+    bool ClosedBefore(pugi::xml_node element, size_t end) const {
+        ptrdiff_t nameAt = element.offset_debug();
+        if (nameAt <= 0 || static_cast<size_t>(nameAt) > text_.size()) return false;
+        const std::string_view t = text_;
+        size_t i = static_cast<size_t>(nameAt) - 1;
+        int depth = 0;
+        auto skipPast = [&](std::string_view closing, size_t from) {
+            size_t at = t.find(closing, from);
+            return at == std::string_view::npos ? std::string_view::npos : at + closing.size();
+        };
+        while (i < end) {
+            if (t[i] != '<') {
+                i = t.find('<', i);
+                if (i == std::string_view::npos) return false;
+                continue;
+            }
+            std::string_view rest = t.substr(i);
+            size_t next;
+            if (rest.starts_with("<!--")) next = skipPast("-->", i + 4);
+            else if (rest.starts_with("<![CDATA[")) next = skipPast("]]>", i + 9);
+            else if (rest.starts_with("<?")) next = skipPast("?>", i + 2);
+            else if (rest.starts_with("<!")) next = skipPast(">", i + 2);
+            else if (rest.starts_with("</")) {
+                next = skipPast(">", i + 2);
+                if (next == std::string_view::npos || next > end) return false;
+                if (--depth == 0) return true;
+                i = next;
+                continue;
+            } else {
+                size_t j = i + 1;
+                char quote = 0;
+                for (; j < t.size(); ++j) {
+                    char c = t[j];
+                    if (quote) {
+                        if (c == quote) quote = 0;
+                    } else if (c == '"' || c == '\'') {
+                        quote = c;
+                    } else if (c == '>') {
+                        break;
+                    }
+                }
+                if (j >= t.size() || j + 1 > end) return false;
+                bool selfClosing = t[j - 1] == '/';
+                if (!selfClosing) ++depth;
+                else if (depth == 0) return true;
+                i = j + 1;
+                continue;
+            }
+            if (next == std::string_view::npos) return false;
+            i = next;
+        }
+        return false;
+    }
+
+    std::string text_;
+    XmlDoc xml_;
+    std::unordered_set<pugi::xml_node_struct*> broken_;
+};
+
+// Splits an "action" attribute at every "#" into actions.
+void AppendActions(std::string_view actions, std::vector<ActionStory>& out) {
+    size_t start = 0;
+    while (true) {
+        size_t at = actions.find('#', start);
+        out.emplace_back(actions.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos) return;
+        start = at + 1;
+    }
+}
+
+void AddAnalytics(Line& line) {
+    line.actions.emplace_back("AnalitcStoryItem_" + Parser::sceneName + "_" + std::to_string(Parser::storyItemNum));
+}
+
+template <typename Block>
+Block ReadBlock(pugi::xml_node element, const char* logName) {
+    Block block;
+    for (pugi::xml_node line : element.children("line")) block.listLines.push_back(Parser::GetLine(line));
+    if (!block.listLines.empty() && Parser::storyItemNum == 0) AddAnalytics(block.listLines.front());
+    Log::Info(std::string("\t+ Finished ") + logName + " + " + std::to_string(block.listLines.size()));
+    return block;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- story book
+
+void Parser::ReadXMLBook() {
+    if (!GlobalVariables::storyBook) GlobalVariables::storyBook = std::make_unique<StoryBook>();
+    StoryBook& book = *GlobalVariables::storyBook;
+    ContentFile file;
+    if (!file.Load(GlobalVariables::projectName + "/XML/StoryBook")) return;
+    pugi::xml_node root = file.Root();
+    size_t chaptersRead = 0, actorsRead = 0;
+    try {
+        for (pugi::xml_node element : root.children("chapter")) {
+            file.Require(element);
+            StoryChapter chapter;
+            chapter.name = Attr(element, "name");
+            Status fileState = GlobalEnum::GetEnum<Status>(Attr(element, "state"));
+            for (pugi::xml_node lang : Child(element, "nameLanguages").children("lang")) {
+                std::string suffix = Attr(lang, "langauge");
+                if (!chapter.dicNameLanguages.insert(suffix, Text(lang)))
+                    Fail(lang, "a second title under \"" + suffix + "\"");
+            }
+            if (fileState == Status::Promotion) {
+                chapter.state = Status::Promotion;
+                chapter.linkgp = Attr(Child(element, "linkgp"), "url");
+                chapter.linkios = Attr(Child(element, "linkios"), "url");
+            } else {
+                int number = 0;
+                if (!ParseInt(chapter.name, number))
+                    Fail(element, "chapter name is not a decimal integer: \"" + chapter.name + "\"");
+                int32_t saved = GlobalVariables::GetChapterStatus(static_cast<int32_t>(static_cast<int64_t>(number) - 1));
+                chapter.state = saved >= 0 ? static_cast<Status>(saved) : fileState;
+                for (pugi::xml_node sceneElement : element.children("scene")) {
+                    StoryScene scene = GetStoryScene(sceneElement);
+                    scene.nameChapter = chapter.name;
+                    chapter.listStoryScene.push_back(std::move(scene));
+                }
+                if (fileState != Status::End) {
+                    auto& scenes = chapter.listStoryScene;
+                    if (scenes.empty()) Fail(element, "chapter \"" + chapter.name + "\" has no scene");
+                    ++book.numberOfStoryChapter;
+                    const std::string& lastName = scenes.back().nameScene;
+                    char last = lastName.empty() ? '\0' : lastName.back();
+                    size_t finals = last == 'd' ? 4 : last == 'c' ? 3 : last == 'b' ? 2 : 1;
+                    finals = std::min(finals, scenes.size());
+                    for (size_t i = scenes.size() - finals; i < scenes.size(); ++i) scenes[i].isLast = true;
+                    scenes.front().isFirst = true;
+                }
+            }
+            book.listChapter.push_back(std::move(chapter));
+            ++chaptersRead;
+        }
+        for (pugi::xml_node element : root.children("actor")) {
+            file.Require(element);
+            ActorData actor(Attr(element, "name"), Attr(element, "texture"), IntAttr(element, "isAnima2D"),
+                            IntAttr(element, "isTextOnMe"));
+            for (pugi::xml_node emotion : element.children("emotion")) {
+                std::vector<std::string> layers;
+                for (pugi::xml_node layer : emotion.children("layer")) layers.push_back(Attr(layer, "name"));
+                std::string emotionName = Attr(emotion, "name");
+                if (!actor.dicEmoParameter.insert(emotionName, std::move(layers)))
+                    Fail(emotion, "a second emotion \"" + emotionName + "\" of actor \"" + actor.name + "\"");
+            }
+            std::string key = actor.name;
+            if (!book.dicActorsData.insert(key, std::move(actor))) Fail(element, "a second actor \"" + key + "\"");
+            ++actorsRead;
+        }
+    } catch (const StopAtBrokenElement&) {
+        return;
+    } catch (const ContentError& e) {
+        Log::Error(e.what());
+        return;
+    }
+    if (!file.Complete()) return;
+    Log::Info("+ Number of Story chapter + " + std::to_string(book.numberOfStoryChapter));
+    Log::Info("+ Finished ReadXMLBook + " + std::to_string(chaptersRead) + " : " + std::to_string(actorsRead));
+}
+
+StoryScene Parser::GetStoryScene(pugi::xml_node element) {
+    StoryScene scene;
+    scene.nameScene = Attr(element, "name");
+    scene.isAvatar = Attr(element, "isAvatar") == "1";
+    scene.background = Attr(element, "background");
+    scene.backgroundSide = Attr(element, "side");
+    scene.sound = Attr(element, "sound");
+    scene.isBtnEditorAvatartON = Attr(element, "isEditAvatar") == "1";
+    scene.isKapuljacaON = std::string_view(element.attribute("isKapuljacaOn").value()) == "1";
+    scene.isMeArmor = std::string_view(element.attribute("isMeArmor").value()) == "1";
+    scene.isMeArmorHelmetOff = std::string_view(element.attribute("isMeArmorHelmetOff").value()) == "1";
+    for (pugi::xml_node actor : element.children("actor")) scene.listActors.push_back(Attr(actor, "name"));
+    for (pugi::xml_node moment : element.children("moment")) scene.listMoments.push_back(Attr(moment, "name"));
+    for (pugi::xml_node particle : element.children("particle")) scene.listParticles.push_back(Attr(particle, "name"));
+    return scene;
+}
+
+void Parser::ReadActorNames() {
+    GlobalVariables::actorNamesByLang.emplace();
+    auto& names = *GlobalVariables::actorNamesByLang;
+    ContentFile file;
+    if (!file.Load(GlobalVariables::projectName + "/XML/ActorNames")) return;
+    try {
+        pugi::xml_node actors = Child(file.Root(), "actors");
+        for (pugi::xml_node actor : actors.children("actor")) {
+            file.Require(actor);
+            std::string actorName = Attr(actor, "name");
+            OrderedMap<std::string, std::string> byLanguage;
+            for (pugi::xml_node lang : actor.children("lang")) {
+                std::string suffix = Attr(lang, "langauge");
+                std::string display = Text(lang);
+                if (IsRightToLeft(suffix)) display = ShapeArabic(display);
+                if (!byLanguage.insert(suffix, std::move(display)))
+                    Fail(lang, "a second name under \"" + suffix + "\" for actor \"" + actorName + "\"");
+            }
+            if (!names.insert(actorName, std::move(byLanguage))) Fail(actor, "a second actor \"" + actorName + "\"");
+        }
+    } catch (const StopAtBrokenElement&) {
+    } catch (const ContentError& e) {
+        Log::Error(e.what());
+    }
+}
+
+// ---------------------------------------------------------------- scene file
+
+std::string Parser::ScenePath(const StoryScene& scene) {
+    return GlobalVariables::projectName + "/XML/" + scene.nameChapter + "/" + GeneralGlobalVariables::strMyLanguage +
+           "/" + scene.nameScene;
+}
+
+int32_t Parser::CountWords(std::string text) {
+    text = ReplaceAll(std::move(text), " a ", " ");
+    text = ReplaceAll(std::move(text), " the ", " ");
+    for (std::string_view gone : {" -", "... ", " ...", " ****", "**** ", "##", "#"})
+        text = ReplaceAll(std::move(text), gone, "");
+    text = ReplaceAll(std::move(text), "  ", " ");
+    for (std::string_view gone : {" Anna's", " Anna", " Steven's", " Steven", " Michael's", " Michael"})
+        text = ReplaceAll(std::move(text), gone, "");
+    int32_t pieces = 1;
+    for (char c : text) pieces += c == ' ';
+    return pieces;
+}
+
+void Parser::ReadXMLScene(StoryScene& scene) {
+    if (!scene.listStoryItems.empty()) {
+        Log::Info("lista je puna " + std::to_string(scene.listStoryItems.size()));
+        return;
+    }
+    sceneName.clear();
+    storyItemNum = 0;
+    test_sceneNumWord = 0;
+    std::string path = ScenePath(scene);
+    if (CodePointCount(scene.nameScene) < 6) {
+        Log::Error(path + ": scene name \"" + scene.nameScene + "\" is shorter than its six-character prefix");
+        return;
+    }
+    sceneName = SubstrCodePoints(scene.nameScene, 6);
+    Log::Info("---------- parsiramo : " + scene.nameScene);
+    Log::Info("PATH " + path);
+    ContentFile file;
+    if (!file.Load(path)) return;
+    try {
+        for (pugi::xml_node element : file.Root().children("storyItem")) {
+            file.Require(element);
+            std::string typeWord = Attr(element, "type");
+            std::unique_ptr<StoryItem> item;
+            switch (GlobalEnum::GetEnum<ItemType>(typeWord)) {
+                case ItemType::Narator: item = std::make_unique<Narator>(GetNarator(element)); break;
+                case ItemType::StoryLine: item = std::make_unique<StoryLine>(GetStoryLine(element)); break;
+                case ItemType::Choices: item = std::make_unique<Choices>(GetChoices(element)); break;
+                case ItemType::ChoicesQuest:
+                    item = std::make_unique<Choices>(GetChoices(element));
+                    item->type = ItemType::ChoicesQuest;
+                    break;
+                case ItemType::TheEnd:
+                    Log::Info("Preskacemo THE END, sekciju, ipak nam nije potrebna");
+                    continue;
+                default:
+                    Log::Error("Nije ni jedan od tipova: " + typeWord);
+                    return;
+            }
+            scene.listStoryItems.push_back(std::move(item));
+            ++storyItemNum;
+        }
+    } catch (const StopAtBrokenElement&) {
+        return;
+    } catch (const ContentError& e) {
+        Log::Error(e.what());
+        return;
+    }
+    if (!file.Complete()) return;
+
+    const std::string rule(70, '-');
+    Log::Info("+ Finished ReadXMLScene + " + std::to_string(scene.listStoryItems.size()));
+    Log::Info(rule);
+    Log::Info("--------------------   " + sceneName + "   ---------------");
+    Log::Info(rule);
+    Log::Info("+ Num of words = " + std::to_string(test_sceneNumWord));
+
+    if (!scene.isLast) return;
+    std::string finished = "Finished_" + scene.nameChapter;
+    if (scene.listStoryItems.empty()) {
+        Log::Error(path + ": final scene without story items; \"" + finished + "\" not added");
+        return;
+    }
+    StoryItem& first = *scene.listStoryItems.front();
+    Line* firstLine = nullptr;
+    if (first.type == ItemType::Narator || first.type == ItemType::StoryLine) {
+        auto& lines = static_cast<StoryLine&>(first).listLines;
+        if (lines.empty()) {
+            Log::Error(path + ": the first story item of a final scene has no line; \"" + finished + "\" not added");
+            return;
+        }
+        firstLine = &lines.front();
+    } else if (first.type == ItemType::Choices) {
+        firstLine = static_cast<Choices&>(first).GetQuestion();
+    } else {
+        Log::Error("Nije ni jedan od tipova: " + std::string(EnumName(first.type).value_or("")));
+        return;
+    }
+    if (firstLine) firstLine->actions.emplace_back(finished);
+}
+
+Narator Parser::GetNarator(pugi::xml_node element) { return ReadBlock<Narator>(element, "Narator"); }
+
+StoryLine Parser::GetStoryLine(pugi::xml_node element) { return ReadBlock<StoryLine>(element, "StoryLine"); }
+
+Choices Parser::GetChoices(pugi::xml_node element) {
+    Choices choice;
+    choice.question = GetLine(Child(element, "question"));
+    if (storyItemNum == 0) AddAnalytics(*choice.question);
+    for (pugi::xml_node response : element.children("storyItem")) choice.listResponses.push_back(GetResponse(response));
+    for (pugi::xml_node answer : element.children("answer")) {
+        choice.listAnswers.push_back(GetAnswer(answer));
+        int32_t id = choice.listAnswers.back().idResponse;
+        if (id < 0 || static_cast<size_t>(id) >= choice.listResponses.size())
+            Log::Error("Ne postoji responese: " + std::to_string(id));
+    }
+    Log::Info("\t+ Finished Choices + " + std::to_string(choice.listAnswers.size()) + " : " +
+              std::to_string(choice.listResponses.size()));
+    return choice;
+}
+
+Response Parser::GetResponse(pugi::xml_node element) {
+    Response response;
+    response.index = IntAttr(element, "index");
+    for (pugi::xml_node line : element.children("line")) response.listLines.push_back(GetLine(line));
+    return response;
+}
+
+Answer Parser::GetAnswer(pugi::xml_node element) {
+    Answer answer;
+    answer.idResponse = IntAttr(element, "idResponse");
+    answer.textAnswer = Text(element);
+    if (pugi::xml_attribute action = element.attribute("action")) AppendActions(action.value(), answer.actions);
+    return answer;
+}
+
+Line Parser::GetLine(pugi::xml_node element) {
+    Line line;
+    line.actor = Attr(element, "actor");
+    line.textLine = Text(element);
+    if (line.actor == "Note") line.actions.emplace_back("NoteAdd_On");
+    line.emotion = GlobalEnum::GetEnum<GlobalEnum::ActorEmotion>(Attr(element, "emotion"));
+    if (pugi::xml_attribute action = element.attribute("action")) AppendActions(action.value(), line.actions);
+    test_sceneNumWord += CountWords(line.textLine);
+    return line;
+}
+
+// ---------------------------------------------------------------- appearance catalogue
+
+void Parser::ReadEditorCharacter() {
+    if (!GlobalVariables::storyBook) GlobalVariables::storyBook = std::make_unique<StoryBook>();
+    StoryBook& book = *GlobalVariables::storyBook;
+    ContentFile file;
+    if (!file.Load(GlobalVariables::projectName + "/XML/EditorCharacter")) return;
+    pugi::xml_node root = file.Root();
+    auto section = [&](const char* sectionName, const char* entryName, auto add) {
+        for (pugi::xml_node part : root.children(sectionName))
+            for (pugi::xml_node entry : part.children(entryName)) {
+                file.Require(entry);
+                add(entry);
+            }
+    };
+    try {
+        section("colorSkin", "color", [&](pugi::xml_node e) {
+            if (!book.AddSkinColor(GetMyColor(e))) Fail(e, "a second skin colour \"" + Attr(e, "id") + "\"");
+        });
+        section("colorHair", "color", [&](pugi::xml_node e) {
+            if (!book.AddHairColor(GetMyColor(e))) Fail(e, "a second hair colour \"" + Attr(e, "id") + "\"");
+        });
+        section("hairType", "hair", [&](pugi::xml_node e) {
+            if (!book.AddHairType(GetHairType(e))) Fail(e, "a second hair style \"" + Attr(e, "id") + "\"");
+        });
+        section("clothesType", "clothes", [&](pugi::xml_node e) {
+            if (!book.AddClothesType(GetClothesType(e))) Fail(e, "a second outfit \"" + Attr(e, "id") + "\"");
+        });
+    } catch (const StopAtBrokenElement&) {
+    } catch (const ContentError& e) {
+        Log::Error(e.what());
+    }
+}
+
+MyColor Parser::GetMyColor(pugi::xml_node element) {
+    std::string id = Attr(element, "id");
+    int red = IntAttr(element, "red"), green = IntAttr(element, "green"), blue = IntAttr(element, "blue");
+    if (pugi::xml_attribute shader = element.attribute("shader")) return MyColor(id, red, green, blue, shader.value());
+    return MyColor(id, red, green, blue);
+}
+
+HairType Parser::GetHairType(pugi::xml_node element) {
+    return HairType(Attr(element, "id"), Attr(element, "back"), Attr(element, "front"), Attr(element, "middle"),
+                    Attr(element, "isAvatar"), Attr(element, "isColor"), Attr(element, "isCrown"));
+}
+
+ClothesType Parser::GetClothesType(pugi::xml_node element) {
+    std::string id = Attr(element, "id"), name = Attr(element, "name");
+    int32_t locked = IntAttr(element, "lock");
+    std::string category = Attr(element, "category");
+    int32_t body = IntAttr(element, "isAvatar");
+    return ClothesType(id, name, category, std::to_string(body), Attr(element, "isColor"), std::to_string(locked));
+}
+
+// ---------------------------------------------------------------- background catalogue
+
+std::optional<BackgroundTexturesAll> Parser::ReadBackgroundsTexture() {
+    const std::string path = "Dovra/XML/backgroundAll";
+    auto res = Resources::LoadText(path);
+    if (!res) {
+        Log::Error("Nisam ucitao jason : " + path + " !!!");
+        return std::nullopt;
+    }
+    return BackgroundTexturesAll::CreateFromJSON(res->text, path);
+}
+
+}  // namespace dovra

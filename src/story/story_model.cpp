@@ -1,0 +1,280 @@
+#include "story/story_model.h"
+
+#include "platform/log.h"
+#include "platform/text.h"
+#include "story/global_variables.h"
+#include "story/parser.h"
+
+namespace dovra {
+
+using ItemType = GlobalEnum::StoryItemType;
+using Status = GlobalEnum::ChapterStatus;
+
+// ---------------------------------------------------------------- ActionStory
+
+ActionStory::ActionStory(std::string_view actionString) { SetAction(actionString); }
+
+void ActionStory::SetAction(std::string_view actionString) {
+    if (actionString.empty()) {
+        Log::Error("Action prazana string.");
+        return;
+    }
+    size_t at = actionString.find('_');
+    if (at == std::string_view::npos) {
+        function = std::string(actionString);
+        Log::Error("Action bez parametara: " + std::string(actionString));
+        return;
+    }
+    function = std::string(actionString.substr(0, at));
+    while (true) {
+        size_t start = at + 1;
+        at = actionString.find('_', start);
+        if (at == std::string_view::npos) {
+            listParameter.emplace_back(actionString.substr(start));
+            return;
+        }
+        listParameter.emplace_back(actionString.substr(start, at - start));
+    }
+}
+
+// ---------------------------------------------------------------- Choices
+
+Choices::Choices(const Choices& other) = default;
+Choices& Choices::operator=(const Choices& other) = default;
+
+void Choices::SetAnswer(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= listAnswers.size()) {
+        Log::Error("SetAnswer: no answer " + std::to_string(index) + " among " + std::to_string(listAnswers.size()));
+        selectedAnswer = -1;
+        return;
+    }
+    selectedAnswer = index;
+}
+
+void Choices::SetAnswer(const Answer& answer) {
+    for (size_t i = 0; i < listAnswers.size(); ++i)
+        if (&listAnswers[i] == &answer) {
+            selectedAnswer = static_cast<int>(i);
+            return;
+        }
+    Log::Error("SetAnswer: the answer \"" + answer.textAnswer + "\" is not one of this choice's answers");
+}
+
+Answer* Choices::GetAnswerSelected() {
+    if (selectedAnswer < 0 && GlobalVariables::storyBook) {
+        int cursorAnswer = GlobalVariables::storyBook->GetCurrentAnswerIndex();
+        if (cursorAnswer >= 0) SetAnswer(cursorAnswer);
+    }
+    if (selectedAnswer < 0 || static_cast<size_t>(selectedAnswer) >= listAnswers.size()) return nullptr;
+    return &listAnswers[static_cast<size_t>(selectedAnswer)];
+}
+
+Response* Choices::GetResponse() {
+    Answer* answer = GetAnswerSelected();
+    if (!answer) return nullptr;
+    if (answer->idResponse < 0 || static_cast<size_t>(answer->idResponse) >= listResponses.size()) {
+        Log::Error("Ne postoji responese: " + std::to_string(answer->idResponse));
+        return nullptr;
+    }
+    return &listResponses[static_cast<size_t>(answer->idResponse)];
+}
+
+Line* Choices::GetQuestion() { return question ? &*question : nullptr; }
+
+// ---------------------------------------------------------------- ActorData
+
+ActorData::ActorData(std::string name, std::string texture, int isAnima2D, int isTextOnMe)
+    : name(std::move(name)), texture(std::move(texture)), isAnima2D(isAnima2D == 1), isTextOnMe(isTextOnMe == 1) {}
+
+// ---------------------------------------------------------------- StoryBook
+
+namespace {
+template <typename T>
+T* At(std::vector<T>& list, int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+    return &list[static_cast<size_t>(index)];
+}
+bool IsChoice(const StoryItem& item) { return item.type == ItemType::Choices || item.type == ItemType::ChoicesQuest; }
+}  // namespace
+
+StoryBook::StoryBook() {
+    myAvatarParameterMe.GetAvatarParameterFromDisk();
+    myAvatarParameterAvatar.GetAvatarParameterFromDisk();
+}
+
+int32_t StoryBook::GetCurrentNumOfChapter() {
+    if (currentChapter < 0 || static_cast<int64_t>(listChapter.size()) < currentChapter) {
+        GlobalVariables::ResetStory();
+        return 0;
+    }
+    return currentChapter;
+}
+
+StoryChapter* StoryBook::GetCurrentChapter() {
+    StoryChapter* chapter = At(listChapter, currentChapter);
+    if (!chapter) Log::Error("currentChapter < listChapter.Count");
+    return chapter;
+}
+
+void StoryBook::CheckStartScene() {
+    if (currentScene == 0) currentScene = GlobalVariables::GetStartScene();
+}
+
+StoryScene* StoryBook::GetCurrentScene() {
+    StoryChapter* chapter = GetCurrentChapter();
+    if (!chapter) return nullptr;
+    CheckStartScene();
+    StoryScene* scene = At(chapter->listStoryScene, currentScene);
+    if (!scene) Log::Error("currentScene >= listStoryScene.Count");
+    return scene;
+}
+
+StoryItem* StoryBook::GetCurrentStoryItem() {
+    StoryScene* scene = GetCurrentScene();
+    if (!scene) return nullptr;
+    auto* slot = At(scene->listStoryItems, currentStoryItem);
+    if (!slot) {
+        Log::Info("currentStoryItem >= tempScene.listStoryItems.Count");
+        return nullptr;
+    }
+    return slot->get();
+}
+
+GlobalEnum::StoryItemType StoryBook::GetCurrentType() {
+    StoryItem* item = GetCurrentStoryItem();
+    if (!item) return ItemType::TheEnd;
+    if (auto* choice = dynamic_cast<Choices*>(item); choice && IsChoice(*item) && choice->GetAnswerSelected())
+        return ItemType::Response;
+    return item->type;
+}
+
+Line* StoryBook::GetCurrentLine() {
+    Log::Info("currentStoryItem: " + std::to_string(currentStoryItem));
+    Log::Info("currentLine: " + std::to_string(currentLine));
+    StoryItem* item = GetCurrentStoryItem();
+    if (!item) return nullptr;
+    if (auto* choice = dynamic_cast<Choices*>(item)) {
+        if (!choice->GetAnswerSelected()) return currentLine == 0 ? choice->GetQuestion() : nullptr;
+        Response* response = choice->GetResponse();
+        return response ? At(response->listLines, currentLine) : nullptr;
+    }
+    currentAnswerIndex = -1;
+    if (auto* block = dynamic_cast<StoryLine*>(item)) return At(block->listLines, currentLine);
+    return nullptr;
+}
+
+Line* StoryBook::GetCurrentQuestion() {
+    auto* choice = dynamic_cast<Choices*>(GetCurrentStoryItem());
+    return choice ? choice->GetQuestion() : nullptr;
+}
+
+std::vector<Answer>* StoryBook::GetListAnswer() {
+    auto* choice = dynamic_cast<Choices*>(GetCurrentStoryItem());
+    return choice ? &choice->listAnswers : nullptr;
+}
+
+Line* StoryBook::GetNextLine() {
+    ++currentLine;
+    return GetCurrentLine();
+}
+
+StoryItem* StoryBook::GetNextStoryItem() {
+    currentLine = 0;
+    currentAnswerIndex = -1;
+    ++currentStoryItem;
+    return GetCurrentStoryItem();
+}
+
+StoryScene* StoryBook::GetNextScene() {
+    currentStoryItem = 0;
+    currentLine = 0;
+    currentAnswerIndex = -1;
+    currentScene = GlobalVariables::GetNextScene();
+    return GetCurrentScene();
+}
+
+StoryChapter* StoryBook::GetNextChapter() {
+    currentScene = 0;
+    currentStoryItem = 0;
+    currentLine = 0;
+    currentAnswerIndex = -1;
+    ++currentChapter;
+    return GetCurrentChapter();
+}
+
+std::vector<ActionStory> StoryBook::SetAnswer(int32_t answerIndex) {
+    currentLine = 0;
+    currentAnswerIndex = answerIndex;
+    auto* choice = dynamic_cast<Choices*>(GetCurrentStoryItem());
+    if (!choice) {
+        Log::Error("SetAnswer: the current story item is not a choice");
+        return {};
+    }
+    choice->SetAnswer(answerIndex);
+    Answer* answer = choice->GetAnswerSelected();
+    return answer ? answer->actions : std::vector<ActionStory>{};
+}
+
+void StoryBook::ReadCurrentScene() {
+    StoryScene* scene = GetCurrentScene();
+    if (!scene) {
+        Log::Error("THE END OF STORY!!!!");
+        return;
+    }
+    Parser::ReadXMLScene(*scene);
+}
+
+void StoryBook::ClearAllStoryItems() {
+    for (auto& chapter : listChapter)
+        for (auto& scene : chapter.listStoryScene) scene.listStoryItems.clear();
+}
+
+void StoryBook::SetChapterStatus(int32_t chapterIndex, GlobalEnum::ChapterStatus status) {
+    StoryChapter* chapter = At(listChapter, chapterIndex);
+    if (!chapter) return;
+    chapter->state = status;
+    GlobalVariables::SetChapterStatus(chapterIndex, static_cast<int32_t>(status));
+}
+
+void StoryBook::SetChaoterUnlockAtIndex(int32_t chapterIndex) { SetChapterStatus(chapterIndex, Status::Unlock); }
+
+void StoryBook::SetChaoterUnlock(const StoryChapter& chapter) {
+    for (size_t i = 0; i < listChapter.size(); ++i)
+        if (&listChapter[i] == &chapter) {
+            if (i > 0) SetChapterStatus(static_cast<int32_t>(i), Status::Unlock);
+            return;
+        }
+}
+
+void StoryBook::SetChapterAvailable(int32_t chapterIndex) {
+    StoryChapter* chapter = At(listChapter, chapterIndex);
+    if (chapter && chapter->state == Status::Lock) SetChapterStatus(chapterIndex, Status::Unlock);
+}
+
+// ---------------------------------------------------------------- appearance catalogue
+
+bool StoryBook::AddSkinColor(MyColor color) { return dicColorSkin.insert(color.idCol, std::move(color)); }
+bool StoryBook::AddHairColor(MyColor color) { return dicColorHair.insert(color.idCol, std::move(color)); }
+bool StoryBook::AddHairType(HairType hairType) { return dicHairType.insert(hairType.idHairType, std::move(hairType)); }
+bool StoryBook::AddClothesType(ClothesType clothes) { return dicClothesType.insert(clothes.idClothes, std::move(clothes)); }
+
+const MyColor* StoryBook::GetSkinColor(std::string_view id) const { return dicColorSkin.get(std::string(id)); }
+const MyColor* StoryBook::GetHairColor(std::string_view id) const { return dicColorHair.get(std::string(id)); }
+const HairType* StoryBook::GetHairType(std::string_view id) const { return dicHairType.get(std::string(id)); }
+const ClothesType* StoryBook::GetClothesType(std::string_view id) const { return dicClothesType.get(std::string(id)); }
+
+namespace {
+template <typename V>
+std::vector<const V*> Values(const OrderedMap<std::string, V>& map) {
+    std::vector<const V*> out;
+    out.reserve(map.size());
+    for (const auto& [key, value] : map) out.push_back(&value);
+    return out;
+}
+}  // namespace
+
+std::vector<const MyColor*> StoryBook::GetListSkinColors() const { return Values(dicColorSkin); }
+std::vector<const HairType*> StoryBook::GetListHairType() const { return Values(dicHairType); }
+std::vector<const ClothesType*> StoryBook::GetAllClothes(std::string_view) const { return Values(dicClothesType); }
+
+}  // namespace dovra
