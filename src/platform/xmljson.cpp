@@ -31,8 +31,15 @@ std::optional<J> ParseAny(std::string_view text, std::string_view resourceName, 
     try {
         return J::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {
-        if (!quiet)
-            Log::Error(std::string(resourceName) + ": JSON error at byte " + std::to_string(e.byte) + ": " + e.what());
+        if (!quiet) {
+            // nlohmann counts the bytes read, the offending one included; report its 0-based
+            // offset, as for XML, and drop the library's exception tag.
+            size_t offset = e.byte > 0 ? e.byte - 1 : 0;
+            std::string what = e.what();
+            if (auto tagEnd = what.find("] "); what.starts_with("[json.exception.") && tagEnd != std::string::npos)
+                what.erase(0, tagEnd + 2);
+            Log::Error(std::string(resourceName) + ": JSON error at byte " + std::to_string(offset) + ": " + what);
+        }
         return std::nullopt;
     }
 }

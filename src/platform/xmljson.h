@@ -27,7 +27,8 @@ void ParseXml(XmlDoc& out, std::string_view text, std::string_view resourceName,
 // 1-based line number of a byte offset in text, for author-facing messages.
 int LineOfOffset(std::string_view text, ptrdiff_t offset);
 
-// Parses JSON; on failure logs "<resource>: JSON error at byte N: ..." and returns none.
+// Parses JSON; on failure logs "<resource>: JSON error at byte N: ..." (N the 0-based offset
+// of the offending byte, as for XML) and returns none.
 std::optional<Json> ParseJson(std::string_view text, std::string_view resourceName, bool quiet = false);
 std::optional<OrderedJson> ParseOrderedJson(std::string_view text, std::string_view resourceName, bool quiet = false);
 
