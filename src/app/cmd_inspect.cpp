@@ -1,8 +1,253 @@
 // `dovra inspect`: print the story book, a scene or the next-scene decision as JSON.
+#include <iostream>
+
 #include "app/commands.h"
+#include "platform/log.h"
+#include "platform/text.h"
+#include "platform/xmljson.h"
+#include "story/general_global_variables.h"
+#include "story/global_variables.h"
+#include "story/parser.h"
 
 namespace dovra {
+namespace {
 
-void AddInspectCommand(CLI::App&, CommandContext&) {}
+// An enumeration value as its member name, or as its number when it is outside the
+// enumeration (an unknown word of the content with nothing stored over it).
+template <typename E>
+OrderedJson EnumJson(E value) {
+    if (auto name = EnumName(value)) return std::string(*name);
+    return static_cast<int64_t>(value);
+}
+
+template <typename V, typename F>
+OrderedJson MapJson(const OrderedMap<std::string, V>& map, F each) {
+    OrderedJson out = OrderedJson::object();
+    for (const auto& [key, value] : map) out[key] = each(value);
+    return out;
+}
+
+OrderedJson StringMapJson(const OrderedMap<std::string, std::string>& map) {
+    return MapJson(map, [](const std::string& s) { return OrderedJson(s); });
+}
+
+OrderedJson PairJson(ColorPair pair) { return {{"x", JsonFloat(pair.x)}, {"y", JsonFloat(pair.y)}}; }
+
+OrderedJson SceneHeaderJson(const StoryScene& s) {
+    return {{"nameChapter", s.nameChapter},
+            {"nameScene", s.nameScene},
+            {"isLast", s.isLast},
+            {"isFirst", s.isFirst},
+            {"isAvatar", s.isAvatar},
+            {"background", s.background},
+            {"backgroundSide", s.backgroundSide},
+            {"sound", s.sound},
+            {"listActors", s.listActors},
+            {"listMoments", s.listMoments},
+            {"listParticles", s.listParticles},
+            {"isBtnEditorAvatartON", s.isBtnEditorAvatartON},
+            {"isKapuljacaON", s.isKapuljacaON},
+            {"isMeArmor", s.isMeArmor},
+            {"isMeArmorHelmetOff", s.isMeArmorHelmetOff}};
+}
+
+OrderedJson ColorJson(const MyColor& c) {
+    return {{"idCol", c.idCol},
+            {"shader", c.shader},
+            {"col", {JsonFloat(c.col.r), JsonFloat(c.col.g), JsonFloat(c.col.b), JsonFloat(c.col.a)}}};
+}
+
+OrderedJson AvatarJson(const MyAvatarParameter& p) {
+    return {{"name", p.name},
+            {"skinColorID", p.skinColorID},
+            {"mouthColor", PairJson(p.mouthColor)},
+            {"eyeColor", PairJson(p.eyeColor)},
+            {"eyeShadowColor", PairJson(p.eyeShadowColor)},
+            {"browColor", PairJson(p.browColor)},
+            {"clothesDressID", p.clothesDressID},
+            {"clothesDressColor", PairJson(p.clothesDressColor)},
+            {"hairTypeID", p.hairTypeID},
+            {"hairTypeColor", PairJson(p.hairTypeColor)},
+            {"tailID", p.tailID},
+            {"tailColor", PairJson(p.tailColor)}};
+}
+
+OrderedJson BookJson(const StoryBook& book) {
+    OrderedJson out;
+    out["numberOfStoryChapter"] = book.numberOfStoryChapter;
+    OrderedJson chapters = OrderedJson::array();
+    for (const auto& c : book.listChapter) {
+        OrderedJson scenes = OrderedJson::array();
+        for (const auto& s : c.listStoryScene) scenes.push_back(SceneHeaderJson(s));
+        chapters.push_back({{"name", c.name},
+                            {"state", EnumJson(c.state)},
+                            {"linkios", c.linkios},
+                            {"linkgp", c.linkgp},
+                            {"dicNameLanguages", StringMapJson(c.dicNameLanguages)},
+                            {"listStoryScene", std::move(scenes)}});
+    }
+    out["listChapter"] = std::move(chapters);
+    out["dicActorsData"] = MapJson(book.dicActorsData, [](const ActorData& a) {
+        return OrderedJson{{"name", a.name},
+                           {"texture", a.texture},
+                           {"emotion", EnumJson(a.emotion)},
+                           {"clothes", a.clothes},
+                           {"hair", a.hair},
+                           {"isAnima2D", a.isAnima2D},
+                           {"isTextOnMe", a.isTextOnMe},
+                           {"dicEmoParameter", MapJson(a.dicEmoParameter, [](const std::vector<std::string>& layers) {
+                                return OrderedJson(layers);
+                            })}};
+    });
+    const auto& names = GlobalVariables::actorNamesByLang;
+    out["actorNamesByLang"] = names ? MapJson(*names, StringMapJson) : OrderedJson(nullptr);
+    out["dicColorSkin"] = MapJson(book.dicColorSkin, ColorJson);
+    out["dicColorHair"] = MapJson(book.dicColorHair, ColorJson);
+    out["dicHairType"] = MapJson(book.dicHairType, [](const HairType& h) {
+        return OrderedJson{{"idHairType", h.idHairType}, {"back", h.back},         {"front", h.front},
+                           {"side", h.side},             {"isAvatar", h.isAvatar}, {"isColor", h.isColor},
+                           {"isCrown", h.isCrown}};
+    });
+    out["dicClothesType"] = MapJson(book.dicClothesType, [](const ClothesType& c) {
+        return OrderedJson{{"idClothes", c.idClothes},         {"name", c.name},       {"category", c.category},
+                           {"isOndrael", EnumJson(c.isOndrael)}, {"isColor", c.isColor}, {"locked", c.locked}};
+    });
+    if (const auto& all = GlobalVariables::backgroundTexturesAll) {
+        OrderedJson list = OrderedJson::array();
+        for (const auto& b : all->listBackgroundTexture)
+            list.push_back({{"backgroundName", b.backgroundName}, {"prefabName", b.prefabName}});
+        out["backgroundTexturesAll"] = {{"listBackgroundTexture", std::move(list)}};
+    } else {
+        out["backgroundTexturesAll"] = nullptr;
+    }
+    out["myAvatarParameterMe"] = AvatarJson(book.myAvatarParameterMe);
+    out["myAvatarParameterAvatar"] = AvatarJson(book.myAvatarParameterAvatar);
+    out["cursor"] = {{"currentChapter", book.PeekCurrentChapter()},
+                     {"currentScene", book.GetCurrentNumOfScene()},
+                     {"currentStoryItem", book.GetCurrentNumOfStoryItem()},
+                     {"currentLine", book.GetCurrentNumOfLine()},
+                     {"currentAnswerIndex", book.GetCurrentAnswerIndex()}};
+    out["player"] = {{"strMyName", GlobalVariables::strMyName},
+                     {"strMyAvatarName", GlobalVariables::strMyAvatarName},
+                     {"strMyChlothes", GlobalVariables::strMyChlothes},
+                     {"strWeponBowOnMe", GlobalVariables::strWeponBowOnMe},
+                     {"strMyLanguage", GeneralGlobalVariables::strMyLanguage}};
+    return out;
+}
+
+OrderedJson ActionsJson(const std::vector<ActionStory>& actions) {
+    OrderedJson out = OrderedJson::array();
+    for (const auto& a : actions)
+        out.push_back({{"function", a.function ? OrderedJson(*a.function) : OrderedJson(nullptr)},
+                       {"listParameter", a.listParameter}});
+    return out;
+}
+
+OrderedJson LineJson(const Line& l) {
+    return {{"actor", l.actor}, {"emotion", EnumJson(l.emotion)}, {"textLine", l.textLine}, {"actions", ActionsJson(l.actions)}};
+}
+
+OrderedJson LinesJson(const std::vector<Line>& lines) {
+    OrderedJson out = OrderedJson::array();
+    for (const auto& l : lines) out.push_back(LineJson(l));
+    return out;
+}
+
+OrderedJson SceneItemsJson(const StoryScene& scene) {
+    OrderedJson items = OrderedJson::array();
+    for (const auto& item : scene.listStoryItems) {
+        OrderedJson j;
+        j["type"] = EnumJson(item->type);
+        if (const auto* choice = dynamic_cast<const Choices*>(item.get())) {
+            j["question"] = choice->question ? LineJson(*choice->question) : OrderedJson(nullptr);
+            OrderedJson answers = OrderedJson::array();
+            for (const auto& a : choice->listAnswers)
+                answers.push_back(
+                    {{"textAnswer", a.textAnswer}, {"idResponse", a.idResponse}, {"actions", ActionsJson(a.actions)}});
+            j["listAnswers"] = std::move(answers);
+            OrderedJson responses = OrderedJson::array();
+            for (const auto& r : choice->listResponses)
+                responses.push_back({{"index", r.index}, {"listLines", LinesJson(r.listLines)}});
+            j["listResponses"] = std::move(responses);
+        } else if (const auto* block = dynamic_cast<const StoryLine*>(item.get())) {
+            j["listLines"] = LinesJson(block->listLines);
+        }
+        items.push_back(std::move(j));
+    }
+    return {{"nameScene", scene.nameScene}, {"listStoryItems", std::move(items)}};
+}
+
+// The story book as the main menu builds it: the stored language resolved, then the book
+// read and the saved progress applied.
+StoryBook& BuildBook() {
+    GeneralGlobalVariables::SetStoryShop();
+    GlobalVariables::SetStoryBook();
+    return *GlobalVariables::storyBook;
+}
+
+void Print(const OrderedJson& json) { std::cout << json.dump(2) << '\n'; }
+
+// 0 when nothing went wrong since `errorsBefore`, 1 when error lines were logged.
+int StatusSince(int errorsBefore) { return Log::CountErrors() > errorsBefore ? 1 : 0; }
+
+}  // namespace
+
+void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
+    auto* inspect = app.add_subcommand("inspect", "Print the story book, a scene or the next-scene decision as JSON");
+    inspect->require_subcommand(1);
+
+    auto* book = inspect->add_subcommand(
+        "book", "The story book as the main menu builds it, with the saved progress of the data folder");
+    book->callback([&ctx] {
+        if (!ctx.Prepare()) return;
+        int errors = Log::CountErrors();
+        Print(BookJson(BuildBook()));
+        ctx.exitCode = StatusSince(errors);
+    });
+
+    static std::string chapterArg, sceneArg, langArg;
+    auto* scene = inspect->add_subcommand("scene", "The story items of one scene, read as the story would read them");
+    scene->add_option("CHAPTER", chapterArg, "Chapter: 0-based position in the chapter list")->required();
+    scene->add_option("SCENE", sceneArg, "Scene: its name (scene_16) or 0-based position in the chapter")->required();
+    scene->add_option("--lang", langArg, "Language suffix of the scene file (default: the stored story language)");
+    scene->callback([&ctx] {
+        int chapterIndex = 0;
+        if (!ParseInt(chapterArg, chapterIndex) || chapterIndex < 0)
+            return void(ctx.exitCode = UsageError("CHAPTER must be a 0-based chapter position, not \"" + chapterArg + "\""));
+        if (!ctx.Prepare()) return;
+        int errors = Log::CountErrors();
+        StoryBook& story = BuildBook();
+        if (static_cast<size_t>(chapterIndex) >= story.listChapter.size())
+            return void(ctx.exitCode = UsageError("no chapter at position " + chapterArg + " (the story has " +
+                                                  std::to_string(story.listChapter.size()) + ")"));
+        auto& scenes = story.listChapter[static_cast<size_t>(chapterIndex)].listStoryScene;
+        StoryScene* target = nullptr;
+        for (auto& s : scenes)
+            if (s.nameScene == sceneArg) {
+                target = &s;
+                break;
+            }
+        int sceneIndex = 0;
+        if (!target && ParseInt(sceneArg, sceneIndex) && sceneIndex >= 0 && static_cast<size_t>(sceneIndex) < scenes.size())
+            target = &scenes[static_cast<size_t>(sceneIndex)];
+        if (!target)
+            return void(ctx.exitCode = UsageError("no scene \"" + sceneArg + "\" in chapter at position " + chapterArg));
+        if (!langArg.empty()) GeneralGlobalVariables::strMyLanguage = langArg;
+        Parser::ReadXMLScene(*target);
+        Print(SceneItemsJson(*target));
+        ctx.exitCode = StatusSince(errors);
+    });
+
+    auto* next = inspect->add_subcommand(
+        "next", "Where the story goes from the saved cursor: the chapter's start scene and the scene after the current one");
+    next->callback([&ctx] {
+        if (!ctx.Prepare()) return;
+        int errors = Log::CountErrors();
+        StoryBook& story = BuildBook();
+        story.GetCurrentScene();
+        Print({{"GetStartScene", GlobalVariables::GetStartScene()}, {"GetNextScene", GlobalVariables::GetNextScene()}});
+        ctx.exitCode = StatusSince(errors);
+    });
+}
 
 }  // namespace dovra

@@ -52,9 +52,7 @@ void MyAvatarParameter::FillData(const MyAvatarParameter& t) {
 
 std::string MyAvatarParameter::FileName() const { return "/DovraAvatarParameter_" + name + ".json"; }
 
-namespace {
-// The float's shortest decimal form as a double, so that 0.91f is written as 0.91.
-double Shortest(float value) {
+double JsonFloat(float value) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     if (ec != std::errc()) return value;
@@ -62,7 +60,9 @@ double Shortest(float value) {
     std::from_chars(buf, end, out);
     return out;
 }
-OrderedJson Pair(ColorPair pair) { return OrderedJson{{"x", Shortest(pair.x)}, {"y", Shortest(pair.y)}}; }
+
+namespace {
+OrderedJson Pair(ColorPair pair) { return OrderedJson{{"x", JsonFloat(pair.x)}, {"y", JsonFloat(pair.y)}}; }
 
 bool ReadString(const Json& j, const char* key, std::string& out) {
     auto it = j.find(key);

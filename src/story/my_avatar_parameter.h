@@ -7,6 +7,9 @@
 
 namespace dovra {
 
+// The float's shortest decimal form as a double, so that JSON shows 0.91f as 0.91.
+double JsonFloat(float value);
+
 // A colour as hue x and saturation/value y; x below 0 means white (no tint).
 struct ColorPair {
     float x = 0, y = 0;

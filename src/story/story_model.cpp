@@ -253,10 +253,21 @@ void StoryBook::SetChapterAvailable(int32_t chapterIndex) {
 
 // ---------------------------------------------------------------- appearance catalogue
 
-bool StoryBook::AddSkinColor(MyColor color) { return dicColorSkin.insert(color.idCol, std::move(color)); }
-bool StoryBook::AddHairColor(MyColor color) { return dicColorHair.insert(color.idCol, std::move(color)); }
-bool StoryBook::AddHairType(HairType hairType) { return dicHairType.insert(hairType.idHairType, std::move(hairType)); }
-bool StoryBook::AddClothesType(ClothesType clothes) { return dicClothesType.insert(clothes.idClothes, std::move(clothes)); }
+namespace {
+// Adds an entry under its id; the id is copied before the entry is moved into the map.
+template <typename V>
+bool AddById(OrderedMap<std::string, V>& map, std::string V::*id, V entry) {
+    std::string key = entry.*id;
+    return map.insert(key, std::move(entry));
+}
+}  // namespace
+
+bool StoryBook::AddSkinColor(MyColor color) { return AddById(dicColorSkin, &MyColor::idCol, std::move(color)); }
+bool StoryBook::AddHairColor(MyColor color) { return AddById(dicColorHair, &MyColor::idCol, std::move(color)); }
+bool StoryBook::AddHairType(HairType hairType) { return AddById(dicHairType, &HairType::idHairType, std::move(hairType)); }
+bool StoryBook::AddClothesType(ClothesType clothes) {
+    return AddById(dicClothesType, &ClothesType::idClothes, std::move(clothes));
+}
 
 const MyColor* StoryBook::GetSkinColor(std::string_view id) const { return dicColorSkin.get(std::string(id)); }
 const MyColor* StoryBook::GetHairColor(std::string_view id) const { return dicColorHair.get(std::string(id)); }

@@ -169,6 +169,8 @@ public:
 
     // --- cursor: plain accessors ---
     int32_t GetCurrentNumOfScene() const { return currentScene; }
+    // currentChapter as it stands, without the reset of GetCurrentNumOfChapter (tools).
+    int32_t PeekCurrentChapter() const { return currentChapter; }
     int32_t GetCurrentNumOfStoryItem() const { return currentStoryItem; }
     int32_t GetCurrentNumOfLine() const { return currentLine; }
     int32_t GetCurrentAnswerIndex() const { return currentAnswerIndex; }
