@@ -7,21 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/math.h"
 #include "story/global_enum.h"
 
 namespace dovra {
-
-// A colour with float channels 0..1.
-struct ColorRgba {
-    float r = 1, g = 1, b = 1, a = 1;
-    bool operator==(const ColorRgba&) const = default;
-};
 
 class MyColor {
 public:
     std::string idCol = "0";
     std::string shader = "null";
-    ColorRgba col;  // white
+    Color col;  // white (channels 0..1)
 
     MyColor() = default;
     // red, green and blue 0..255; the colour becomes (red/255, green/255, blue/255, 1).

@@ -1,9 +1,8 @@
 #include "story/parser.h"
 
-#include <fribidi.h>
-
 #include <unordered_set>
 
+#include "platform/arabic_shaper.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/text.h"
@@ -74,24 +73,6 @@ std::string Text(pugi::xml_node node) {
 }
 
 bool IsRightToLeft(std::string_view suffix) { return suffix == "_ar" || suffix == "_ir"; }
-
-// Arabic-script text in display order with joined presentation forms, diacritics removed
-// and Western digits kept.
-std::string ShapeArabic(std::string_view text) {
-    std::u32string in = ToUtf32(text);
-    std::vector<FriBidiChar> logical;
-    logical.reserve(in.size());
-    for (char32_t c : in)
-        if (!((c >= 0x064B && c <= 0x065F) || c == 0x0670)) logical.push_back(c);
-    if (logical.empty()) return {};
-    std::vector<FriBidiChar> visual(logical.size());
-    FriBidiParType base = FRIBIDI_PAR_RTL;
-    if (!fribidi_log2vis(logical.data(), static_cast<FriBidiStrIndex>(logical.size()), &base, visual.data(), nullptr,
-                         nullptr, nullptr))
-        return std::string(text);
-    std::u32string out(visual.begin(), visual.end());
-    return ToUtf8(out);
-}
 
 // A content file loaded and parsed. When the XML breaks off, the parser keeps the tree it
 // had built; the elements still open at the break (those on the tree's last path whose end
@@ -318,7 +299,7 @@ void Parser::ReadActorNames() {
             for (pugi::xml_node lang : actor.children("lang")) {
                 std::string suffix = Attr(lang, "langauge");
                 std::string display = Text(lang);
-                if (IsRightToLeft(suffix)) display = ShapeArabic(display);
+                if (IsRightToLeft(suffix)) display = ShapeArabic(display, {.removeDiacritics = true, .keepWesternDigits = true});
                 if (!byLanguage.insert(suffix, std::move(display)))
                     Fail(lang, "a second name under \"" + suffix + "\" for actor \"" + actorName + "\"");
             }
