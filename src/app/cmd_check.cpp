@@ -1,8 +1,28 @@
 // `dovra check`: the content validator authors run before shipping.
+#include <iostream>
+
 #include "app/commands.h"
+#include "story/content_check.h"
 
 namespace dovra {
 
-void AddCheckCommand(CLI::App&, CommandContext&) {}
+void AddCheckCommand(CLI::App& app, CommandContext& ctx) {
+    auto* check = app.add_subcommand("check",
+                                     "Check every story file of the content folder and report content errors\n"
+                                     "as FILE:LINE: error: message (exit 1 when there are errors)");
+    static bool asJson = false;
+    check->add_flag("--json", asJson, "Print the messages as a JSON array of {file, line, severity, message}");
+    check->callback([&ctx] {
+        if (!ctx.Prepare(false)) return;
+        CheckReport report = CheckContent();
+        if (asJson) {
+            std::cout << FormatCheckJson(report) << '\n';
+        } else {
+            for (const auto& m : report.messages) std::cout << FormatCheckLine(m) << '\n';
+            std::cout << FormatCheckSummary(report) << '\n';
+        }
+        ctx.exitCode = report.ErrorCount() > 0 ? 1 : 0;
+    });
+}
 
 }  // namespace dovra

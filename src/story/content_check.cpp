@@ -1,0 +1,808 @@
+#include "story/content_check.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+
+#include <pugixml.hpp>
+
+#include "platform/ordered_map.h"
+#include "platform/resources.h"
+#include "platform/text.h"
+#include "platform/xmljson.h"
+#include "story/action_names.h"
+#include "story/global_enum.h"
+
+namespace dovra {
+namespace {
+namespace fs = std::filesystem;
+
+using ChapterStatus = GlobalEnum::ChapterStatus;
+using ActorEmotion = GlobalEnum::ActorEmotion;
+using StoryItemType = GlobalEnum::StoryItemType;
+
+const std::string kRoot = "Dovra";
+// Every suffix the language setting accepts is a substring of this list.
+constexpr std::string_view kAcceptedLanguages = "_usa_eng_srb_ru_fr_de_es_pt_ita_tr_pl_el_hols_br_ar_ir_ja_id_ko_ch";
+constexpr size_t kLanguageTableSize = 35;
+
+// Scenes whose "Check" value has a rule that looks back at an earlier answer.
+const std::set<std::string, std::less<>> kScenesWithCheckRule = {
+    "scene_22", "scene_41", "scene_30", "scene_36", "scene_34", "scene_43", "scene_50",
+    "scene_56", "scene_61", "scene_66", "scene_72", "scene_69", "scene_82", "scene_85"};
+
+// Values a later chapter's start rule looks for: storing them in that scene ends its
+// chapter on purpose, and the later chapter then begins at a later scene.
+struct StartRule {
+    std::string_view scene, value;
+};
+constexpr StartRule kStartRules[] = {{"scene_7", "8b"}, {"scene_16", "17b"}, {"scene_38", "39d"}};
+
+// Actors whose stage holder is named after another actor.
+const std::map<std::string, std::string, std::less<>> kActorBaseNames = {
+    {"Christian_Armor", "Christian"}, {"Christian_Wedding", "Christian"}, {"Christian_Kosulja", "Christian"},
+    {"Philip_Armor", "Philip"},       {"Philip_Wedding", "Philip"},       {"Philip_Kosulja", "Philip"},
+    {"Oliver_Wedding", "Oliver"},     {"Richard_CrownLess", "Richard"},   {"MeArmor", "Me"}};
+
+// Parameters an action needs; the content gives actions without parameters a dummy one.
+int RequiredParameters(std::string_view function) {
+    static const std::map<std::string_view, int> counts = {
+        {"ShowItem", 1},       {"Particle", 1},        {"Moment", 1},         {"MomentAnimStay1", 1},
+        {"MomentAnimStay2", 1}, {"MomentGrandpa", 1},  {"MomentSplit", 1},    {"AnimationActor", 1},
+        {"AnimationActorStop", 1}, {"ClockSet", 2},    {"ClockAnima", 1},     {"MoveBackground", 1},
+        {"LightRoom", 1},      {"ChangeClothes", 1},   {"ChangeClothesOther", 2}, {"ChangeHairstyle", 1},
+        {"ChangeHairstyleOther", 2}, {"SoundOn", 1},   {"SoundOff", 1},       {"SoundBackgroundChange", 1},
+        {"SMSConversation", 2}, {"NextScene", 1},      {"Finished", 1},       {"AnalitcStoryItem", 2}};
+    auto it = counts.find(function);
+    return it == counts.end() ? 0 : it->second;
+}
+
+template <typename E>
+bool IsMember(std::string_view name) {
+    const auto& names = EnumTraits<E>::names;
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool IsDecimal(std::string_view text) {
+    int value = 0;
+    return ParseInt(text, value);
+}
+
+std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+struct SceneInfo {
+    std::string name;
+    int line = 0;
+    std::vector<std::string> actors{"Me"};
+    size_t moments = 0;
+    std::string background;
+    bool isLast = false;
+};
+
+struct ChapterInfo {
+    std::string name;
+    int line = 0;
+    std::string state;
+    bool hasScenes = false;  // chapters whose scenes are read at all (not Promotion)
+    bool safeName = true;
+    std::vector<SceneInfo> scenes;
+    std::set<std::string> titles;
+
+    const SceneInfo* FindScene(std::string_view sceneName) const {
+        for (const auto& s : scenes)
+            if (s.name == sceneName) return &s;
+        return nullptr;
+    }
+};
+
+struct ActorInfo {
+    std::string texture;
+    bool isRig = false;
+    std::set<std::string> emotions;
+};
+
+// A loaded XML file with its display name and the text its offsets refer to.
+struct XmlFile {
+    std::string file;
+    std::string text;
+    XmlDoc xml;
+    int Line(pugi::xml_node node) const { return LineOfOffset(text, node.offset_debug()); }
+};
+
+class Checker {
+public:
+    CheckReport report;
+
+    void Run() {
+        CheckBackgrounds();
+        CheckStoryBook();
+        CheckActorNames();
+        CheckAppearance();
+        FindLanguages();
+        CheckChapterTitles();
+        CheckLanguageTables();
+        CheckScenes();
+    }
+
+private:
+    std::vector<ChapterInfo> chapters;
+    OrderedMap<std::string, ActorInfo> actors;
+    std::set<std::string> backgrounds;
+    bool haveBackgrounds = false;
+    std::set<std::string> languages;  // language folders found under any chapter
+    std::string bookFile = kRoot + "/XML/StoryBook.xml";
+    std::map<std::string, std::optional<std::set<std::string>>> sheetCache;
+
+    void Add(CheckSeverity severity, const std::string& file, int line, std::string message) {
+        report.messages.push_back({file, line, severity, std::move(message)});
+    }
+    void Error(const std::string& file, int line, std::string message) {
+        Add(CheckSeverity::Error, file, line, std::move(message));
+    }
+    void Warning(const std::string& file, int line, std::string message) {
+        Add(CheckSeverity::Warning, file, line, std::move(message));
+    }
+
+    // Loads and parses resource P (P.xml, P.json or P.txt). Reports a missing file when
+    // `required`, and a parse failure with its line.
+    std::optional<XmlFile> LoadXml(const std::string& resource, bool required) {
+        auto res = Resources::LoadText(resource);
+        if (!res) {
+            if (required) Error(resource + ".xml", 0, "file is missing");
+            return std::nullopt;
+        }
+        XmlFile f;
+        f.file = resource + res->file.extension().string();
+        f.text = std::move(res->text);
+        ParseXml(f.xml, f.text, f.file, true);
+        if (!f.xml.ok) {
+            std::string what = f.xml.error.substr(f.xml.error.rfind(": ") + 2);
+            Error(f.file, LineOfOffset(f.text, f.xml.errorOffset), "XML is not well-formed: " + what);
+            return std::nullopt;
+        }
+        return f;
+    }
+
+    static bool TextExists(const std::string& resource) {
+        return Resources::Exists(resource, ".xml") || Resources::Exists(resource, ".json") ||
+               Resources::Exists(resource, ".txt");
+    }
+
+    // The attribute's value, or none with an error naming the element and attribute.
+    std::optional<std::string> Required(const XmlFile& f, pugi::xml_node node, const char* attribute) {
+        auto a = node.attribute(attribute);
+        if (!a) {
+            Error(f.file, f.Line(node), "<" + std::string(node.name()) + "> has no \"" + attribute + "\" attribute");
+            return std::nullopt;
+        }
+        return std::string(a.value());
+    }
+
+    std::optional<int> RequiredInt(const XmlFile& f, pugi::xml_node node, const char* attribute) {
+        auto value = Required(f, node, attribute);
+        if (!value) return std::nullopt;
+        int n = 0;
+        if (!ParseInt(*value, n)) {
+            Error(f.file, f.Line(node), "\"" + std::string(attribute) + "\" of <" + node.name() + "> is not a number: " +
+                                            Quote(*value));
+            return std::nullopt;
+        }
+        return n;
+    }
+
+    void FlagValue(const XmlFile& f, pugi::xml_node node, const char* attribute) {
+        auto a = node.attribute(attribute);
+        if (a && std::string_view(a.value()) != "0" && std::string_view(a.value()) != "1")
+            Warning(f.file, f.Line(node), "\"" + std::string(attribute) + "\" is " + Quote(a.value()) +
+                                              "; only \"1\" switches it on, anything else counts as \"0\"");
+    }
+
+    // ---- background catalogue -------------------------------------------------------
+    void CheckBackgrounds() {
+        const std::string resource = kRoot + "/XML/backgroundAll";
+        auto res = Resources::LoadText(resource);
+        if (!res) {
+            Error(resource + ".json", 0, "background catalogue is missing");
+            return;
+        }
+        std::string file = resource + res->file.extension().string();
+        std::optional<Json> json;
+        try {
+            json = Json::parse(res->text);
+        } catch (const Json::parse_error& e) {
+            Error(file, LineOfOffset(res->text, static_cast<ptrdiff_t>(e.byte) - 1),
+                  "JSON is not well-formed: " + std::string(e.what()));
+            return;
+        }
+        auto list = json->is_object() ? json->find("listBackgroundTexture") : json->end();
+        if (!json->is_object() || list == json->end() || !list->is_array()) {
+            Error(file, 0, "the catalogue needs a \"listBackgroundTexture\" array");
+            return;
+        }
+        haveBackgrounds = true;
+        size_t i = 0;
+        for (const auto& entry : *list) {
+            auto str = [&](const char* key) -> std::optional<std::string> {
+                if (!entry.is_object() || !entry.contains(key) || !entry[key].is_string()) return std::nullopt;
+                return entry[key].get<std::string>();
+            };
+            auto name = str("backgroundName");
+            if (!name || !str("prefabName"))
+                Error(file, 0, "entry " + std::to_string(i) + " needs the strings \"backgroundName\" and \"prefabName\"");
+            else if (!backgrounds.insert(*name).second)
+                Warning(file, 0, "background " + Quote(*name) + " is listed twice; the first entry is used");
+            ++i;
+        }
+    }
+
+    // ---- story book ------------------------------------------------------------------
+    void CheckStoryBook() {
+        auto f = LoadXml(kRoot + "/XML/StoryBook", true);
+        if (!f) return;
+        bookFile = f->file;
+        auto root = f->xml.doc.document_element();
+        std::set<std::string> chapterNames;
+        for (auto ch : root.children("chapter")) CheckChapter(*f, ch, chapterNames);
+        for (auto actor : root.children("actor")) CheckActor(*f, actor);
+        if (chapters.empty()) Error(f->file, f->Line(root), "the story book has no <chapter>");
+    }
+
+    void CheckChapter(const XmlFile& f, pugi::xml_node ch, std::set<std::string>& chapterNames) {
+        ChapterInfo info;
+        info.line = f.Line(ch);
+        auto name = Required(f, ch, "name");
+        auto state = Required(f, ch, "state");
+        info.name = name.value_or("");
+        info.state = state.value_or("");
+        if (state && !IsMember<ChapterStatus>(*state))
+            Error(f.file, info.line, "unknown chapter state " + Quote(*state) +
+                                         " (Unlock, FreeToUnlock, Lock, End or Promotion)");
+        bool promotion = info.state == "Promotion";
+        if (name) {
+            if (!promotion && !IsDecimal(*name))
+                Error(f.file, info.line, "chapter name " + Quote(*name) + " is not a number");
+            if (!chapterNames.insert(*name).second)
+                Warning(f.file, info.line, "a second chapter named " + Quote(*name));
+            info.safeName = promotion || Resources::IsSafePath(*name);
+            if (!info.safeName)
+                Error(f.file, info.line, "chapter name " + Quote(*name) + " would leave the content folder");
+        }
+
+        auto titles = ch.child("nameLanguages");
+        if (!titles) Error(f.file, info.line, "<chapter> has no <nameLanguages>");
+        for (auto lang : titles.children("lang")) {
+            auto suffix = Required(f, lang, "langauge");
+            if (suffix && !info.titles.insert(*suffix).second)
+                Error(f.file, f.Line(lang), "a second title for " + Quote(*suffix));
+        }
+
+        if (promotion) {
+            for (const char* link : {"linkgp", "linkios"}) {
+                auto node = ch.child(link);
+                if (!node)
+                    Error(f.file, info.line, "promotion entry has no <" + std::string(link) + ">");
+                else
+                    Required(f, node, "url");
+            }
+        } else {
+            info.hasScenes = true;
+            std::set<std::string> sceneNames;
+            for (auto sc : ch.children("scene")) CheckSceneHeader(f, sc, info, sceneNames);
+            if (info.scenes.empty() && info.state != "End")
+                Error(f.file, info.line, "chapter " + Quote(info.name) + " has no <scene>");
+            if (info.state != "End" && !info.scenes.empty()) MarkFinalScenes(info);
+        }
+        chapters.push_back(std::move(info));
+    }
+
+    static void MarkFinalScenes(ChapterInfo& info) {
+        char last = info.scenes.back().name.empty() ? '\0' : info.scenes.back().name.back();
+        size_t count = last == 'd' ? 4 : last == 'c' ? 3 : last == 'b' ? 2 : 1;
+        count = std::min(count, info.scenes.size());
+        for (size_t i = info.scenes.size() - count; i < info.scenes.size(); ++i) info.scenes[i].isLast = true;
+    }
+
+    void CheckSceneHeader(const XmlFile& f, pugi::xml_node sc, ChapterInfo& chapter, std::set<std::string>& names) {
+        SceneInfo scene;
+        scene.line = f.Line(sc);
+        auto name = Required(f, sc, "name");
+        for (const char* attribute : {"isAvatar", "background", "side", "sound", "isEditAvatar"})
+            Required(f, sc, attribute);
+        for (const char* flag : {"isAvatar", "isEditAvatar", "isKapuljacaOn", "isMeArmor", "isMeArmorHelmetOff"})
+            FlagValue(f, sc, flag);
+        scene.name = name.value_or("");
+        scene.background = sc.attribute("background").value();
+        if (name) {
+            if (CodePointCount(*name) < 6)
+                Error(f.file, scene.line, "scene name " + Quote(*name) + " is shorter than six characters");
+            else if (!StartsWith(*name, "scene_"))
+                Warning(f.file, scene.line, "scene name " + Quote(*name) + " does not begin with \"scene_\"");
+            if (!names.insert(*name).second)
+                Warning(f.file, scene.line, "a second scene named " + Quote(*name) + " in chapter " +
+                                                Quote(chapter.name) + "; jumps go to the first");
+        }
+        if (haveBackgrounds && sc.attribute("background") && !backgrounds.count(scene.background))
+            Warning(f.file, scene.line, "background " + Quote(scene.background) + " is not in the background catalogue");
+        for (auto actor : sc.children("actor")) {
+            auto actorName = Required(f, actor, "name");
+            if (!actorName) continue;
+            if (!Resources::IsSafePath("Dovra/Prefabs/" + *actorName))
+                Error(f.file, f.Line(actor), "actor name " + Quote(*actorName) + " would leave the content folder");
+            scene.actors.push_back(*actorName);
+        }
+        for (auto moment : sc.children("moment"))
+            if (Required(f, moment, "name")) ++scene.moments;
+        for (auto particle : sc.children("particle")) Required(f, particle, "name");
+        chapter.scenes.push_back(std::move(scene));
+    }
+
+    void CheckActor(const XmlFile& f, pugi::xml_node node) {
+        auto name = Required(f, node, "name");
+        auto texture = Required(f, node, "texture");
+        auto rig = RequiredInt(f, node, "isAnima2D");
+        RequiredInt(f, node, "isTextOnMe");
+        ActorInfo info;
+        info.texture = texture.value_or("");
+        if (texture && !Resources::IsSafePath("Dovra/Texture/" + *texture))
+            Error(f.file, f.Line(node), "texture " + Quote(*texture) + " would leave the content folder");
+        info.isRig = rig.value_or(0) == 1;
+        for (auto emotion : node.children("emotion")) {
+            auto emo = Required(f, emotion, "name");
+            if (!emo) continue;
+            if (!IsMember<ActorEmotion>(*emo))
+                Warning(f.file, f.Line(emotion), "unknown emotion " + Quote(*emo) + "; no line can show it");
+            if (!info.emotions.insert(*emo).second)
+                Error(f.file, f.Line(emotion), "a second emotion " + Quote(*emo) + " for this actor");
+            for (auto layer : emotion.children("layer")) Required(f, layer, "name");
+        }
+        if (!name) return;
+        if (actors.contains(*name)) {
+            Error(f.file, f.Line(node), "a second actor named " + Quote(*name));
+            return;
+        }
+        actors.insert_or_assign(*name, std::move(info));
+    }
+
+    // ---- actor names -----------------------------------------------------------------
+    void CheckActorNames() {
+        auto f = LoadXml(kRoot + "/XML/ActorNames", true);
+        if (!f) return;
+        auto list = f->xml.doc.document_element().child("actors");
+        if (!list) {
+            Error(f->file, f->Line(f->xml.doc.document_element()), "the actor names file has no <actors>");
+            return;
+        }
+        std::set<std::string> seen;
+        for (auto actor : list.children("actor")) {
+            auto name = Required(*f, actor, "name");
+            if (name && !seen.insert(*name).second) Error(f->file, f->Line(actor), "a second entry for " + Quote(*name));
+            if (name && !actors.contains(*name))
+                Warning(f->file, f->Line(actor), "actor " + Quote(*name) + " is not in the story book");
+            std::set<std::string> suffixes;
+            for (auto lang : actor.children("lang")) {
+                auto suffix = Required(*f, lang, "langauge");
+                if (suffix && !suffixes.insert(*suffix).second)
+                    Error(f->file, f->Line(lang), "a second display name for " + Quote(*suffix));
+            }
+            actorNameLanguages.push_back({f->file, f->Line(actor), name.value_or(""), std::move(suffixes)});
+        }
+    }
+    struct NameEntry {
+        std::string file;
+        int line;
+        std::string actor;
+        std::set<std::string> suffixes;
+    };
+    std::vector<NameEntry> actorNameLanguages;
+
+    // ---- appearance catalogue --------------------------------------------------------
+    void CheckAppearance() {
+        auto f = LoadXml(kRoot + "/XML/EditorCharacter", true);
+        if (!f) return;
+        auto root = f->xml.doc.document_element();
+        for (const char* section : {"colorSkin", "colorHair"}) {
+            std::set<std::string> ids;
+            for (auto sec : root.children(section))
+                for (auto color : sec.children("color")) {
+                    auto id = Required(*f, color, "id");
+                    for (const char* channel : {"red", "green", "blue"}) {
+                        auto v = RequiredInt(*f, color, channel);
+                        if (v && (*v < 0 || *v > 255))
+                            Error(f->file, f->Line(color), "\"" + std::string(channel) + "\" is outside 0 to 255");
+                    }
+                    if (id && !ids.insert(*id).second)
+                        Error(f->file, f->Line(color), "a second <color> with id " + Quote(*id) + " in <" + section + ">");
+                }
+        }
+        std::set<std::string> hairIds;
+        for (auto sec : root.children("hairType"))
+            for (auto hair : sec.children("hair")) {
+                auto id = Required(*f, hair, "id");
+                for (const char* a : {"back", "front", "middle", "isAvatar", "isColor", "isCrown"}) Required(*f, hair, a);
+                for (const char* a : {"isAvatar", "isColor", "isCrown"}) FlagValue(*f, hair, a);
+                if (id && !hairIds.insert(*id).second)
+                    Error(f->file, f->Line(hair), "a second <hair> with id " + Quote(*id));
+            }
+        std::set<std::string> clothesIds, clothesNames;
+        std::vector<std::pair<std::string, int>> idLines;
+        for (auto sec : root.children("clothesType"))
+            for (auto clothes : sec.children("clothes")) {
+                auto id = Required(*f, clothes, "id");
+                auto name = Required(*f, clothes, "name");
+                Required(*f, clothes, "category");
+                RequiredInt(*f, clothes, "lock");
+                auto body = RequiredInt(*f, clothes, "isAvatar");
+                Required(*f, clothes, "isColor");
+                FlagValue(*f, clothes, "isColor");
+                if (body && (*body < 0 || *body > 2))
+                    Error(f->file, f->Line(clothes), "\"isAvatar\" must be 0 (Human), 1 (Ondrael) or 2 (Both)");
+                if (name) clothesNames.insert(*name);
+                if (id && !clothesIds.insert(*id).second)
+                    Error(f->file, f->Line(clothes), "a second <clothes> with id " + Quote(*id));
+                else if (id)
+                    idLines.push_back({*id, f->Line(clothes)});
+            }
+        if (!clothesNames.count("SchoolUniform"))
+            Warning(f->file, 0, "no outfit named \"SchoolUniform\", the player's starting outfit");
+        if (auto sprites = SheetSprites("Texture/editorClothes"))
+            for (const auto& [id, line] : idLines)
+                if (!sprites->count("clothes_" + id))
+                    Warning(f->file, line, "the sheet Texture/editorClothes has no picture \"clothes_" + id + "\"");
+    }
+
+    // Sprite names of sheet "Dovra/" + path, or none (with an error when it is malformed).
+    const std::set<std::string>* SheetSprites(const std::string& path) {
+        auto it = sheetCache.find(path);
+        if (it == sheetCache.end()) {
+            std::optional<std::set<std::string>> names;
+            std::string resource = kRoot + "/" + path;
+            if (Resources::IsSafePath(resource))
+                if (auto res = Resources::LoadTextWithExtension(resource, ".json")) {
+                    auto json = ParseJson(res->text, resource, true);
+                    if (!json || !json->is_object()) {
+                        Error(resource + ".json", 0, "sprite sheet is not a JSON object");
+                    } else {
+                        names.emplace();
+                        if (auto sprites = json->find("sprites"); sprites != json->end() && sprites->is_array())
+                            for (const auto& s : *sprites)
+                                if (s.is_object() && s.contains("name") && s["name"].is_string())
+                                    names->insert(s["name"].get<std::string>());
+                    }
+                }
+            it = sheetCache.emplace(path, std::move(names)).first;
+        }
+        return it->second ? &*it->second : nullptr;
+    }
+
+    // ---- languages -------------------------------------------------------------------
+    void FindLanguages() {
+        for (const auto& ch : chapters) {
+            if (!ch.hasScenes || !ch.safeName || ch.name.empty()) continue;
+            for (const auto& entry : Resources::ListFolder(kRoot + "/XML/" + ch.name)) {
+                auto dir = Resources::CheckedPath(kRoot + "/XML/" + ch.name + "/" + entry);
+                std::error_code ec;
+                if (dir && fs::is_directory(*dir, ec)) languages.insert(entry);
+            }
+        }
+        // A folder of a language the player cannot choose is never read: warn, then leave it out.
+        for (auto it = languages.begin(); it != languages.end();) {
+            if (StartsWith(*it, "_") && kAcceptedLanguages.find(*it) != std::string_view::npos) {
+                ++it;
+                continue;
+            }
+            Warning(kRoot + "/XML", 0, "language folder " + Quote(*it) +
+                                           " is not a language the player can choose; its scenes are never read");
+            it = languages.erase(it);
+        }
+    }
+
+    void CheckChapterTitles() {
+        for (const auto& ch : chapters)
+            for (const auto& lang : languages)
+                if (!ch.titles.count(lang))
+                    Error(bookFile, ch.line, "chapter " + Quote(ch.name) + " has no title for " + Quote(lang));
+        for (const auto& entry : actorNameLanguages)
+            for (const auto& lang : languages)
+                if (!entry.suffixes.count(lang))
+                    Warning(entry.file, entry.line, "actor " + Quote(entry.actor) + " has no display name for " +
+                                                        Quote(lang) + "; its name plate fails in that language");
+    }
+
+    void CheckLanguageTables() {
+        std::set<std::string> suffixes = languages;
+        const std::string prefix = "Language";
+        for (const auto& entry : Resources::ListFolder(kRoot + "/XML/Language")) {
+            auto stem = fs::path(entry).stem().string();
+            if (StartsWith(stem, prefix) && stem.size() > prefix.size()) suffixes.insert(stem.substr(prefix.size()));
+        }
+        for (const auto& suffix : suffixes) {
+            std::string resource = kRoot + "/XML/Language/Language" + suffix;
+            if (!Resources::IsSafePath(resource)) continue;
+            bool storyLanguage = languages.count(suffix) != 0;
+            if (!Resources::LoadText(resource)) {
+                if (storyLanguage)
+                    Warning(resource + ".xml", 0, "no language table for " + Quote(suffix) +
+                                                      "; screens keep the texts of the last language loaded");
+                continue;
+            }
+            auto f = LoadXml(resource, false);
+            if (!f) continue;
+            size_t count = 0;
+            for (auto child : f->xml.doc.document_element().children())
+                count += child.type() == pugi::node_element;
+            if (count < kLanguageTableSize)
+                Error(f->file, 0, "the table has " + std::to_string(count) + " texts; all " +
+                                      std::to_string(kLanguageTableSize) + " positions must be present");
+        }
+    }
+
+    // ---- scene files -----------------------------------------------------------------
+    struct SceneContext {
+        const ChapterInfo* chapter;
+        const SceneInfo* scene;
+        const XmlFile* file;
+    };
+
+    void CheckScenes() {
+        for (const auto& ch : chapters) {
+            if (!ch.hasScenes || !ch.safeName) continue;
+            std::set<std::string> known;
+            for (const auto& scene : ch.scenes) {
+                known.insert(scene.name);
+                if (!Resources::IsSafePath(kRoot + "/XML/" + ch.name + "/_usa/" + scene.name)) {
+                    Error(bookFile, scene.line, "scene name " + Quote(scene.name) + " would leave the content folder");
+                    continue;
+                }
+                std::vector<std::string> present, missing;
+                for (const auto& lang : languages) {
+                    std::string resource = kRoot + "/XML/" + ch.name + "/" + lang + "/" + scene.name;
+                    if (!TextExists(resource)) {
+                        missing.push_back(lang);
+                        continue;
+                    }
+                    present.push_back(lang);
+                    if (auto f = LoadXml(resource, false)) CheckSceneFile(*f, ch, scene);
+                }
+                if (present.empty())
+                    Error(bookFile, scene.line, "scene " + Quote(scene.name) + " of chapter " + Quote(ch.name) +
+                                                    " has no scene file in any language folder");
+                else
+                    for (const auto& lang : missing)
+                        Error(bookFile, scene.line, "scene " + Quote(scene.name) + " has no file in " + kRoot + "/XML/" +
+                                                        ch.name + "/" + lang + " (" + present.front() + " has one)");
+            }
+            // Files no scene header names are never played.
+            for (const auto& lang : languages)
+                for (const auto& entry : Resources::ListFolder(kRoot + "/XML/" + ch.name + "/" + lang)) {
+                    auto stem = fs::path(entry).stem().string();
+                    if (!known.count(stem))
+                        Warning(kRoot + "/XML/" + ch.name + "/" + lang + "/" + entry, 0,
+                                "chapter " + Quote(ch.name) + " of the story book has no scene " + Quote(stem));
+                }
+        }
+    }
+
+    void CheckSceneFile(const XmlFile& f, const ChapterInfo& chapter, const SceneInfo& scene) {
+        SceneContext ctx{&chapter, &scene, &f};
+        auto root = f.xml.doc.document_element();
+        bool firstItem = true;
+        for (auto child : root.children()) {
+            if (child.type() != pugi::node_element) continue;
+            if (std::string_view(child.name()) != "storyItem") {
+                Warning(f.file, f.Line(child), "<" + std::string(child.name()) + "> is ignored; items are <storyItem>");
+                continue;
+            }
+            auto type = Required(f, child, "type");
+            if (!type) continue;
+            if (*type == "TheEnd") continue;
+            if (*type == "Narator" || *type == "StoryLine") {
+                size_t lines = 0;
+                for (auto line : child.children("line")) {
+                    CheckLine(ctx, line);
+                    ++lines;
+                }
+                if (firstItem && scene.isLast && lines == 0)
+                    Error(f.file, f.Line(child), "the first item of a final scene has no lines; the chapter is never "
+                                                 "marked finished");
+            } else if (*type == "Choices" || *type == "ChoicesQuest") {
+                if (firstItem && scene.isLast && *type == "ChoicesQuest")
+                    Error(f.file, f.Line(child), "a final scene must not begin with a ChoicesQuest; the chapter is "
+                                                 "never marked finished");
+                CheckChoices(ctx, child);
+            } else {
+                Error(f.file, f.Line(child), "unknown item type " + Quote(*type) +
+                                                 "; the scene stops here (Narator, StoryLine, Choices, ChoicesQuest or "
+                                                 "TheEnd)");
+                continue;
+            }
+            firstItem = false;
+        }
+        if (firstItem) Warning(f.file, f.Line(root), "the scene has no items");
+    }
+
+    void CheckChoices(const SceneContext& ctx, pugi::xml_node item) {
+        const auto& f = *ctx.file;
+        auto question = item.child("question");
+        if (!question)
+            Error(f.file, f.Line(item), "<storyItem type=\"" + std::string(item.attribute("type").value()) +
+                                            "\"> has no <question>");
+        else
+            CheckLine(ctx, question);
+        int responses = 0;
+        for (auto response : item.children("storyItem")) {
+            RequiredInt(f, response, "index");
+            for (auto line : response.children("line")) CheckLine(ctx, line);
+            ++responses;
+        }
+        int answers = 0;
+        for (auto answer : item.children("answer")) {
+            ++answers;
+            if (auto id = RequiredInt(f, answer, "idResponse"); id && (*id < 0 || *id >= responses))
+                Error(f.file, f.Line(answer), "answer names response " + std::to_string(*id) + ", but the choice has " +
+                                                  std::to_string(responses) + " responses");
+            if (auto action = answer.attribute("action")) CheckActions(ctx, answer, action.value());
+        }
+        if (answers == 0) Error(f.file, f.Line(item), "the choice has no <answer>; the story cannot go on");
+        if (answers > 4) Warning(f.file, f.Line(item), "only the first four answers are shown");
+    }
+
+    void CheckLine(const SceneContext& ctx, pugi::xml_node line) {
+        const auto& f = *ctx.file;
+        int lineNo = f.Line(line);
+        auto actor = Required(f, line, "actor");
+        auto emotion = Required(f, line, "emotion");
+        bool emotionKnown = emotion && IsMember<ActorEmotion>(*emotion);
+        if (emotion && !emotionKnown)
+            Error(f.file, lineNo, "unknown emotion " + Quote(*emotion) +
+                                      " (Neutral, Joy, Sad, Angry, Surprise, Contempt, Laugh, Fear or Cry)");
+        if (actor) CheckSpeaker(ctx, lineNo, *actor, emotionKnown ? *emotion : std::string());
+        std::string text = line.text().get();
+        if (text == "#") Warning(f.file, lineNo, "a thought needs a \"#\" at each end");
+        if (auto action = line.attribute("action")) CheckActions(ctx, line, action.value());
+    }
+
+    void CheckSpeaker(const SceneContext& ctx, int lineNo, const std::string& actor, const std::string& emotion) {
+        const auto& file = ctx.file->file;
+        const auto* info = actors.get(actor);
+        if (!info) {
+            Error(file, lineNo, "actor " + Quote(actor) + " is not in the actor table of the story book");
+            return;
+        }
+        if (info->isRig) {
+            if (actor != "Me") {
+                bool inCast = false;
+                for (const auto& cast : ctx.scene->actors) {
+                    auto base = kActorBaseNames.find(cast);
+                    inCast |= (base == kActorBaseNames.end() ? cast : base->second) == actor;
+                }
+                if (!inCast) {
+                    Error(file, lineNo, "actor " + Quote(actor) + " is not on stage: add it to the cast of " +
+                                            Quote(ctx.scene->name) + " in the story book");
+                    return;
+                }
+            }
+            if (!emotion.empty() && !info->emotions.count(emotion))
+                Warning(file, lineNo, "actor " + Quote(actor) + " has no layers for the emotion " + Quote(emotion));
+        } else if (!emotion.empty() && actor != "Narator" && actor != "Narator_Clock") {
+            const auto* sprites = SheetSprites("Texture/" + info->texture);
+            std::string picture = ReplaceAll(actor, "_Phone", "") + "_" + emotion;
+            if (!sprites || !sprites->count(picture))
+                Warning(file, lineNo, "no emotion picture " + Quote(picture) + " in the sheet Texture/" + info->texture);
+        }
+    }
+
+    void CheckActions(const SceneContext& ctx, pugi::xml_node node, std::string_view value) {
+        const auto& file = ctx.file->file;
+        int lineNo = ctx.file->Line(node);
+        for (const auto& piece : Split(value, '#')) {
+            if (piece.empty()) {
+                Error(file, lineNo, "empty action in " + Quote(value) + " (a \"#\" too many)");
+                continue;
+            }
+            auto parts = Split(piece, '_');
+            const std::string& function = parts.front();
+            std::vector<std::string> params(parts.begin() + 1, parts.end());
+            if (!IsActionFunctionName(function)) {
+                Error(file, lineNo, "unknown action " + Quote(function));
+                continue;
+            }
+            if (params.empty()) {
+                Warning(file, lineNo, "action " + Quote(piece) + " has no parameter; write " + Quote(piece + "_On") +
+                                          " for actions that take none");
+            }
+            int needed = RequiredParameters(function);
+            if (static_cast<int>(params.size()) < needed) {
+                Error(file, lineNo, "action " + Quote(function) + " needs " + std::to_string(needed) + " parameter" +
+                                        (needed == 1 ? "" : "s") + ": " + Quote(piece));
+                continue;
+            }
+            CheckParameters(ctx, lineNo, function, params);
+        }
+    }
+
+    void CheckParameters(const SceneContext& ctx, int lineNo, const std::string& function,
+                         const std::vector<std::string>& p) {
+        const auto& file = ctx.file->file;
+        if (function == "Moment") {
+            int n = 0;
+            if (p[0] != "On" && p[0] != "Off" && !ParseInt(p[0], n))
+                Error(file, lineNo, "\"Moment\" takes \"On\", \"Off\" or a moment number, not " + Quote(p[0]));
+            else if ((p[0] == "On" && ctx.scene->moments == 0) ||
+                     (p[0] != "On" && p[0] != "Off" && (n < 0 || static_cast<size_t>(n) >= ctx.scene->moments)))
+                Warning(file, lineNo, "scene " + Quote(ctx.scene->name) + " has " + std::to_string(ctx.scene->moments) +
+                                          " moments; \"Moment_" + p[0] + "\" shows none");
+        } else if (function == "MoveBackground") {
+            if (p[0] != "Center" && p[0] != "Left" && p[0] != "Right")
+                Error(file, lineNo, "\"MoveBackground\" takes Center, Left or Right, not " + Quote(p[0]));
+        } else if (function == "ClockSet") {
+            if (!IsDecimal(p[0]) || !IsDecimal(p[1]))
+                Error(file, lineNo, "\"ClockSet\" takes an hour and a minute as numbers");
+        } else if (function == "ChangeHairstyle" || function == "ChangeHairstyleOther") {
+            if (!IsMember<GlobalEnum::HairType>(p[0])) Warning(file, lineNo, "unknown hair type " + Quote(p[0]));
+        } else if (function == "NextScene") {
+            CheckJump(ctx, lineNo, p[0]);
+        }
+    }
+
+    void CheckJump(const SceneContext& ctx, int lineNo, const std::string& value) {
+        const auto& file = ctx.file->file;
+        if (value == "AnswerA" || value == "AnswerB" || value == "AnswerC") return;
+        if (value == "Check") {
+            if (!kScenesWithCheckRule.count(ctx.scene->name))
+                Warning(file, lineNo, "scene " + Quote(ctx.scene->name) +
+                                          " has no check rule; \"Check\" goes on with the next scene in order");
+            return;
+        }
+        if (ctx.chapter->FindScene("scene_" + value)) return;
+        for (const auto& rule : kStartRules)
+            if (rule.scene == ctx.scene->name && rule.value == value) return;
+        Error(file, lineNo, "\"NextScene_" + value + "\" names no scene of chapter " + Quote(ctx.chapter->name) +
+                                " (there is no \"scene_" + value + "\"); the chapter would end here");
+    }
+};
+
+}  // namespace
+
+size_t CheckReport::ErrorCount() const {
+    return static_cast<size_t>(std::count_if(messages.begin(), messages.end(),
+                                             [](const auto& m) { return m.severity == CheckSeverity::Error; }));
+}
+size_t CheckReport::WarningCount() const { return messages.size() - ErrorCount(); }
+
+bool CheckReport::Has(std::string_view file, std::string_view text) const {
+    return std::any_of(messages.begin(), messages.end(), [&](const auto& m) {
+        return m.file == file && m.message.find(text) != std::string::npos;
+    });
+}
+
+CheckReport CheckContent() {
+    Checker checker;
+    checker.Run();
+    return std::move(checker.report);
+}
+
+std::string FormatCheckLine(const CheckMessage& m) {
+    return m.file + ":" + std::to_string(m.line) + ": " + (m.severity == CheckSeverity::Error ? "error" : "warning") +
+           ": " + m.message;
+}
+
+std::string FormatCheckSummary(const CheckReport& report) {
+    auto count = [](size_t n, const char* word) {
+        return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+    };
+    return count(report.ErrorCount(), "error") + ", " + count(report.WarningCount(), "warning");
+}
+
+std::string FormatCheckJson(const CheckReport& report) {
+    OrderedJson list = OrderedJson::array();
+    for (const auto& m : report.messages)
+        list.push_back({{"file", m.file},
+                        {"line", m.line},
+                        {"severity", m.severity == CheckSeverity::Error ? "error" : "warning"},
+                        {"message", m.message}});
+    return list.dump(2, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
+}  // namespace dovra
