@@ -1,8 +1,10 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -30,6 +32,26 @@ const fs::path& DataFolder::Get() {
     return dataFolder;
 }
 
+namespace {
+// mkstemp makes a 0600 file. The file put in place gets what an ordinary create would give
+// (0666 less the umask), or keeps the permissions of the file it replaces.
+mode_t ModeForReplacement(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Makes a finished rename durable: the folder entry itself is synced.
+void SyncFolder(const fs::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+}  // namespace
+
 bool WriteFileAtomic(const fs::path& file, std::string_view bytes) {
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
@@ -39,9 +61,11 @@ bool WriteFileAtomic(const fs::path& file, std::string_view bytes) {
         Log::Error("Can't write " + file.string() + ": can't create a temporary file");
         return false;
     }
+    ::fchmod(fd, ModeForReplacement(file));
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
@@ -54,8 +78,10 @@ bool WriteFileAtomic(const fs::path& file, std::string_view bytes) {
     if (!ok) {
         fs::remove(tmp, ec);
         Log::Error("Can't write " + file.string());
+        return false;
     }
-    return ok;
+    SyncFolder(file.parent_path());
+    return true;
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& file) {
@@ -72,7 +98,8 @@ std::optional<fs::path> DataFilePath(std::string_view name) {
     bool bad = rel.empty() || rel.find('\\') != std::string_view::npos || rel.find('\0') != std::string_view::npos;
     for (const auto& part : Split(rel, '/')) bad = bad || part == "..";
     if (bad) {
-        Log::Error("Refused data file name outside the data folder: \"" + std::string(name) + "\"");
+        std::string shown = ReplaceAll(std::string(name), std::string_view("\0", 1), "\\0");
+        Log::Error("Refused data file name outside the data folder: \"" + shown + "\"");
         return std::nullopt;
     }
     return DataFolder::Get() / fs::path(std::string(rel));
