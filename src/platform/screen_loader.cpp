@@ -1,0 +1,451 @@
+#include "platform/screen_loader.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/resources.h"
+
+namespace dovra {
+namespace {
+
+std::map<std::string, std::shared_ptr<const Json>, std::less<>> prefabCache;
+
+// One build: the screen being made (nullptr for a copy into the live screen), the paths
+// waiting for the finished tree, and the prefab files being expanded (against cycles).
+struct Build {
+    Scene* scene = nullptr;
+    std::vector<LoadContext::Pending> pending;
+    std::vector<std::string> prefabStack;
+};
+
+std::string NodePath(Node* n) { return n ? n->Path() : std::string("(top)"); }
+
+void ErrorAt(const std::string& file, Node* n, const std::string& message) {
+    Log::Error(file + ": " + NodePath(n) + ": " + message);
+}
+
+std::shared_ptr<const Json> PrefabData(std::string_view resourcePath, const std::string& file, Node* at) {
+    if (auto it = prefabCache.find(resourcePath); it != prefabCache.end()) return it->second;
+    std::string name(resourcePath);
+    if (!Resources::IsSafePath(resourcePath)) {
+        Resources::CheckedPath(resourcePath);  // the refusal's error line
+        return nullptr;
+    }
+    auto res = Resources::LoadTextWithExtension(resourcePath, ".json");
+    if (!res) {
+        if (file.empty()) Log::Error(name + ": no such prefab");
+        else ErrorAt(file, at, "no prefab \"" + name + "\"");
+        return nullptr;
+    }
+    auto json = ParseJson(res->text, name);
+    if (!json) return nullptr;
+    if (!json->is_object()) {
+        Log::Error(name + ": a prefab is one node object");
+        return nullptr;
+    }
+    auto data = std::make_shared<const Json>(std::move(*json));
+    prefabCache.emplace(name, data);
+    return data;
+}
+
+bool ReadVec2(const Json& j, Vec2& out) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>()};
+    return true;
+}
+
+bool ReadVec3(const Json& j, Vec3& out, float defaultZ = 0) {
+    if (!j.is_array() || j.size() < 2 || j.size() > 3) return false;
+    for (const auto& e : j)
+        if (!e.is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : defaultZ};
+    return true;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
+bool ReadColor(const Json& j, Color& out) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        if (s.size() != 7 && s.size() != 9) return false;
+        if (s[0] != '#') return false;
+        float v[4] = {1, 1, 1, 1};
+        for (size_t i = 1, k = 0; i < s.size(); i += 2, ++k) {
+            int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
+            if (hi < 0 || lo < 0) return false;
+            v[k] = static_cast<float>(hi * 16 + lo) / 255.f;
+        }
+        out = {v[0], v[1], v[2], v[3]};
+        return true;
+    }
+    if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
+    for (const auto& e : j)
+        if (!e.is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.f};
+    return true;
+}
+
+// True when c is of the kind registered for type, or of a kind derived from it.
+bool IsOfType(const Component& c, std::type_index type) {
+    if (std::type_index(typeid(c)) == type) return true;
+    for (const ComponentKind* k = ComponentRegistry::KindOf(c); k; k = ComponentRegistry::FindByType(k->baseType))
+        if (k->type == type) return true;
+    return false;
+}
+
+std::string KindName(std::type_index type) {
+    const ComponentKind* k = ComponentRegistry::FindByType(type);
+    return k ? k->name : std::string("component");
+}
+
+void SetField(Component& c, const FieldInfo& field, const Json& v, LoadContext& ctx) {
+    void* at = field.address(c);
+    const std::string label = "field " + std::string(c.Kind()) + "." + field.name;
+    auto wrong = [&](const char* expected) { ctx.Error(label + ": expected " + std::string(expected)); };
+    switch (field.type) {
+        case FieldType::Bool:
+            if (v.is_boolean()) *static_cast<bool*>(at) = v.get<bool>();
+            else wrong("true or false");
+            break;
+        case FieldType::Int:
+            if (v.is_number_integer()) *static_cast<int*>(at) = v.get<int>();
+            else wrong("an integer");
+            break;
+        case FieldType::Float:
+            if (v.is_number()) *static_cast<float*>(at) = v.get<float>();
+            else wrong("a number");
+            break;
+        case FieldType::Text:
+            if (v.is_string()) *static_cast<std::string*>(at) = v.get<std::string>();
+            else wrong("a string");
+            break;
+        case FieldType::Vec2:
+            if (!ReadVec2(v, *static_cast<Vec2*>(at))) wrong("[x, y]");
+            break;
+        case FieldType::Vec3:
+            if (!ReadVec3(v, *static_cast<Vec3*>(at))) wrong("[x, y, z]");
+            break;
+        case FieldType::Color:
+            if (!ReadColor(v, *static_cast<Color*>(at))) wrong("[r, g, b, a] or \"#RRGGBBAA\"");
+            break;
+        case FieldType::NodeRef: {
+            auto* ref = static_cast<Node**>(at);
+            if (v.is_null()) *ref = nullptr;
+            else if (v.is_string()) ctx.ResolveNode(v.get<std::string>(), [ref](Node* n) { *ref = n; });
+            else wrong("an object path");
+            break;
+        }
+        case FieldType::NodeList: {
+            auto* list = static_cast<std::vector<Node*>*>(at);
+            if (!v.is_array()) {
+                wrong("a list of object paths");
+                break;
+            }
+            list->assign(v.size(), nullptr);  // entries that name nothing stay empty, keeping positions
+            for (size_t i = 0; i < v.size(); ++i) {
+                if (v[i].is_string()) ctx.ResolveNode(v[i].get<std::string>(), [list, i](Node* n) { (*list)[i] = n; });
+                else if (!v[i].is_null()) wrong("a list of object paths");
+            }
+            break;
+        }
+        case FieldType::TextList: {
+            auto* list = static_cast<std::vector<std::string>*>(at);
+            list->clear();
+            for (const auto& e : v.is_array() ? v : Json::array()) {
+                if (e.is_string()) list->push_back(e.get<std::string>());
+                else return wrong("a list of strings");
+            }
+            if (!v.is_array()) wrong("a list of strings");
+            break;
+        }
+        case FieldType::FloatList: {
+            auto* list = static_cast<std::vector<float>*>(at);
+            list->clear();
+            for (const auto& e : v.is_array() ? v : Json::array()) {
+                if (e.is_number()) list->push_back(e.get<float>());
+                else return wrong("a list of numbers");
+            }
+            if (!v.is_array()) wrong("a list of numbers");
+            break;
+        }
+        case FieldType::ComponentRef: {
+            auto* ref = static_cast<Component**>(at);
+            std::string path, kind;
+            if (v.is_null()) {
+                *ref = nullptr;
+                break;
+            }
+            if (v.is_string()) path = v.get<std::string>();
+            else if (v.is_object() && v.contains("path") && v["path"].is_string()) {
+                path = v["path"].get<std::string>();
+                kind = v.value("kind", "");
+            } else {
+                wrong("an object path or {\"path\", \"kind\"}");
+                break;
+            }
+            std::type_index type = field.componentType;
+            LoadContext report = ctx;
+            ctx.ResolveNode(path, [ref, kind, type, path, report](Node* n) {
+                if (!n) return;
+                for (const auto& c : n->Components())
+                    if ((kind.empty() || c->Kind() == kind) && IsOfType(*c, type)) {
+                        *ref = c.get();
+                        return;
+                    }
+                report.Error("\"" + path + "\" has no component " + (kind.empty() ? KindName(type) : kind));
+            });
+            break;
+        }
+    }
+}
+
+void ReadComponent(const Json& j, Node* node, LoadContext& ctx) {
+    if (!j.is_object() || !j.contains("kind") || !j["kind"].is_string()) {
+        ctx.Error("a component needs a \"kind\"");
+        return;
+    }
+    std::string kindName = j["kind"].get<std::string>();
+    const ComponentKind* kind = ComponentRegistry::Find(kindName);
+    if (!kind || !kind->create) {
+        ctx.Error(kind ? "component kind " + kindName + " can't be created from content" : "no component kind " + kindName);
+        return;
+    }
+    Component* c = node->AddComponent(kind->create());
+    if (j.contains("enabled") && j["enabled"].is_boolean()) c->SetEnabled(j["enabled"].get<bool>());
+    if (j.contains("fields")) {
+        if (!j["fields"].is_object()) ctx.Error("component " + kindName + ": \"fields\" is an object");
+        else
+            for (const auto& [name, value] : j["fields"].items()) {
+                const FieldInfo* field = kind->FindField(name);
+                if (!field) ctx.Error("no field " + kindName + "." + name);
+                else SetField(*c, *field, value, ctx);
+            }
+    }
+    if (auto* loadable = dynamic_cast<ContentLoadable*>(c)) loadable->LoadContent(j, ctx);
+}
+
+void ReadTransform(const Json& j, Node* n, const std::string& file) {
+    auto bad = [&](const char* key, const char* expected) {
+        ErrorAt(file, n, "\"" + std::string(key) + "\" is " + expected);
+    };
+    if (j.contains("active")) {
+        if (j["active"].is_boolean()) n->SetActive(j["active"].get<bool>());
+        else bad("active", "true or false");
+    }
+    if (j.contains("position") && !ReadVec3(j["position"], n->localPosition)) bad("position", "[x, y, z]");
+    if (j.contains("rotation")) {
+        if (j["rotation"].is_number()) n->localRotationZ = j["rotation"].get<float>();
+        else bad("rotation", "a number of degrees");
+    }
+    if (j.contains("scale") && !ReadVec3(j["scale"], n->localScale, 1)) bad("scale", "[x, y, z]");
+    if (j.contains("anchoredPosition")) {
+        Vec2 p;
+        if (ReadVec2(j["anchoredPosition"], p)) n->SetAnchoredPosition(p);
+        else bad("anchoredPosition", "[x, y]");
+    }
+    if (j.contains("rect")) {
+        const Json& r = j["rect"];
+        if (!r.is_object()) return bad("rect", "an object");
+        RectTransform& rt = n->Rect();
+        static const std::pair<const char*, Vec2 RectTransform::*> keys[] = {
+            {"size", &RectTransform::size},           {"pivot", &RectTransform::pivot},
+            {"anchorMin", &RectTransform::anchorMin}, {"anchorMax", &RectTransform::anchorMax},
+            {"offsetMin", &RectTransform::offsetMin}, {"offsetMax", &RectTransform::offsetMax}};
+        for (auto& [key, member] : keys)
+            if (r.contains(key) && !ReadVec2(r[key], rt.*member)) bad(key, "[x, y]");
+    }
+}
+
+Node* BuildNode(const Json& j, Node* parent, Build& b, const std::string& file, Node* fileRoot,
+                const Json* overrides = nullptr);
+
+// A prefab instance: the prefab's root with the instance's name, activity and placement.
+Node* BuildPrefabInstance(const Json& j, Node* parent, Build& b, const std::string& file) {
+    if (!j["prefab"].is_string()) {
+        ErrorAt(file, parent, "\"prefab\" is a resource path");
+        return nullptr;
+    }
+    std::string path = j["prefab"].get<std::string>();
+    if (std::find(b.prefabStack.begin(), b.prefabStack.end(), path) != b.prefabStack.end()) {
+        ErrorAt(file, parent, "prefab \"" + path + "\" contains itself");
+        return nullptr;
+    }
+    auto data = PrefabData(path, file, parent);
+    if (!data) return nullptr;
+    b.prefabStack.push_back(path);
+    Node* n = BuildNode(*data, parent, b, path, nullptr, &j);
+    b.prefabStack.pop_back();
+    return n;
+}
+
+Node* BuildNode(const Json& j, Node* parent, Build& b, const std::string& file, Node* fileRoot, const Json* overrides) {
+    if (!j.is_object()) {
+        ErrorAt(file, parent, "a node is a JSON object");
+        return nullptr;
+    }
+    if (j.contains("prefab")) return BuildPrefabInstance(j, parent, b, file);
+    std::string name = j.value("name", "");
+    if (overrides && overrides->contains("name") && (*overrides)["name"].is_string())
+        name = (*overrides)["name"].get<std::string>();
+    if (name.empty()) {
+        ErrorAt(file, parent, "a node needs a \"name\"");
+        name = "Node";
+    }
+    auto owned = std::make_unique<Node>(name);
+    Node* n = nullptr;
+    if (parent) n = parent->AddChild(std::move(owned));
+    else if (b.scene) n = b.scene->AddRoot(std::move(owned));
+    else return nullptr;
+    if (!fileRoot) fileRoot = n;
+
+    ReadTransform(j, n, file);
+    if (overrides) {
+        Json placement = Json::object();
+        for (const char* key : {"active", "position", "rotation", "scale", "anchoredPosition"})
+            if (overrides->contains(key)) placement[key] = (*overrides)[key];
+        ReadTransform(placement, n, file);
+    }
+    LoadContext ctx(file, n, fileRoot, b.pending);
+    for (const auto& c : j.value("components", Json::array())) ReadComponent(c, n, ctx);
+    if (j.contains("children")) {
+        if (!j["children"].is_array()) ErrorAt(file, n, "\"children\" is a list of nodes");
+        else
+            for (const auto& child : j["children"]) BuildNode(child, n, b, file, fileRoot);
+    }
+    return n;
+}
+
+// Paths: "./A/B" below the root of the file that names it; otherwise the first name is a root
+// of the screen being built (or of the live screen, for a copy) or of the surviving objects.
+Node* ResolvePath(const LoadContext::Pending& p, const Build& b) {
+    const std::string& path = p.path;
+    if (path == "." || path == "./") return p.fileRoot;
+    if (path.starts_with("./")) return p.fileRoot ? p.fileRoot->Find(std::string_view(path).substr(2)) : nullptr;
+    if (b.scene) {
+        if (Node* n = b.scene->Find(path)) return n;
+        return Engine::Persistent().Find(path);
+    }
+    return Engine::Find(path);
+}
+
+void ResolveAll(Build& b) {
+    for (size_t i = 0; i < b.pending.size(); ++i) {  // resolving may queue more
+        auto p = std::move(b.pending[i]);
+        Node* n = p.path.empty() ? nullptr : ResolvePath(p, b);
+        if (!n && !p.path.empty()) ErrorAt(p.file, p.node, "no object \"" + p.path + "\"");
+        if (p.done) p.done(n);
+    }
+    b.pending.clear();
+}
+}  // namespace
+
+void LoadContext::Error(const std::string& message) const { ErrorAt(file, node, message); }
+
+void LoadContext::ResolveNode(const std::string& path, std::function<void(Node*)> done) {
+    pending.push_back({file, node, fileRoot, path, std::move(done)});
+}
+
+void ReadOpArg(const Json& j, Binding& b) {
+    if (j.is_string()) b.arg = OpArg::Text(j.get<std::string>());
+    else if (j.is_number_integer()) b.arg = OpArg::Int(j.get<int>());
+    else if (j.is_number()) b.arg = OpArg::Float(j.get<float>());
+    else if (j.is_boolean()) b.arg = OpArg::Int(j.get<bool>() ? 1 : 0);
+    else if (j.is_object() && j.contains("object") && j["object"].is_string()) {
+        b.arg.type = OpArg::Type::Object;
+        b.argPath = j["object"].get<std::string>();
+    }
+}
+
+void LoadContext::ReadBinding(const Json& data, std::function<void(Binding)> done) {
+    if (!data.is_object() || !data.contains("kind") || !data.contains("op") || !data["kind"].is_string() ||
+        !data["op"].is_string()) {
+        Error("a binding needs \"kind\" and \"op\"");
+        return;
+    }
+    Binding b;
+    b.kind = data["kind"].get<std::string>();
+    b.op = data["op"].get<std::string>();
+    b.targetPath = data.value("target", "");
+    if (data.contains("arg")) ReadOpArg(data["arg"], b);
+    const ComponentKind* kind = ComponentRegistry::Find(b.kind);
+    if (!kind) return Error("no component kind " + b.kind);
+    if (!kind->FindOp(b.op)) return Error("no operation " + b.kind + "." + b.op);
+
+    LoadContext self = *this;
+    auto withTarget = [self, b, done](Node* target) mutable {
+        if (!target) return;  // already reported
+        if (!target->GetComponent(b.kind))
+            return self.Error("\"" + (b.targetPath.empty() ? target->Path() : b.targetPath) + "\" has no component " + b.kind);
+        b.target = target;
+        if (b.targetPath.empty()) b.targetPath = target->Path();
+        if (b.arg.type != OpArg::Type::Object) return done(std::move(b));
+        self.ResolveNode(b.argPath, [b, done](Node* arg) mutable {
+            if (!arg) return;
+            b.arg.object = arg;
+            done(std::move(b));
+        });
+    };
+    if (b.targetPath.empty()) ResolveNode(".", std::move(withTarget));
+    else ResolveNode(b.targetPath, std::move(withTarget));
+}
+
+std::unique_ptr<Scene> ScreenLoader::BuildScreen(std::string_view name) {
+    std::string file = "Dovra/Screens/" + std::string(name);
+    if (!Resources::IsSafePath(file)) {
+        Resources::CheckedPath(file);
+        return nullptr;
+    }
+    auto res = Resources::LoadTextWithExtension(file, ".json");
+    if (!res) {
+        Log::Error(file + ": no such screen");
+        return nullptr;
+    }
+    auto json = ParseJson(res->text, file);
+    if (!json) return nullptr;
+    if (!json->is_object() || !json->contains("roots") || !(*json)["roots"].is_array()) {
+        Log::Error(file + ": a screen is an object with a \"roots\" list");
+        return nullptr;
+    }
+    auto scene = std::make_unique<Scene>(std::string(name));
+    Build b;
+    b.scene = scene.get();
+    for (const auto& root : (*json)["roots"]) BuildNode(root, nullptr, b, file, nullptr);
+    ResolveAll(b);
+    return scene;
+}
+
+void ScreenLoader::AwakeScene(Scene& scene) {
+    for (size_t i = 0; i < scene.Roots().size(); ++i) AwakeTree(scene.Roots()[i].get());
+}
+
+Node* ScreenLoader::InstantiatePrefab(std::string_view resourcePath, Node* parent) {
+    auto data = PrefabData(resourcePath, "", nullptr);
+    if (!data) return nullptr;
+    Build b;
+    if (!parent) {
+        b.scene = Engine::ActiveScene();
+        if (!b.scene) {
+            Log::Error(std::string(resourcePath) + ": no screen to put the prefab in");
+            return nullptr;
+        }
+    }
+    b.prefabStack.push_back(std::string(resourcePath));
+    Node* root = BuildNode(*data, parent, b, std::string(resourcePath), nullptr);
+    b.scene = nullptr;  // paths of a copy resolve in the live screen
+    ResolveAll(b);
+    if (root) AwakeTree(root);
+    return root;
+}
+
+void ScreenLoader::ReleaseCachedPrefabs() { prefabCache.clear(); }
+
+}  // namespace dovra
