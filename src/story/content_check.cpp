@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -546,6 +547,9 @@ private:
     };
 
     void CheckScenes() {
+        // The default story language, when present, is the original the others are compared with.
+        std::vector<std::string> order(languages.begin(), languages.end());
+        std::stable_partition(order.begin(), order.end(), [](const std::string& l) { return l == "_usa"; });
         for (const auto& ch : chapters) {
             if (!ch.hasScenes || !ch.safeName) continue;
             std::set<std::string> known;
@@ -556,14 +560,23 @@ private:
                     continue;
                 }
                 std::vector<std::string> present, missing;
-                for (const auto& lang : languages) {
+                std::optional<Outline> reference;
+                std::string referenceLang;
+                for (const auto& lang : order) {
                     std::string resource = kRoot + "/XML/" + ch.name + "/" + lang + "/" + scene.name;
                     if (!TextExists(resource)) {
                         missing.push_back(lang);
                         continue;
                     }
                     present.push_back(lang);
-                    if (auto f = LoadXml(resource, false)) CheckSceneFile(*f, ch, scene);
+                    if (auto f = LoadXml(resource, false)) {
+                        CheckSceneFile(*f, ch, scene);
+                        auto outline = SceneOutline(*f);
+                        if (reference)
+                            CompareOutlines(f->file, referenceLang, *reference, outline);
+                        else
+                            reference = std::move(outline), referenceLang = lang;
+                    }
                 }
                 if (present.empty())
                     Error(bookFile, scene.line, "scene " + Quote(scene.name) + " of chapter " + Quote(ch.name) +
@@ -581,6 +594,47 @@ private:
                         Warning(kRoot + "/XML/" + ch.name + "/" + lang + "/" + entry, 0,
                                 "chapter " + Quote(ch.name) + " of the story book has no scene " + Quote(stem));
                 }
+        }
+    }
+
+    // A scene's structure without its texts: one entry per item, response, line and answer.
+    // Translations of a scene must have the same outline.
+    using Outline = std::vector<std::pair<int, std::string>>;
+
+    static Outline SceneOutline(const XmlFile& f) {
+        Outline outline;
+        auto attr = [](pugi::xml_node n, const char* a) { return std::string(n.attribute(a).value()); };
+        std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
+            for (auto child : node.children()) {
+                if (child.type() != pugi::node_element) continue;
+                std::string name = child.name();
+                if (name == "storyItem")
+                    outline.push_back({f.Line(child), "item " + attr(child, "type") + attr(child, "index")});
+                else if (name == "line" || name == "question")
+                    outline.push_back({f.Line(child), name + " " + attr(child, "actor") + " " + attr(child, "emotion") +
+                                                          " " + attr(child, "action")});
+                else if (name == "answer")
+                    outline.push_back({f.Line(child), "answer " + attr(child, "idResponse") + " " + attr(child, "action")});
+                walk(child);
+            }
+        };
+        walk(f.xml.doc.document_element());
+        return outline;
+    }
+
+    static std::string Describe(const std::string& entry) {
+        return entry.empty() ? "nothing" : Quote(Trim(entry));
+    }
+
+    void CompareOutlines(const std::string& file, const std::string& otherLang, const Outline& other,
+                         const Outline& mine) {
+        for (size_t i = 0; i < std::max(mine.size(), other.size()); ++i) {
+            std::string a = i < mine.size() ? mine[i].second : "", b = i < other.size() ? other[i].second : "";
+            if (a == b) continue;
+            int line = i < mine.size() ? mine[i].first : (mine.empty() ? 0 : mine.back().first);
+            Warning(file, line, "differs from the " + otherLang + " version: " + Describe(a) + " where it has " +
+                                    Describe(b) + " (a translation keeps items, actors, emotions and actions)");
+            return;
         }
     }
 

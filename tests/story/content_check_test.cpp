@@ -138,6 +138,21 @@ TEST_F(ContentCheck, UnusedContentIsAWarning) {
     }
 }
 
+TEST_F(ContentCheck, TranslationWithAnotherStructureIsAWarning) {
+    Overlay("translation_differs");
+    auto report = CheckContent();
+    ASSERT_TRUE(report.Has("Dovra/XML/1/_ar/scene_1.xml",
+                           "differs from the _usa version: \"answer 1 NextScene_AnswerB\" where it has \"answer 1 "
+                           "NextScene_2#SoundOn_Gulls\""))
+        << Dump(report);
+    EXPECT_FALSE(report.Has("Dovra/XML/1/_ar/scene_2.xml", "differs")) << Dump(report);
+    for (const auto& m : report.messages) {
+        if (m.message.find("differs") != std::string::npos) {
+            EXPECT_EQ(m.line, 20);
+        }
+    }
+}
+
 TEST_F(ContentCheck, MissingFilesAreErrors) {
     for (const char* file : {"Dovra/XML/StoryBook.xml", "Dovra/XML/ActorNames.xml", "Dovra/XML/EditorCharacter.xml",
                              "Dovra/XML/backgroundAll.json", "Dovra/XML/1/_usa/scene_2.xml"})
