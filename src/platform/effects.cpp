@@ -1,0 +1,105 @@
+#include "platform/effects.h"
+
+#include "platform/input.h"
+#include "platform/registry.h"
+
+namespace dovra {
+
+// ---- particles ----
+
+void ParticleSystem::OnEnable() {
+    if (playOnAwake) Play();
+}
+
+void ParticleSystem::OnDisable() { playing = false; }
+
+void ParticleSystem::Play() {
+    playing = true;
+    ++playCount;
+}
+
+void ParticleSystem::Stop() { playing = false; }
+
+// ---- sprite meshes ----
+
+std::optional<SpriteMesh> LoadSpriteMesh(std::string_view resourcePath) {
+    auto base = Resources::CheckedPath(resourcePath);  // a refused path logs its error line
+    if (!base) return std::nullopt;
+    for (std::string_view ext : {".json", ".png"}) {
+        if (!Resources::Exists(resourcePath, ext)) continue;
+        auto file = *base;
+        file += std::string(ext);
+        return SpriteMesh{std::string(resourcePath), file.string()};
+    }
+    return std::nullopt;
+}
+
+bool SpriteMeshPart::SetMeshPath(std::string resourcePath) {
+    mesh = LoadSpriteMesh(resourcePath);
+    return mesh.has_value();
+}
+
+// ---- camera ----
+
+float Camera::Aspect(float screenWidth, float screenHeight) const {
+    if (aspect > 0) return aspect;
+    return screenHeight > 0 ? screenWidth / screenHeight : 1.f;
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen, float screenWidth, float screenHeight) const {
+    Vec3 eye = GetNode() ? GetNode()->WorldPosition() : Vec3{};
+    float halfH = orthographicSize, halfW = orthographicSize * Aspect(screenWidth, screenHeight);
+    float u = screenWidth > 0 ? screen.x / screenWidth : 0.5f;
+    float v = screenHeight > 0 ? screen.y / screenHeight : 0.5f;
+    return {eye.x + (u * 2 - 1) * halfW, eye.y + (v * 2 - 1) * halfH, eye.z + screen.z};
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world, float screenWidth, float screenHeight) const {
+    Vec3 eye = GetNode() ? GetNode()->WorldPosition() : Vec3{};
+    float halfH = orthographicSize, halfW = orthographicSize * Aspect(screenWidth, screenHeight);
+    float u = halfW > 0 ? ((world.x - eye.x) / halfW + 1) / 2 : 0.5f;
+    float v = halfH > 0 ? ((world.y - eye.y) / halfH + 1) / 2 : 0.5f;
+    return {u * screenWidth, v * screenHeight, world.z - eye.z};
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+    return ScreenToWorldPoint(screen, static_cast<float>(Screen::width), static_cast<float>(Screen::height));
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+    return WorldToScreenPoint(world, static_cast<float>(Screen::width), static_cast<float>(Screen::height));
+}
+
+// ---- registration ----
+
+DOVRA_COMPONENT(ParticleSystem, "ParticleSystem")
+    .Op("Play", &ParticleSystem::Play)
+    .Op("Stop", &ParticleSystem::Stop)
+    .Op("SetEmission", &ParticleSystem::SetEmission)
+    .Field("emissionEnabled", &ParticleSystem::emissionEnabled)
+    .Field("playOnAwake", &ParticleSystem::playOnAwake)
+    .Field("loop", &ParticleSystem::loop)
+    .Field("sortingLayerName", &ParticleSystem::sortingLayerName)
+    .Field("sortingOrder", &ParticleSystem::sortingOrder);
+
+DOVRA_COMPONENT(Renderer, "Renderer")
+    .Op("SetSortingLayer", &Renderer::SetSortingLayer)
+    .Field("color", &Renderer::color)
+    .Field("materialColor", &Renderer::materialColor)
+    .Field("sortingLayerName", &Renderer::sortingLayerName)
+    .Field("sortingOrder", &Renderer::sortingOrder);
+
+DOVRA_COMPONENT(SpriteMeshPart, "SpriteMeshPart")
+    .Op("SetMeshPath", &SpriteMeshPart::SetMeshPath)
+    .Op("SetSortingLayer", &SpriteMeshPart::SetSortingLayer)
+    .Field("color", &SpriteMeshPart::color)
+    .Field("sortingLayerName", &SpriteMeshPart::sortingLayerName)
+    .Field("sortingOrder", &SpriteMeshPart::sortingOrder);
+
+DOVRA_COMPONENT(Camera, "Camera")
+    .Field("orthographicSize", &Camera::orthographicSize)
+    .Field("aspect", &Camera::aspect)
+    .Field("backgroundColor", &Camera::backgroundColor)
+    .Field("depth", &Camera::depth);
+
+}  // namespace dovra

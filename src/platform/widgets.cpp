@@ -1,0 +1,461 @@
+#include "platform/widgets.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/scene.h"
+
+namespace dovra {
+
+// ---- handlers ----
+
+void HandlerList::Add(Binding binding) {
+    targets.push_back(binding.target);
+    objects.push_back(binding.arg.type == OpArg::Type::Object ? binding.arg.object : nullptr);
+    bindings.push_back(std::move(binding));
+    states.push_back(true);
+}
+
+void HandlerList::SetState(size_t i, bool on, const std::string& where) {
+    if (i >= states.size()) {
+        Log::Error(where + ": no handler number " + std::to_string(i) + " to switch " + (on ? "on" : "off"));
+        return;
+    }
+    states[i] = on;
+}
+
+void HandlerList::Clear() {
+    bindings.clear();
+    states.clear();
+    targets.clear();
+    objects.clear();
+}
+
+void HandlerList::Invoke(const std::string& where, Node* self, const OpArg& value) const {
+    // A handler may change the list (switch handlers, even clear it): walk a snapshot.
+    std::vector<Binding> calls;
+    for (size_t i = 0; i < bindings.size(); ++i) {
+        if (!states[i]) continue;
+        Binding b = bindings[i];
+        if (i < targets.size()) b.target = targets[i];
+        if (b.arg.type == OpArg::Type::Object) {
+            if (i < objects.size()) b.arg.object = objects[i];
+            if (!b.arg.object && b.argPath.empty()) b.arg.object = self;
+        } else if (b.arg.type == OpArg::Type::None) {
+            b.arg = value;
+        }
+        calls.push_back(std::move(b));
+    }
+    for (const auto& b : calls) b.Invoke(where);
+}
+
+// ---- text ----
+
+namespace {
+constexpr std::array<std::string_view, 4> fontStyleNames{"Normal", "Bold", "Italic", "BoldAndItalic"};
+constexpr std::array<std::string_view, 9> anchorNames{"UpperLeft", "UpperCenter", "UpperRight",
+                                                      "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                      "LowerLeft", "LowerCenter", "LowerRight"};
+
+std::string Where(const Component& c, std::string_view what) {
+    return (c.GetNode() ? c.GetNode()->Path() : std::string("(no object)")) + " " + std::string(what);
+}
+}  // namespace
+
+std::string_view FontStyleName(FontStyle style) { return fontStyleNames[static_cast<size_t>(style)]; }
+
+std::optional<FontStyle> ParseFontStyle(std::string_view name) {
+    for (size_t i = 0; i < fontStyleNames.size(); ++i)
+        if (fontStyleNames[i] == name) return static_cast<FontStyle>(i);
+    return std::nullopt;
+}
+
+std::string_view TextAnchorName(TextAnchor anchor) { return anchorNames[static_cast<size_t>(anchor)]; }
+
+std::optional<TextAnchor> ParseTextAnchor(std::string_view name) {
+    for (size_t i = 0; i < anchorNames.size(); ++i)
+        if (anchorNames[i] == name) return static_cast<TextAnchor>(i);
+    return std::nullopt;
+}
+
+void Text::SetFontStyle(std::string name) {
+    if (auto s = ParseFontStyle(name)) fontStyle = *s;
+    else Log::Error(Where(*this, "Text") + ": unknown font style \"" + name + "\"");
+}
+
+void Text::SetAlignment(std::string name) {
+    if (auto a = ParseTextAnchor(name)) alignment = *a;
+    else Log::Error(Where(*this, "Text") + ": unknown alignment \"" + name + "\"");
+}
+
+// ---- button ----
+
+bool Button::CanPress() const {
+    return IsActiveAndEnabled() && interactable && IsInteractableInHierarchy(GetNode());
+}
+
+bool Button::Press() {
+    if (!CanPress()) return false;
+    onClick.Invoke(Where(*this, "onClick"), GetNode(), OpArg::None());
+    clickListeners.Call();
+    return true;
+}
+
+void Button::SetPersistentListenerState(int index, bool on) {
+    if (index < 0) index = static_cast<int>(onClick.Count());  // reported as out of range
+    onClick.SetState(static_cast<size_t>(index), on, Where(*this, "onClick"));
+}
+
+// ---- slider ----
+
+float Slider::ClampValue(float v) const {
+    float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    if (std::isnan(v)) v = lo;
+    v = std::clamp(v, lo, hi);
+    if (wholeNumbers) v = std::round(v);
+    return v;
+}
+
+void Slider::Set(float v, bool notify) {
+    v = ClampValue(v);
+    if (v == value) return;
+    value = v;
+    if (!notify) return;
+    onValueChanged.Invoke(Where(*this, "onValueChanged"), GetNode(), OpArg::Float(value));
+    valueListeners.Call(value);
+}
+
+void Slider::Awake() { value = ClampValue(value); }
+void Slider::SetValue(float v) { Set(v, true); }
+void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+
+void Slider::SetMinValue(float v) {
+    minValue = v;
+    Set(value, true);
+}
+
+void Slider::SetMaxValue(float v) {
+    maxValue = v;
+    Set(value, true);
+}
+
+float Slider::NormalizedValue() const {
+    if (maxValue == minValue) return 0;
+    return Clamp01((value - minValue) / (maxValue - minValue));
+}
+
+void Slider::SetNormalizedValue(float t) { SetValue(Lerp(minValue, maxValue, Clamp01(t))); }
+
+bool Slider::Drag(float v) {
+    if (!IsActiveAndEnabled() || !interactable || !IsInteractableInHierarchy(GetNode())) return false;
+    SetValue(v);
+    return true;
+}
+
+void Slider::SetPersistentListenerState(int index, bool on) {
+    if (index < 0) index = static_cast<int>(onValueChanged.Count());
+    onValueChanged.SetState(static_cast<size_t>(index), on, Where(*this, "onValueChanged"));
+}
+
+// ---- scroll bar ----
+
+float Scrollbar::Quantize(float v) const {
+    if (std::isnan(v)) v = 0;
+    v = Clamp01(v);
+    if (numberOfSteps > 1) v = std::round(v * (numberOfSteps - 1)) / static_cast<float>(numberOfSteps - 1);
+    return v;
+}
+
+void Scrollbar::Set(float v, bool notify) {
+    v = Quantize(v);
+    if (v == value) return;
+    value = v;
+    if (!notify) return;
+    onValueChanged.Invoke(Where(*this, "onValueChanged"), GetNode(), OpArg::Float(value));
+    valueListeners.Call(value);
+}
+
+void Scrollbar::SetValue(float v) { Set(v, true); }
+void Scrollbar::SetValueWithoutNotify(float v) { Set(v, false); }
+
+bool Scrollbar::Drag(float v) {
+    if (!IsActiveAndEnabled() || !interactable || !IsInteractableInHierarchy(GetNode())) return false;
+    SetValue(v);
+    return true;
+}
+
+// ---- scroll view ----
+
+namespace {
+Vec2 SizeOf(const Node* n) { return n && n->rect ? n->rect->size : Vec2{}; }
+}  // namespace
+
+Vec2 ScrollView::Range() const {
+    Vec2 view = SizeOf(viewport ? viewport : GetNode());
+    Vec2 inner = SizeOf(content);
+    return {std::max(0.f, inner.x - view.x), std::max(0.f, inner.y - view.y)};
+}
+
+void ScrollView::Awake() {
+    if (!horizontalScrollbar)
+        if (Node* n = GetNode()->FindChild("Scrollbar Horizontal")) horizontalScrollbar = n->GetComponent<Scrollbar>();
+    if (!verticalScrollbar)
+        if (Node* n = GetNode()->FindChild("Scrollbar Vertical")) verticalScrollbar = n->GetComponent<Scrollbar>();
+    if (content) placedAt = content->AnchoredPosition();
+    Vec2 range = Range();
+    if (content && range.x > 0) normalized.x = Clamp01(-placedAt.x / range.x);
+    if (content && range.y > 0) normalized.y = Clamp01(1 - placedAt.y / range.y);
+    UpdateScrollbars();
+}
+
+void ScrollView::PlaceContent() {
+    if (!content) return;
+    Vec2 range = Range();
+    Vec2 p = content->AnchoredPosition();
+    if (horizontal && range.x > 0) p.x = -normalized.x * range.x;
+    if (vertical && range.y > 0) p.y = (1 - normalized.y) * range.y;
+    content->SetAnchoredPosition(p);
+    placedAt = p;
+}
+
+void ScrollView::UpdateScrollbars() {
+    Vec2 view = SizeOf(viewport ? viewport : GetNode());
+    Vec2 inner = SizeOf(content);
+    if (horizontalScrollbar) {
+        horizontalScrollbar->SetSize(inner.x > 0 ? view.x / inner.x : 1);
+        horizontalScrollbar->SetValueWithoutNotify(normalized.x);
+        barH = horizontalScrollbar->value;
+    }
+    if (verticalScrollbar) {
+        verticalScrollbar->SetSize(inner.y > 0 ? view.y / inner.y : 1);
+        verticalScrollbar->SetValueWithoutNotify(normalized.y);
+        barV = verticalScrollbar->value;
+    }
+}
+
+void ScrollView::Changed() {
+    onValueChanged.Invoke(Where(*this, "onValueChanged"), GetNode(), OpArg::None());
+    valueListeners.Call(normalized);
+}
+
+void ScrollView::SetNormalizedPosition(Vec2 p) {
+    p = {Clamp01(p.x), Clamp01(p.y)};
+    if (!horizontal) p.x = normalized.x;
+    if (!vertical) p.y = normalized.y;
+    if (p == normalized) return;
+    normalized = p;
+    PlaceContent();
+    UpdateScrollbars();
+    Changed();
+}
+
+void ScrollView::LateUpdate() {
+    // A scroll bar moved since this view last set it: the player dragged it.
+    Vec2 want = normalized;
+    bool barMoved = false;
+    if (horizontalScrollbar && horizontalScrollbar->value != barH) {
+        want.x = horizontalScrollbar->value;
+        barMoved = true;
+    }
+    if (verticalScrollbar && verticalScrollbar->value != barV) {
+        want.y = verticalScrollbar->value;
+        barMoved = true;
+    }
+    if (barMoved) {
+        barH = horizontalScrollbar ? horizontalScrollbar->value : barH;
+        barV = verticalScrollbar ? verticalScrollbar->value : barV;
+        SetNormalizedPosition(want);
+        return;
+    }
+    // Content moved by code: the position follows it.
+    if (!content || content->AnchoredPosition() == placedAt) return;
+    placedAt = content->AnchoredPosition();
+    Vec2 range = Range();
+    Vec2 p = normalized;
+    if (range.x > 0) p.x = Clamp01(-placedAt.x / range.x);
+    if (range.y > 0) p.y = Clamp01(1 - placedAt.y / range.y);
+    if (p == normalized) return;
+    normalized = p;
+    UpdateScrollbars();
+    Changed();
+}
+
+// ---- canvas groups ----
+
+float EffectiveAlpha(const Node* node) {
+    float alpha = 1;
+    for (const Node* n = node; n; n = n->Parent()) {
+        auto* g = n->GetComponent<CanvasGroup>();
+        if (!g || !g->IsEnabled()) continue;
+        alpha *= g->alpha;
+        if (g->ignoreParentGroups) break;
+    }
+    return alpha;
+}
+
+bool IsInteractableInHierarchy(const Node* node) {
+    for (const Node* n = node; n; n = n->Parent()) {
+        auto* g = n->GetComponent<CanvasGroup>();
+        if (!g || !g->IsEnabled()) continue;
+        if (!g->interactable) return false;
+        if (g->ignoreParentGroups) break;
+    }
+    return true;
+}
+
+bool BlocksRaycastsInHierarchy(const Node* node) {
+    for (const Node* n = node; n; n = n->Parent()) {
+        auto* g = n->GetComponent<CanvasGroup>();
+        if (!g || !g->IsEnabled()) continue;
+        if (!g->blocksRaycasts) return false;
+        if (g->ignoreParentGroups) break;
+    }
+    return true;
+}
+
+// ---- drawing order ----
+
+namespace {
+void Collect(Node* node, int order, std::vector<VisibleItem>& out) {
+    if (!node->ActiveSelf() || node->IsMarkedForDestroy()) return;
+    if (auto* canvas = node->GetComponent<Canvas>(); canvas && canvas->IsEnabled()) order = canvas->sortingOrder;
+    float alpha = -1;  // computed on first need
+    auto base = [&](const char* kind, Color color) -> VisibleItem* {
+        if (alpha < 0) alpha = EffectiveAlpha(node);
+        if (alpha <= 0 || color.a <= 0) return nullptr;
+        VisibleItem item;
+        item.node = node;
+        item.path = node->Path();
+        item.kind = kind;
+        item.color = color;
+        item.alpha = alpha;
+        item.worldPosition = node->WorldPosition();
+        item.rect = node->rect.value_or(RectTransform{});
+        item.sortingOrder = order;
+        out.push_back(std::move(item));
+        return &out.back();
+    };
+    for (const auto& c : node->Components()) {
+        if (!c->IsEnabled()) continue;
+        if (auto* image = dynamic_cast<Image*>(c.get())) {
+            if (auto* item = base("Image", image->color)) {
+                item->sprite = image->SpriteName();
+                item->sheet = image->sprite ? image->sprite->sheet : std::string();
+                item->fillAmount = image->fillAmount;
+            }
+        } else if (auto* text = dynamic_cast<Text*>(c.get())) {
+            if (auto* item = base("Text", text->color)) {
+                item->text = text->text;
+                item->font = text->font;
+                item->fontStyle = text->fontStyle;
+                item->alignment = text->alignment;
+                item->fontSize = text->fontSize;
+            }
+        }
+    }
+    for (size_t i = 0; i < node->ChildCount(); ++i) Collect(node->Child(i), order, out);
+}
+
+void SortByCanvas(std::vector<VisibleItem>& out, size_t from) {
+    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
+                     [](const VisibleItem& a, const VisibleItem& b) { return a.sortingOrder < b.sortingOrder; });
+}
+}  // namespace
+
+void CollectVisible(const Scene& scene, std::vector<VisibleItem>& out) {
+    size_t from = out.size();
+    for (const auto& root : scene.Roots()) Collect(root.get(), 0, out);
+    SortByCanvas(out, from);
+}
+
+void CollectVisible(Node* root, std::vector<VisibleItem>& out) {
+    if (!root) return;
+    size_t from = out.size();
+    int order = 0;
+    for (Node* n = root->Parent(); n; n = n->Parent())
+        if (auto* canvas = n->GetComponent<Canvas>(); canvas && canvas->IsEnabled()) {
+            order = canvas->sortingOrder;
+            break;
+        }
+    if (root->ActiveInHierarchy()) Collect(root, order, out);
+    SortByCanvas(out, from);
+}
+
+// ---- registration ----
+
+namespace {
+// The node references of a handler list, so that prefab copies remap them.
+template <typename T>
+void AddHandlerFields(const char* kindName, const std::string& prefix, HandlerList T::*list) {
+    ComponentKind& kind = ComponentRegistry::Add(kindName, typeid(T));
+    kind.fields.insert_or_assign(prefix + "Targets",
+                                 FieldInfo{prefix + "Targets", FieldType::NodeList, [list](Component& c) -> void* {
+                                               return &(static_cast<T&>(c).*list).targets;
+                                           }});
+    kind.fields.insert_or_assign(prefix + "Objects",
+                                 FieldInfo{prefix + "Objects", FieldType::NodeList, [list](Component& c) -> void* {
+                                               return &(static_cast<T&>(c).*list).objects;
+                                           }});
+}
+
+[[maybe_unused]] const bool registered = [] {
+    RegisterKind<Text>("Text")
+        .Op("SetText", &Text::SetText)
+        .Op("SetFontStyle", &Text::SetFontStyle)
+        .Op("SetAlignment", &Text::SetAlignment)
+        .Field("text", &Text::text)
+        .Field("font", &Text::font)
+        .Field("color", &Text::color)
+        .Field("fontSize", &Text::fontSize);
+    RegisterKind<Image>("Image")
+        .Op("SetFillAmount", &Image::SetFillAmount)
+        .Field("color", &Image::color)
+        .Field("fillAmount", &Image::fillAmount)
+        .Field("raycastTarget", &Image::raycastTarget);
+    RegisterKind<Button>("Button")
+        .Op("Press", &Button::Press)
+        .Op("SetInteractable", &Button::SetInteractable)
+        .Field("interactable", &Button::interactable);
+    AddHandlerFields<Button>("Button", "onClick", &Button::onClick);
+    RegisterKind<Slider>("Slider")
+        .Op("SetValue", &Slider::SetValue)
+        .Field("minValue", &Slider::minValue)
+        .Field("maxValue", &Slider::maxValue)
+        .Field("wholeNumbers", &Slider::wholeNumbers)
+        .Field("value", &Slider::value)
+        .Field("interactable", &Slider::interactable);
+    AddHandlerFields<Slider>("Slider", "onValueChanged", &Slider::onValueChanged);
+    RegisterKind<Scrollbar>("Scrollbar")
+        .Op("SetValue", &Scrollbar::SetValue)
+        .Field("value", &Scrollbar::value)
+        .Field("size", &Scrollbar::size)
+        .Field("numberOfSteps", &Scrollbar::numberOfSteps)
+        .Field("interactable", &Scrollbar::interactable);
+    AddHandlerFields<Scrollbar>("Scrollbar", "onValueChanged", &Scrollbar::onValueChanged);
+    RegisterKind<ScrollView>("ScrollView")
+        .Op("SetHorizontalNormalizedPosition", &ScrollView::SetHorizontalNormalizedPosition)
+        .Op("SetVerticalNormalizedPosition", &ScrollView::SetVerticalNormalizedPosition)
+        .Field("content", &ScrollView::content)
+        .Field("viewport", &ScrollView::viewport)
+        .Field("horizontal", &ScrollView::horizontal)
+        .Field("vertical", &ScrollView::vertical)
+        .Field("horizontalScrollbar", &ScrollView::horizontalScrollbar)
+        .Field("verticalScrollbar", &ScrollView::verticalScrollbar);
+    AddHandlerFields<ScrollView>("ScrollView", "onValueChanged", &ScrollView::onValueChanged);
+    RegisterKind<CanvasGroup>("CanvasGroup")
+        .Op("SetAlpha", &CanvasGroup::SetAlpha)
+        .Field("alpha", &CanvasGroup::alpha)
+        .Field("interactable", &CanvasGroup::interactable)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+    RegisterKind<Canvas>("Canvas")
+        .Op("SetSortingOrder", &Canvas::SetSortingOrder)
+        .Field("sortingOrder", &Canvas::sortingOrder);
+    return true;
+}();
+}  // namespace
+
+}  // namespace dovra
