@@ -133,7 +133,8 @@ TEST_F(PrefsTest, WrongKindReadsAbsentWithOneErrorLine) {
 }
 
 TEST_F(PrefsTest, CorruptFileIsMovedAsideAndStoreStartsEmpty) {
-    const std::string garbage = std::string("\x00\xff garbage, not a store \x01\x02", 28) + std::string(5000, 'z');
+    static const char raw[] = "\x00\xff garbage, not a store \x01\x02";
+    const std::string garbage = std::string(raw, sizeof raw - 1) + std::string(5000, 'z');
     struct Case { const char* name; std::string bytes; };
     for (const auto& c : {Case{"garbage", garbage}, Case{"sqlite header then garbage",
                                                            std::string("SQLite format 3\0", 16) + garbage}}) {
