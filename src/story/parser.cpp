@@ -102,6 +102,9 @@ public:
 private:
     void FindBrokenElements() {
         size_t end = xml_.errorOffset < 0 ? text_.size() : std::min(text_.size(), static_cast<size_t>(xml_.errorOffset));
+        // A file that ends before its elements are closed is reported at its last byte:
+        // everything up to the end of the text was read.
+        if (end + 1 >= text_.size()) end = text_.size();
         for (pugi::xml_node node = xml_.doc.last_child(); node; node = node.last_child())
             if (node.type() == pugi::node_element && !ClosedBefore(node, end)) broken_.insert(node.internal_object());
     }

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <nlohmann/json.hpp>
+
+#include "../platform/run_dovra.h"
+#include "../platform/temp_folder.h"
+
+namespace dovra::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using Json = nlohmann::ordered_json;
+
+const std::string kContent = std::string(DOVRA_FIXTURES) + "/story/basic";
+
+class InspectCommand : public ::testing::Test {
+protected:
+    TempFolder home;
+    ProgramRun Run(std::vector<std::string> args) {
+        std::vector<std::string> all = {"--content", kContent, "--data-dir", (home / "data").string(), "--log-file",
+                                        (home / "log.txt").string()};
+        all.insert(all.end(), args.begin(), args.end());
+        return RunDovra(home.path, all);
+    }
+};
+
+TEST_F(InspectCommand, BookOfAFirstLaunch) {
+    ProgramRun run = Run({"inspect", "book"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Json book = Json::parse(run.out);
+    EXPECT_EQ(book["numberOfStoryChapter"], 3);
+    ASSERT_EQ(book["listChapter"].size(), 5u);
+    EXPECT_EQ(book["listChapter"][0]["state"], "Unlock");
+    EXPECT_EQ(book["listChapter"][3]["state"], "Promotion");
+    EXPECT_EQ(book["listChapter"][0]["dicNameLanguages"].begin().key(), "_eng");
+    const Json& scene = book["listChapter"][0]["listStoryScene"][3];
+    EXPECT_EQ(scene["nameScene"], "scene_3b");
+    EXPECT_EQ(scene["isLast"], true);
+    EXPECT_FALSE(scene.contains("listStoryItems"));
+    EXPECT_EQ(book["dicActorsData"]["Me"]["dicEmoParameter"]["Joy"][1], "Eyes_Happy");
+    EXPECT_EQ(book["dicColorSkin"]["0"]["col"][0], 1.0);
+    EXPECT_EQ(book["dicClothesType"]["1"]["isOndrael"], "Ondrael");
+    EXPECT_EQ(book["backgroundTexturesAll"]["listBackgroundTexture"][1]["prefabName"], "Hall_Decor");
+    EXPECT_EQ(book["myAvatarParameterMe"]["hairTypeColor"]["y"], 0.6);
+    EXPECT_EQ(book["cursor"]["currentAnswerIndex"], -1);
+    EXPECT_EQ(book["player"]["strMyName"], "Player");
+    EXPECT_EQ(book["player"]["strMyLanguage"], "_usa");
+    EXPECT_THAT(ReadAll(home / "log.txt"), HasSubstr("INFO + Number of Story chapter + 3"));
+}
+
+TEST_F(InspectCommand, BookWithSavedProgress) {
+    ASSERT_EQ(Run({"prefs", "set", "--int", "ChapterStatus_1", "0"}).exitCode, 0);
+    ASSERT_EQ(Run({"prefs", "set", "myname", "Zora"}).exitCode, 0);
+    ASSERT_EQ(Run({"prefs", "set", "--int", "currentScene", "2"}).exitCode, 0);
+    Json book = Json::parse(Run({"inspect", "book"}).out);
+    EXPECT_EQ(book["listChapter"][1]["state"], "Unlock");
+    EXPECT_EQ(book["player"]["strMyName"], "Zora");
+    EXPECT_EQ(book["cursor"]["currentScene"], 2);
+}
+
+TEST_F(InspectCommand, Scene) {
+    ProgramRun run = Run({"inspect", "scene", "0", "scene_1"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "ERROR Resource not found: Dovra/XML/1/_usa/scene_1\n")
+        << "the stored language of a first launch is _usa, which the fixture lacks";
+    Json scene = Json::parse(run.out);
+    EXPECT_EQ(scene["nameScene"], "scene_1");
+    ASSERT_EQ(scene["listStoryItems"].size(), 0u);
+
+    run = Run({"inspect", "scene", "0", "0", "--lang", "_eng"});
+    EXPECT_EQ(run.exitCode, 1) << "the fixture scene has content errors, logged on stderr";
+    EXPECT_THAT(run.err, HasSubstr("GetEnumType :joy_"));
+    scene = Json::parse(run.out);
+    const Json& items = scene["listStoryItems"];
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0]["type"], "Narator");
+    EXPECT_EQ(items[0]["listLines"][1]["actions"][0]["function"], "NoteAdd");
+    EXPECT_EQ(items[1]["listLines"][1]["emotion"], 9);
+    EXPECT_EQ(items[1]["listLines"][1]["actions"][1]["function"], nullptr);
+    EXPECT_EQ(items[2]["question"]["textLine"], "Tea or coffee?");
+    EXPECT_EQ(items[2]["listAnswers"][1]["idResponse"], 0);
+    EXPECT_EQ(items[2]["listResponses"][0]["index"], 7);
+    EXPECT_EQ(items[3]["type"], "ChoicesQuest");
+
+    run = Run({"inspect", "scene", "0", "scene_3b", "--lang", "_eng"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Json::parse(run.out)["listStoryItems"][0]["listLines"][0]["actions"][2]["listParameter"][0], "1");
+}
+
+TEST_F(InspectCommand, LanguageThatLeavesTheContentRootIsRefused) {
+    ProgramRun run = Run({"inspect", "scene", "0", "scene_1", "--lang", "../../../../tmp"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, HasSubstr("Refused resource path outside the content root"));
+    EXPECT_EQ(Json::parse(run.out)["listStoryItems"].size(), 0u);
+}
+
+TEST_F(InspectCommand, Next) {
+    ProgramRun run = Run({"inspect", "next"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Json next = Json::parse(run.out);
+    EXPECT_EQ(next["GetStartScene"], 0);
+    EXPECT_EQ(next["GetNextScene"], 1);
+    Run({"prefs", "set", "NextScene_scene_1", "3b"});
+    EXPECT_EQ(Json::parse(Run({"inspect", "next"}).out)["GetNextScene"], 3);
+}
+
+TEST_F(InspectCommand, BadArgumentsAreOneLineAndExitTwo) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"inspect", "scene", "x", "0"},
+                                          {"inspect", "scene", "9", "0"},
+                                          {"inspect", "scene", "0", "scene_404"},
+                                          {"inspect", "scene", "0", "../../etc/passwd"},
+                                          {"inspect", "scene", "0"},
+                                          {"inspect", "chapters"},
+                                          {"inspect"}}) {
+        ProgramRun run = Run(args);
+        SCOPED_TRACE(args.back());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_THAT(run.err, ::testing::StartsWith("dovra: "));
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace dovra::testing

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include "story_fixture.h"
+
+namespace dovra::testing {
+namespace {
+
+using Type = GlobalEnum::StoryItemType;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class SceneReader : public StoryWorld {
+protected:
+    StoryScene& Scene(size_t chapter, const std::string& name) {
+        if (!GlobalVariables::storyBook) BuildBook();
+        for (auto& s : GlobalVariables::storyBook->listChapter.at(chapter).listStoryScene)
+            if (s.nameScene == name) return s;
+        throw std::runtime_error("no scene " + name);
+    }
+    StoryScene& Read(size_t chapter, const std::string& name) {
+        StoryScene& scene = Scene(chapter, name);
+        Log::ClearCapture();
+        Parser::ReadXMLScene(scene);
+        return scene;
+    }
+    static const StoryLine& Block(const StoryScene& s, size_t i) { return dynamic_cast<const StoryLine&>(*s.listStoryItems.at(i)); }
+    static const Choices& Choice(const StoryScene& s, size_t i) { return dynamic_cast<const Choices&>(*s.listStoryItems.at(i)); }
+};
+
+TEST_F(SceneReader, ReadsItemsLinesAnswersAndResponses) {
+    StoryScene& scene = Read(0, "scene_1");
+    ASSERT_EQ(scene.listStoryItems.size(), 4u);
+    EXPECT_EQ(scene.listStoryItems[0]->type, Type::Narator);
+    EXPECT_EQ(scene.listStoryItems[1]->type, Type::StoryLine);
+    EXPECT_EQ(scene.listStoryItems[2]->type, Type::Choices);
+    EXPECT_EQ(scene.listStoryItems[3]->type, Type::ChoicesQuest);
+
+    const Line& second = Block(scene, 1).listLines[1];
+    EXPECT_EQ(second.textLine, "Hi & welcome, ++++.");
+    EXPECT_EQ(static_cast<int>(second.emotion), 9) << "unknown emotion keeps the out-of-range value";
+
+    const Choices& choice = Choice(scene, 2);
+    ASSERT_TRUE(choice.question);
+    EXPECT_EQ(choice.question->textLine, "Tea or coffee?");
+    ASSERT_EQ(choice.listAnswers.size(), 3u);
+    EXPECT_EQ(choice.listAnswers[1].textAnswer, "Coffee");
+    EXPECT_EQ(choice.listAnswers[1].idResponse, 0);
+    EXPECT_THAT(ActionTexts(choice.listAnswers[1].actions), ElementsAre("NextScene_AnswerB", "Finished_1"));
+    ASSERT_EQ(choice.listResponses.size(), 2u);
+    EXPECT_EQ(choice.listResponses[0].index, 7);
+    EXPECT_EQ(choice.listResponses[0].listLines.size(), 2u);
+    EXPECT_TRUE(choice.question->actions.empty()) << "analytics only on the scene's first item";
+
+    auto errors = Errors();
+    EXPECT_THAT(errors, ElementsAre("GetEnumType :joy_", "Action prazana string.", "Ne postoji responese: 5"));
+    EXPECT_TRUE(Log::HasLine("Preskacemo THE END, sekciju, ipak nam nije potrebna"));
+    EXPECT_TRUE(Log::HasLine("\t+ Finished Choices + 3 : 2"));
+    EXPECT_TRUE(Log::HasLine("\t+ Finished Narator + 2"));
+    EXPECT_TRUE(Log::HasLine("+ Finished ReadXMLScene + 4"));
+    EXPECT_TRUE(Log::HasLine("--------------------   1   ---------------"));
+    EXPECT_TRUE(Log::HasLine("PATH Dovra/XML/1/_eng/scene_1"));
+    EXPECT_TRUE(Log::HasLine("---------- parsiramo : scene_1"));
+}
+
+TEST_F(SceneReader, OrderOfALinesActionsAfterReading) {
+    StoryScene& scene = Read(0, "scene_1");
+    const StoryLine& first = Block(scene, 0);
+    // A leading TheEnd is skipped, so the first read item gets the analytics action.
+    EXPECT_THAT(ActionTexts(first.listLines[0].actions),
+                ElementsAre("SoundOn_Gulls", "Particle_On", "AnalitcStoryItem_1_0"));
+    EXPECT_THAT(ActionTexts(first.listLines[1].actions), ElementsAre("NoteAdd_On", "ShowItem_On"));
+    // An attribute ending in "#" gives one more action, without a function.
+    EXPECT_THAT(ActionTexts(Block(scene, 1).listLines[1].actions), ElementsAre("Shake_x", "<none>"));
+}
+
+TEST_F(SceneReader, FinalSceneMarksItsChapterFinishedOnItsFirstLine) {
+    StoryScene& scene = Read(0, "scene_3b");
+    ASSERT_TRUE(scene.isLast);
+    EXPECT_THAT(ActionTexts(Block(scene, 0).listLines[0].actions),
+                ElementsAre("FadeIn_x", "AnalitcStoryItem_3b_0", "Finished_1"));
+}
+
+TEST_F(SceneReader, FinalSceneStartingWithChoicesQuestIsNotMarked) {
+    StoryScene& scene = Read(0, "scene_3a");
+    ASSERT_TRUE(scene.isLast);
+    const Choices& quest = Choice(scene, 0);
+    EXPECT_EQ(quest.type, Type::ChoicesQuest);
+    EXPECT_THAT(ActionTexts(quest.question->actions), ElementsAre("AnalitcStoryItem_3a_0"));
+    EXPECT_THAT(Errors(), ElementsAre("Nije ni jedan od tipova: ChoicesQuest"));
+}
+
+TEST_F(SceneReader, ASceneIsReadOnce) {
+    StoryScene& scene = Read(0, "scene_1");
+    Read(0, "scene_1");
+    EXPECT_EQ(scene.listStoryItems.size(), 4u);
+    EXPECT_TRUE(Log::HasLine("lista je puna 4"));
+    EXPECT_FALSE(Log::HasLine("PATH Dovra/XML/1/_eng/scene_1"));
+}
+
+TEST_F(SceneReader, ResponseAtTopLevelStopsTheRead) {
+    StoryScene& scene = Read(1, "scene_4");
+    ASSERT_EQ(scene.listStoryItems.size(), 1u);
+    EXPECT_THAT(Errors(), ElementsAre("Nije ni jedan od tipova: Response"));
+    EXPECT_FALSE(Log::HasLine("+ Finished ReadXMLScene + 1"));
+}
+
+TEST_F(SceneReader, MissingAttributeStopsTheReadKeepingEarlierItems) {
+    StoryScene& scene = Read(1, "scene_5a");
+    ASSERT_EQ(scene.listStoryItems.size(), 1u);
+    auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("Dovra/XML/2/_eng/scene_5a: missing attribute \"actor\""));
+    EXPECT_THAT(errors[0], HasSubstr("at byte"));
+}
+
+TEST_F(SceneReader, MalformedFileKeepsTheItemsCompletedBeforeTheBreak) {
+    StoryScene& scene = Read(0, "scene_2");
+    ASSERT_EQ(scene.listStoryItems.size(), 2u) << "the block cut off in the middle is not kept";
+    EXPECT_EQ(Block(scene, 1).listLines[0].textLine, "Second block, complete.");
+    auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("Dovra/XML/1/_eng/scene_2: XML error at byte "));
+}
+
+TEST_F(SceneReader, EveryCutOfAFileIsSafeAndKeepsOnlyWholeItems) {
+    OwnContent();
+    std::string full = R"(<scene>
+  <storyItem type="Narator"><line actor="N" emotion="Neutral" action="A_1">One</line></storyItem>
+  <!-- a comment with <storyItem> inside -->
+  <storyItem type="StoryLine"><line actor="M" emotion="Joy"><![CDATA[Two <b>]]></line><line actor="M" emotion="Joy"/></storyItem>
+  <storyItem type="Choices"><question actor="M" emotion="Joy">Q</question><answer idResponse="0">A</answer><storyItem index="0"><line actor="M" emotion="Joy">R</line></storyItem></storyItem>
+</scene>)";
+    Write("Dovra/XML/1/_eng/scene_1.xml", full);
+    MakeBook({{"1", {"scene_1"}}});
+    StoryScene& scene = GlobalVariables::storyBook->listChapter[0].listStoryScene[0];
+    // Where each item's end tag finishes.
+    const size_t ends[3] = {full.find("</storyItem>") + 12, full.find("</storyItem>", full.find("StoryLine")) + 12,
+                            full.rfind("</storyItem>") + 12};
+    size_t previous = 0;
+    for (size_t cut = 0; cut < full.size(); ++cut) {
+        Write("Dovra/XML/1/_eng/scene_1.xml", full.substr(0, cut));
+        scene.listStoryItems.clear();
+        Parser::ReadXMLScene(scene);
+        size_t whole = (cut >= ends[0]) + (cut >= ends[1]) + (cut >= ends[2]);
+        ASSERT_EQ(scene.listStoryItems.size(), whole) << "cut at " << cut;
+        EXPECT_GE(scene.listStoryItems.size(), previous);
+        previous = scene.listStoryItems.size();
+    }
+}
+
+TEST_F(SceneReader, SceneFileFollowsTheStoryLanguage) {
+    StoryScene& scene = Read(0, "scene_1");
+    EXPECT_EQ(scene.listStoryItems.size(), 4u);
+    GeneralGlobalVariables::strMyLanguage = "_ar";
+    GlobalVariables::storyBook->ClearAllStoryItems();
+    EXPECT_TRUE(scene.listStoryItems.empty());
+    Read(0, "scene_1");
+    ASSERT_EQ(scene.listStoryItems.size(), 1u);
+    EXPECT_EQ(Block(scene, 0).listLines[0].textLine, "العبارة تصل إلى الرصيف.");
+    EXPECT_TRUE(Log::HasLine("PATH Dovra/XML/1/_ar/scene_1"));
+}
+
+TEST_F(SceneReader, PathEscapingNamesAreRefusedWithOneErrorLine) {
+    MakeBook({{"1", {"scene_1"}}});
+    StoryScene& scene = GlobalVariables::storyBook->listChapter[0].listStoryScene[0];
+    const std::string escapes[] = {"scene_../../../../../etc/passwd", "scene_/../../x", "../../../../etc/x",
+                                   std::string("scene_1\0x", 9), "scene_1\\..\\x"};
+    for (const auto& name : escapes) {
+        SCOPED_TRACE(name);
+        scene.nameScene = name;
+        Log::ClearCapture();
+        Parser::ReadXMLScene(scene);
+        EXPECT_TRUE(scene.listStoryItems.empty());
+        auto errors = Errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_THAT(errors[0], HasSubstr("Refused resource path outside the content root"));
+    }
+    scene.nameScene = "scene_1";
+    GeneralGlobalVariables::strMyLanguage = "../../../..";
+    Log::ClearCapture();
+    Parser::ReadXMLScene(scene);
+    EXPECT_EQ(Errors().size(), 1u);
+}
+
+TEST_F(SceneReader, ShortSceneNameAndMissingFileAreErrors) {
+    MakeBook({{"1", {"s1", "scene_404"}}});
+    auto& scenes = GlobalVariables::storyBook->listChapter[0].listStoryScene;
+    Parser::ReadXMLScene(scenes[0]);
+    EXPECT_THAT(Errors(), ElementsAre(HasSubstr("shorter than its six-character prefix")));
+    Log::ClearCapture();
+    Parser::ReadXMLScene(scenes[1]);
+    EXPECT_THAT(Errors(), ElementsAre("Resource not found: Dovra/XML/1/_eng/scene_404"));
+}
+
+TEST_F(SceneReader, WordCountForTheLog) {
+    struct Case {
+        const char* text;
+        int words;
+    };
+    const Case cases[] = {
+        {"Hello", 1},
+        {"Hello there friend", 3},
+        {"I saw a cat and the dog", 5},
+        {"**** steps in... ", 2},
+        {"Talk to Anna's friend Michael now", 4},
+        {"", 1},
+        {"  two  spaces", 3},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Parser::CountWords(c.text), c.words) << c.text;
+}
+
+}  // namespace
+}  // namespace dovra::testing
