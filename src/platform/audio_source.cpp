@@ -28,6 +28,17 @@ bool AudioSource::SetClip(std::string resourcePath) {
     return true;
 }
 
+void AudioSource::LoadContent(const Json& data, LoadContext& ctx) {
+    if (!data.contains("clip")) return;
+    if (!data["clip"].is_string()) {
+        ctx.Error("AudioSource: \"clip\" is a resource path");
+        return;
+    }
+    std::string path = data["clip"].get<std::string>();
+    player.clip = Resources::LoadAudioClip(path);
+    if (!player.clip) ctx.Error("no audio clip \"" + path + "\"");
+}
+
 namespace {
 // The player's settings are fields of the source, so content and prefab copies set them.
 template <typename F>

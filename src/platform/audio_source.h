@@ -4,10 +4,11 @@
 
 #include "platform/audio.h"
 #include "platform/component.h"
+#include "platform/screen_loader.h"
 
 namespace dovra {
 
-class AudioSource : public Component {
+class AudioSource : public Component, public ContentLoadable {
 public:
     AudioPlayer player;
     bool playOnAwake = false;  // starts playing whenever it becomes active
@@ -24,6 +25,7 @@ public:
     void SetVolume(float v) { player.volume = v; }
     float Volume() const { return player.volume; }
     void SetLoop(bool on) { player.loop = on; }
+    void LoadContent(const Json& data, LoadContext& ctx) override;  // "clip": resource path
     std::string ClipName() const { return player.clip ? player.clip->name : std::string(); }
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/input.h"
 #include "platform/registry.h"
+#include "platform/widgets.h"
 
 namespace dovra {
 
@@ -37,6 +38,22 @@ std::optional<SpriteMesh> LoadSpriteMesh(std::string_view resourcePath) {
 bool SpriteMeshPart::SetMeshPath(std::string resourcePath) {
     mesh = LoadSpriteMesh(resourcePath);
     return mesh.has_value();
+}
+
+void SpriteMeshPart::LoadContent(const Json& data, LoadContext& ctx) {
+    if (!data.contains("mesh")) return;
+    const Json& m = data["mesh"];
+    if (m.is_null()) {
+        mesh.reset();
+    } else if (!m.is_string()) {
+        ctx.Error("SpriteMeshPart: \"mesh\" is a resource path or null");
+    } else if (!SetMeshPath(m.get<std::string>())) {
+        ctx.Error("no sprite mesh \"" + m.get<std::string>() + "\"");
+    }
+}
+
+void Renderer::LoadContent(const Json& data, LoadContext& ctx) {
+    if (data.contains("sprite")) sprite = ReadSprite(data["sprite"], ctx);
 }
 
 // ---- camera ----

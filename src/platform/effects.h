@@ -8,6 +8,7 @@
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/resources.h"
+#include "platform/screen_loader.h"
 
 namespace dovra {
 
@@ -36,7 +37,7 @@ private:
 };
 
 // A drawn element (sprite or mesh renderer) with its own tint and a material colour.
-class Renderer : public Component {
+class Renderer : public Component, public ContentLoadable {
 public:
     std::optional<Sprite> sprite;
     Color color{};          // the element's own tint
@@ -46,6 +47,7 @@ public:
 
     void SetMaterialColor(Color c) { materialColor = c; }
     void SetSortingLayer(std::string name) { sortingLayerName = std::move(name); }
+    void LoadContent(const Json& data, LoadContext& ctx) override;  // "sprite", as for images
 };
 
 // A 2D sprite mesh, loaded by resource path: P.json describing it, or a bare picture P.png.
@@ -58,7 +60,7 @@ struct SpriteMesh {
 std::optional<SpriteMesh> LoadSpriteMesh(std::string_view resourcePath);
 
 // One part of a skinned 2D character: a replaceable mesh and a tint.
-class SpriteMeshPart : public Component {
+class SpriteMeshPart : public Component, public ContentLoadable {
 public:
     std::optional<SpriteMesh> mesh;  // none: the part draws nothing
     Color color{};                   // tint
@@ -71,6 +73,7 @@ public:
     std::string MeshName() const { return mesh ? mesh->name : std::string(); }
     void SetColor(Color c) { color = c; }
     void SetSortingLayer(std::string name) { sortingLayerName = std::move(name); }
+    void LoadContent(const Json& data, LoadContext& ctx) override;  // "mesh": resource path or null
 };
 
 // An orthographic camera looking down -z at its node's world position. orthographicSize

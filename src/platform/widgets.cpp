@@ -19,6 +19,32 @@ void HandlerList::Add(Binding binding) {
     states.push_back(true);
 }
 
+size_t HandlerList::AddSlot() {
+    Binding empty;  // no kind: skipped until filled
+    Add(std::move(empty));
+    return bindings.size() - 1;
+}
+
+void HandlerList::Fill(size_t i, Binding binding) {
+    if (i >= bindings.size()) return;
+    targets[i] = binding.target;
+    objects[i] = binding.arg.type == OpArg::Type::Object ? binding.arg.object : nullptr;
+    bindings[i] = std::move(binding);
+}
+
+void HandlerList::Read(const Json& data, const char* key, LoadContext& ctx) {
+    if (!data.contains(key)) return;
+    const Json& list = data[key];
+    if (!list.is_array()) {
+        ctx.Error(std::string("\"") + key + "\" is a list of bindings");
+        return;
+    }
+    for (const auto& entry : list) {
+        size_t slot = AddSlot();
+        ctx.ReadBinding(entry, [this, slot](Binding b) { Fill(slot, std::move(b)); });
+    }
+}
+
 void HandlerList::SetState(size_t i, bool on, const std::string& where) {
     if (i >= states.size()) {
         Log::Error(where + ": no handler number " + std::to_string(i) + " to switch " + (on ? "on" : "off"));
@@ -38,7 +64,7 @@ void HandlerList::Invoke(const std::string& where, Node* self, const OpArg& valu
     // A handler may change the list (switch handlers, even clear it): walk a snapshot.
     std::vector<Binding> calls;
     for (size_t i = 0; i < bindings.size(); ++i) {
-        if (!states[i]) continue;
+        if (!states[i] || bindings[i].kind.empty()) continue;
         Binding b = bindings[i];
         if (i < targets.size()) b.target = targets[i];
         if (b.arg.type == OpArg::Type::Object) {
@@ -89,6 +115,42 @@ void Text::SetFontStyle(std::string name) {
 void Text::SetAlignment(std::string name) {
     if (auto a = ParseTextAnchor(name)) alignment = *a;
     else Log::Error(Where(*this, "Text") + ": unknown alignment \"" + name + "\"");
+}
+
+void Text::LoadContent(const Json& data, LoadContext& ctx) {
+    if (data.contains("fontStyle")) {
+        auto style = data["fontStyle"].is_string() ? ParseFontStyle(data["fontStyle"].get<std::string>()) : std::nullopt;
+        if (style) fontStyle = *style;
+        else ctx.Error("Text: \"fontStyle\" is one of Normal, Bold, Italic, BoldAndItalic");
+    }
+    if (data.contains("alignment")) {
+        auto anchor = data["alignment"].is_string() ? ParseTextAnchor(data["alignment"].get<std::string>()) : std::nullopt;
+        if (anchor) alignment = *anchor;
+        else ctx.Error("Text: \"alignment\" is one of UpperLeft ... LowerRight");
+    }
+}
+
+// ---- image ----
+
+std::optional<Sprite> ReadSprite(const Json& value, LoadContext& ctx) {
+    if (value.is_null()) return std::nullopt;
+    if (!value.is_object() || !value.contains("sheet") || !value.contains("name") || !value["sheet"].is_string() ||
+        !value["name"].is_string()) {
+        ctx.Error("a sprite is {\"sheet\": path, \"name\": name} or null");
+        return std::nullopt;
+    }
+    std::string sheetPath = value["sheet"].get<std::string>(), name = value["name"].get<std::string>();
+    const SpriteSheet* sheet = Resources::LoadSpriteSheet(sheetPath);
+    const Sprite* sprite = sheet ? sheet->Find(name) : nullptr;
+    if (!sprite) {
+        ctx.Error("no sprite \"" + name + "\" in sheet \"" + sheetPath + "\"");
+        return std::nullopt;
+    }
+    return *sprite;
+}
+
+void Image::LoadContent(const Json& data, LoadContext& ctx) {
+    if (data.contains("sprite")) sprite = ReadSprite(data["sprite"], ctx);
 }
 
 // ---- button ----

@@ -7,10 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/animator.h"
 #include "platform/binding.h"
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/resources.h"
+#include "platform/screen_loader.h"
 
 namespace dovra {
 
@@ -20,6 +22,12 @@ class Scene;
 class HandlerList {
 public:
     void Add(Binding binding);
+    // Content reads handlers in file order but resolves them later: a slot keeps each
+    // handler's number. A slot never filled (its content was faulty) is skipped.
+    size_t AddSlot();
+    void Fill(size_t i, Binding binding);
+    // Reads the list under `key` of a component's content.
+    void Read(const Json& data, const char* key, LoadContext& ctx);
     size_t Count() const { return bindings.size(); }
     const Binding& At(size_t i) const { return bindings[i]; }
     // Out-of-range numbers are ignored (off) with an error line naming `where`.
@@ -71,7 +79,7 @@ std::optional<FontStyle> ParseFontStyle(std::string_view name);  // "Normal", "B
 std::string_view TextAnchorName(TextAnchor anchor);
 std::optional<TextAnchor> ParseTextAnchor(std::string_view name);  // "UpperLeft" ... "LowerRight"
 
-class Text : public Component {
+class Text : public Component, public ContentLoadable, public AlphaTarget {
 public:
     std::string text;
     std::string font = "Default";
@@ -86,9 +94,17 @@ public:
     void SetFontStyle(std::string name);
     void SetAlignment(std::string name);
     bool IsItalic() const { return fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldAndItalic; }
+
+    // "fontStyle" and "alignment" by name.
+    void LoadContent(const Json& data, LoadContext& ctx) override;
+    void SetAlpha(float a) override { color.a = Clamp01(a); }
+    float GetAlpha() const override { return color.a; }
 };
 
-class Image : public Component {
+// A sprite named in content: {"sheet": "Texture/Ui", "name": "bg"}, or null for none.
+std::optional<Sprite> ReadSprite(const Json& value, LoadContext& ctx);
+
+class Image : public Component, public ContentLoadable, public AlphaTarget {
 public:
     std::optional<Sprite> sprite;  // none: a plain coloured rectangle
     Color color{};
@@ -98,9 +114,13 @@ public:
     void SetSprite(const Sprite* s) { sprite = s ? std::optional<Sprite>(*s) : std::nullopt; }
     void SetFillAmount(float amount) { fillAmount = Clamp01(amount); }
     std::string SpriteName() const { return sprite ? sprite->name : std::string(); }
+
+    void LoadContent(const Json& data, LoadContext& ctx) override;  // "sprite"
+    void SetAlpha(float a) override { color.a = Clamp01(a); }
+    float GetAlpha() const override { return color.a; }
 };
 
-class Button : public Component {
+class Button : public Component, public ContentLoadable {
 public:
     bool interactable = true;
     HandlerList onClick;  // bound in content, switched on as they are added
@@ -120,9 +140,11 @@ public:
     // the runtime ones. False when the button didn't take the press.
     bool Press();
     bool CanPress() const;
+
+    void LoadContent(const Json& data, LoadContext& ctx) override { onClick.Read(data, "onClick", ctx); }
 };
 
-class Slider : public Component {
+class Slider : public Component, public ContentLoadable {
 public:
     float minValue = 0;
     float maxValue = 1;
@@ -147,6 +169,7 @@ public:
     void AddListener(std::function<void(float)> handler) { valueListeners.Add(std::move(handler)); }
     void RemoveAllListeners() { valueListeners.Clear(); }
     void AddPersistentHandler(Binding binding) { onValueChanged.Add(std::move(binding)); }
+    void LoadContent(const Json& data, LoadContext& ctx) override { onValueChanged.Read(data, "onValueChanged", ctx); }
     int GetPersistentEventCount() const { return static_cast<int>(onValueChanged.Count()); }
     void SetPersistentListenerState(int index, bool on);
 
@@ -155,7 +178,7 @@ private:
     void Set(float v, bool notify);
 };
 
-class Scrollbar : public Component {
+class Scrollbar : public Component, public ContentLoadable {
 public:
     float value = 0;  // 0..1
     float size = 1;   // part of the content in view, 0..1
@@ -172,6 +195,7 @@ public:
     void AddListener(std::function<void(float)> handler) { valueListeners.Add(std::move(handler)); }
     void RemoveAllListeners() { valueListeners.Clear(); }
     void AddPersistentHandler(Binding binding) { onValueChanged.Add(std::move(binding)); }
+    void LoadContent(const Json& data, LoadContext& ctx) override { onValueChanged.Read(data, "onValueChanged", ctx); }
 
 private:
     float Quantize(float v) const;
@@ -181,7 +205,7 @@ private:
 // A scrolled area: `content` moves inside the view (`viewport`, or this node). Position
 // (0, 1) is the content's top-left corner at the view's top-left: x grows to the right end,
 // y falls towards the bottom, as the scroll bars show it.
-class ScrollView : public Component {
+class ScrollView : public Component, public ContentLoadable {
 public:
     Node* content = nullptr;
     Node* viewport = nullptr;
@@ -207,6 +231,7 @@ public:
     void AddListener(std::function<void(Vec2)> handler) { valueListeners.Add(std::move(handler)); }
     void RemoveAllListeners() { valueListeners.Clear(); }
     void AddPersistentHandler(Binding binding) { onValueChanged.Add(std::move(binding)); }
+    void LoadContent(const Json& data, LoadContext& ctx) override { onValueChanged.Read(data, "onValueChanged", ctx); }
 
 private:
     Vec2 Range() const;  // how far the content can move each way
@@ -219,15 +244,15 @@ private:
     float barH = -1, barV = -1;  // the scroll bar values this view last set or saw
 };
 
-class CanvasGroup : public Component {
+class CanvasGroup : public Component, public AlphaTarget {
 public:
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;
 
-    void SetAlpha(float a) { alpha = Clamp01(a); }
-    float GetAlpha() const { return alpha; }
+    void SetAlpha(float a) override { alpha = Clamp01(a); }
+    float GetAlpha() const override { return alpha; }
 };
 
 // A drawing root: screens drawn in sortingOrder, lowest first.
