@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/scene.h"
@@ -397,6 +398,8 @@ void Collect(Node* node, int order, std::vector<VisibleItem>& out) {
         item.worldPosition = node->WorldPosition();
         item.rect = node->rect.value_or(RectTransform{});
         item.sortingOrder = order;
+        auto* button = node->GetComponent<Button>();
+        item.pressable = button && button->CanPress() && BlocksRaycastsInHierarchy(node);
         out.push_back(std::move(item));
         return &out.back();
     };
@@ -444,6 +447,16 @@ void CollectVisible(Node* root, std::vector<VisibleItem>& out) {
         }
     if (root->ActiveInHierarchy()) Collect(root, order, out);
     SortByCanvas(out, from);
+}
+
+bool PressButtonAt(std::string_view path) {
+    Node* n = Engine::Find(path);
+    Button* button = n ? n->GetComponent<Button>() : nullptr;
+    if (!button) {
+        Log::Error(std::string(n ? "no button on \"" : "no object \"") + std::string(path) + "\" to press");
+        return false;
+    }
+    return button->Press();
 }
 
 // ---- registration ----

@@ -287,11 +287,16 @@ struct VisibleItem {
     Vec3 worldPosition{};
     RectTransform rect{};
     int sortingOrder = 0;  // of the nearest canvas
+    bool pressable = false;  // a button on this node would take a tap now
 };
 
 // The enabled texts and images on active nodes whose opacity is above zero, in drawing
 // order: canvases by sorting order, then tree order with parents before children.
 void CollectVisible(const Scene& scene, std::vector<VisibleItem>& out);
 void CollectVisible(Node* root, std::vector<VisibleItem>& out);
+
+// Front ends tap a button by object path (current screen, then surviving objects). No such
+// object or no button on it is an error line; a button that can't take the tap is not.
+bool PressButtonAt(std::string_view path);
 
 }  // namespace dovra

@@ -406,6 +406,38 @@ TEST_F(WidgetTest, VisibleWidgetsComeInDrawingOrder) {
     EXPECT_EQ(items[0].sheet, "Texture/Ui");
 }
 
+TEST_F(WidgetTest, FrontEndsPressButtonsByPathAndSeeWhichTakeTaps) {
+    Node* menu = canvas->CreateChild("Menu");
+    auto* group = menu->AddComponent<CanvasGroup>();
+    Node* n = menu->CreateChild("ButtonNext");
+    n->AddComponent<Image>();
+    n->AddComponent<Button>()->AddPersistentHandler(Bind(probeNode, "Hit"));
+    AwakeTree(canvas);
+
+    auto pressable = [&] {
+        std::vector<VisibleItem> items;
+        CollectVisible(*Engine::ActiveScene(), items);
+        return items.size() == 1 && items[0].pressable;
+    };
+    EXPECT_TRUE(pressable());
+    EXPECT_TRUE(PressButtonAt("Canvas/Menu/ButtonNext"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"probe.Hit"}));
+
+    group->blocksRaycasts = false;  // taps go through the panel
+    EXPECT_FALSE(pressable());
+    group->blocksRaycasts = true;
+    group->interactable = false;
+    EXPECT_FALSE(pressable());
+    EXPECT_FALSE(PressButtonAt("Canvas/Menu/ButtonNext"));
+    EXPECT_EQ(Log::CountErrors(), 0);
+
+    EXPECT_FALSE(PressButtonAt("Canvas/Menu"));
+    EXPECT_FALSE(PressButtonAt("Canvas/Nothing"));
+    EXPECT_TRUE(Log::HasError("no button on \"Canvas/Menu\" to press"));
+    EXPECT_TRUE(Log::HasError("no object \"Canvas/Nothing\" to press"));
+    EXPECT_EQ(calls.size(), 1u);
+}
+
 TEST_F(WidgetTest, TextStyleAndAlignmentByName) {
     Node* n = canvas->CreateChild("Label");
     auto* t = n->AddComponent<Text>();
