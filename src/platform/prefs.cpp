@@ -52,7 +52,10 @@ bool LoadAll(std::string& why) {
     values.clear();
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        // A store written by something else may hold rows without a key; they can't be read.
+        auto* keyText = sqlite3_column_text(st, 0);
+        if (!keyText) continue;
+        std::string key = reinterpret_cast<const char*>(keyText);
         PrefValue v;
         switch (sqlite3_column_type(st, 1)) {
             case SQLITE_INTEGER:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,6 +176,22 @@ TEST_F(PrefsTest, SecondCorruptFileDoesNotReplaceTheFirstOneSetAside) {
     std::set<std::string> contents;
     for (const auto& p : aside) contents.insert(dovra::testing::ReadAll(p).substr(0, 6));
     EXPECT_EQ(contents, (std::set<std::string>{"first ", "second"}));
+}
+
+TEST_F(PrefsTest, StoreWrittenWithAnotherSchemaOpensWithoutCrashing) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite3").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TABLE prefs (key, value);"
+                           "INSERT INTO prefs VALUES (NULL, 1), ('Chapter', 4), ('blob', x'00ff'), ('name', 'Ana');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+
+    ASSERT_TRUE(Prefs::Open(dir.path));
+    EXPECT_EQ(Prefs::GetInt("Chapter"), 4);
+    EXPECT_EQ(Prefs::GetString("name"), "Ana");
+    EXPECT_EQ(Prefs::All().size(), 3u);
 }
 
 // The prefs subcommand, each step a new process on the same data folder.
