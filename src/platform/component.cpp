@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 
 namespace dovra {
 
-Component::~Component() { StopAllRoutines(); }
+Component::~Component() {
+    StopAllRoutines();
+    if (awakeCalled && !startCalled) Engine::ForgetAwaitingStart(this);
+}
 
 std::string_view Component::Kind() const {
     const ComponentKind* kind = ComponentRegistry::KindOf(*this);

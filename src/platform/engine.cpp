@@ -8,6 +8,8 @@
 
 namespace dovra {
 namespace {
+// Defined before the scenes so it outlives them: their components leave it as they go.
+std::vector<Component*> awaitingStart;
 std::unique_ptr<Scene> activeScene;
 std::unique_ptr<Scene> persistentScene;
 std::vector<Node*> destroyQueue;
@@ -22,7 +24,33 @@ void ForEachActive(Node* node, F&& f) {
         Component* c = node->Components()[i].get();
         if (c->IsEnabled() && c->awakeCalled) f(c);
     }
-    for (size_t i = 0; i < node->ChildCount(); ++i) ForEachActive(node->Child(i), f);
+    const auto& children = node->Children();
+    for (size_t i = 0; i < children.size(); ++i) ForEachActive(children[i].get(), f);
+}
+
+// Whether the engine's walks reach this node this frame: active, not waiting to be destroyed,
+// and under a root of the current screen or of the surviving objects.
+bool Reached(const Node* node) {
+    const Node* n = node;
+    for (; n; n = n->Parent()) {
+        if (!n->ActiveSelf() || n->IsMarkedForDestroy()) return false;
+        if (!n->Parent()) break;
+    }
+    Scene* scene = n ? n->OwnerScene() : nullptr;
+    return scene && (scene == activeScene.get() || scene == persistentScene.get());
+}
+
+// Start for every woken component that is active and enabled, in the order they woke;
+// components woken by a Start are started in the same frame.
+void StartAwaiting() {
+    for (size_t i = 0; i < awaitingStart.size(); ++i) {
+        Component* c = awaitingStart[i];
+        if (!c || c->startCalled || !c->IsEnabled() || !Reached(c->GetNode())) continue;
+        awaitingStart[i] = nullptr;
+        c->startCalled = true;
+        c->Start();
+    }
+    std::erase_if(awaitingStart, [](Component* c) { return !c || c->startCalled; });
 }
 
 template <typename F>
@@ -34,8 +62,10 @@ void ForEachActiveEverywhere(F&& f) {
 }
 
 void ResumeRoutinesWaitingFor(bool endOfFrame) {
-    for (uint64_t id : LiveRoutineIds()) {
-        RoutineState* s = FindRoutine(id);
+    std::vector<LiveRoutine> snapshot = LiveRoutineList();
+    uint64_t removalsAtSnapshot = RoutineRemovals();
+    for (auto [id, s] : snapshot) {
+        if (RoutineRemovals() != removalsAtSnapshot) s = FindRoutine(id);  // some state went away
         if (!s || s->finished || s->stopped || s->lastResumedFrame == Time::frameCount) continue;
         bool due = false;
         if (endOfFrame) {
@@ -94,12 +124,7 @@ void Engine::Step() {
     Time::realTime += Time::unscaledDeltaTime;
     ++Time::frameCount;
 
-    ForEachActiveEverywhere([](Component* c) {
-        if (!c->startCalled) {
-            c->startCalled = true;
-            c->Start();
-        }
-    });
+    StartAwaiting();
     ForEachActiveEverywhere([](Component* c) {
         if (c->startCalled) c->Update();
     });
@@ -138,6 +163,12 @@ int64_t Engine::RunUntil(const std::function<bool()>& stop, int64_t maxFrames) {
 
 void Engine::OnEndOfFrame(std::function<void()> work) { endOfFrameWork.push_back(std::move(work)); }
 
+void Engine::AwaitStart(Component* component) { awaitingStart.push_back(component); }
+
+void Engine::ForgetAwaitingStart(Component* component) {
+    std::replace(awaitingStart.begin(), awaitingStart.end(), component, static_cast<Component*>(nullptr));
+}
+
 void Engine::QueueDestroy(Node* node) { destroyQueue.push_back(node); }
 
 void Engine::ForgetQueued(Node* node) {
@@ -149,6 +180,7 @@ void Engine::Reset() {
     persistentScene.reset();
     destroyQueue.clear();
     endOfFrameWork.clear();
+    awaitingStart.clear();
     Time::frameTime = 1.f / 60.f;
     Time::timeScale = 1.f;
     Time::deltaTime = Time::unscaledDeltaTime = 0;

@@ -14,6 +14,8 @@
 
 namespace dovra {
 
+class Component;
+
 struct Time {
     static inline float frameTime = 1.f / 60.f;  // unscaled length of one frame
     static inline float timeScale = 1.f;
@@ -48,6 +50,11 @@ public:
     // Nodes waiting to be destroyed at the end of the frame.
     static void QueueDestroy(Node* node);
     static void ForgetQueued(Node* node);
+
+    // Components woken but not yet started; the frame's start step walks this list rather
+    // than the whole tree. The node code adds to it, a component's destructor leaves it.
+    static void AwaitStart(Component* component);
+    static void ForgetAwaitingStart(Component* component);
 
     // Back to process start: screens destroyed, clock at zero, default frame time and scale.
     static void Reset();

@@ -25,6 +25,7 @@ void EnableComponents(Node* node) {
         Component* c = node->Components()[i].get();
         if (!c->awakeCalled) {
             c->awakeCalled = true;
+            Engine::AwaitStart(c);
             c->Awake();
         }
         if (c->IsEnabled() && !c->enabledCalled) {
@@ -260,6 +261,7 @@ Component* Node::Attach(std::unique_ptr<Component> component) {
     Component* c = components.back().get();
     if (awake && ActiveInHierarchy()) {
         c->awakeCalled = true;
+        Engine::AwaitStart(c);
         c->Awake();
         if (c->IsEnabled()) {
             c->enabledCalled = true;

@@ -1,6 +1,6 @@
 #include "platform/routine.h"
 
-#include <map>
+#include <algorithm>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -8,10 +8,24 @@
 namespace dovra {
 namespace {
 uint64_t nextRoutineId = 1;
-// Ordered by id, so routines resume in the order they were started.
-std::map<uint64_t, RoutineState*>& LiveRoutines() {
-    static std::map<uint64_t, RoutineState*> live;
+using LiveEntry = LiveRoutine;
+uint64_t removals = 0;
+// Sorted by id (ids only grow, so a new state goes last): routines resume in the order they
+// were started, and a lookup is a binary search. The engine walks this twice a frame.
+std::vector<LiveEntry>& LiveRoutines() {
+    static std::vector<LiveEntry> live;
     return live;
+}
+std::vector<LiveEntry>::iterator FindLive(uint64_t id) {
+    auto& live = LiveRoutines();
+    return std::lower_bound(live.begin(), live.end(), id, [](const LiveEntry& e, uint64_t v) { return e.id < v; });
+}
+void EraseLive(uint64_t id) {
+    auto it = FindLive(id);
+    if (it != LiveRoutines().end() && it->id == id) {
+        LiveRoutines().erase(it);
+        ++removals;
+    }
 }
 // States released while their routine was running; freed once it has suspended.
 std::vector<std::unique_ptr<RoutineState>>& Parked() {
@@ -20,32 +34,34 @@ std::vector<std::unique_ptr<RoutineState>>& Parked() {
 }
 }  // namespace
 
-RoutineState::RoutineState() : id(nextRoutineId++) { LiveRoutines().emplace(id, this); }
+RoutineState::RoutineState() : id(nextRoutineId++) { LiveRoutines().push_back({id, this}); }
 
 RoutineState::~RoutineState() {
-    LiveRoutines().erase(id);
+    EraseLive(id);
     if (root) root.destroy();
 }
 
 RoutineState* FindRoutine(uint64_t id) {
-    auto& live = LiveRoutines();
-    auto it = live.find(id);
-    return it == live.end() ? nullptr : it->second;
+    auto it = FindLive(id);
+    return it != LiveRoutines().end() && it->id == id ? it->state : nullptr;
 }
 
 std::vector<uint64_t> LiveRoutineIds() {
     std::vector<uint64_t> ids;
     ids.reserve(LiveRoutines().size());
-    for (const auto& [id, state] : LiveRoutines()) ids.push_back(id);
+    for (const auto& e : LiveRoutines()) ids.push_back(e.id);
     return ids;
 }
+
+const std::vector<LiveRoutine>& LiveRoutineList() { return LiveRoutines(); }
+uint64_t RoutineRemovals() { return removals; }
 
 void ReleaseRoutine(std::unique_ptr<RoutineState> state) {
     if (!state) return;
     state->stopped = true;
     state->owner = nullptr;
     if (state->running) {
-        LiveRoutines().erase(state->id);  // never resumed again
+        EraseLive(state->id);  // never resumed again
         Parked().push_back(std::move(state));
     }
 }

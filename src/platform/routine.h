@@ -116,6 +116,14 @@ void ResumeRoutine(RoutineState& state);
 RoutineState* FindRoutine(uint64_t id);
 // Every live routine id, in start order (a snapshot for the engine loop).
 std::vector<uint64_t> LiveRoutineIds();
+// Every live routine in start order. The engine walks a copy; the states it points at stay
+// valid as long as RoutineRemovals() hasn't changed since the copy was taken.
+struct LiveRoutine {
+    uint64_t id;
+    RoutineState* state;
+};
+const std::vector<LiveRoutine>& LiveRoutineList();
+uint64_t RoutineRemovals();
 // Destroys a state, or parks it until its routine has suspended when it is running now.
 void ReleaseRoutine(std::unique_ptr<RoutineState> state);
 
