@@ -67,7 +67,10 @@ bool ReadEvent(const Json& j, float duration, const std::string& stateName, Read
     b.kind = j["kind"].get<std::string>();
     b.op = j["op"].get<std::string>();
     b.targetPath = j.value("target", "");
-    if (j.contains("arg")) ReadOpArg(j["arg"], b);
+    if (j.contains("arg") && !ReadOpArg(j["arg"], b)) {
+        r.Error(where + "event " + b.kind + "." + b.op + ": \"arg\" is a string, a number or {\"object\": path}");
+        return false;
+    }
     const Json& t = j.contains("time") ? j["time"] : Json(0);
     if (t.is_string() && t.get<std::string>() == "end") out.time = duration;
     else if (t.is_number()) out.time = t.get<float>();
@@ -511,7 +514,7 @@ void Animator::FireEvent(const AnimatorEvent& e) {
     Binding call = e.call;
     call.target = resolve(call.targetPath);
     if (call.target) call.targetPath = call.target->Path();
-    if (call.arg.type == OpArg::Type::Object) call.arg.object = resolve(call.argPath);
+    if (call.arg.type == OpArg::Type::Object && !call.argPath.empty()) call.arg.object = resolve(call.argPath);
     call.Invoke(controller->name + ": " + GetNode()->Path());
 }
 

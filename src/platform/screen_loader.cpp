@@ -354,15 +354,19 @@ void LoadContext::ResolveNode(const std::string& path, std::function<void(Node*)
     pending.push_back({file, node, fileRoot, path, std::move(done)});
 }
 
-void ReadOpArg(const Json& j, Binding& b) {
+bool ReadOpArg(const Json& j, Binding& b) {
     if (j.is_string()) b.arg = OpArg::Text(j.get<std::string>());
     else if (j.is_number_integer()) b.arg = OpArg::Int(j.get<int>());
     else if (j.is_number()) b.arg = OpArg::Float(j.get<float>());
     else if (j.is_boolean()) b.arg = OpArg::Int(j.get<bool>() ? 1 : 0);
-    else if (j.is_object() && j.contains("object") && j["object"].is_string()) {
+    else if (j.is_null()) b.arg = OpArg::None();
+    else if (j.is_object() && j.size() == 1 && j.contains("object") && (j["object"].is_string() || j["object"].is_null())) {
         b.arg.type = OpArg::Type::Object;
-        b.argPath = j["object"].get<std::string>();
+        b.argPath = j["object"].is_string() ? j["object"].get<std::string>() : "";
+    } else {
+        return false;
     }
+    return true;
 }
 
 void LoadContext::ReadBinding(const Json& data, std::function<void(Binding)> done) {
@@ -375,7 +379,8 @@ void LoadContext::ReadBinding(const Json& data, std::function<void(Binding)> don
     b.kind = data["kind"].get<std::string>();
     b.op = data["op"].get<std::string>();
     b.targetPath = data.value("target", "");
-    if (data.contains("arg")) ReadOpArg(data["arg"], b);
+    if (data.contains("arg") && !ReadOpArg(data["arg"], b))
+        return Error("binding " + b.kind + "." + b.op + ": \"arg\" is a string, a number or {\"object\": path}");
     const ComponentKind* kind = ComponentRegistry::Find(b.kind);
     if (!kind) return Error("no component kind " + b.kind);
     if (!kind->FindOp(b.op)) return Error("no operation " + b.kind + "." + b.op);
@@ -387,9 +392,10 @@ void LoadContext::ReadBinding(const Json& data, std::function<void(Binding)> don
             return self.Error("\"" + (b.targetPath.empty() ? target->Path() : b.targetPath) + "\" has no component " + b.kind);
         b.target = target;
         if (b.targetPath.empty()) b.targetPath = target->Path();
-        if (b.arg.type != OpArg::Type::Object) return done(std::move(b));
+        // An object argument without a path is an empty one, for the receiver to fill in.
+        if (b.arg.type != OpArg::Type::Object || b.argPath.empty()) return done(std::move(b));
         self.ResolveNode(b.argPath, [b, done](Node* arg) mutable {
-            if (!arg) return;
+            if (!arg) return;  // already reported
             b.arg.object = arg;
             done(std::move(b));
         });

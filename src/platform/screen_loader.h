@@ -60,8 +60,9 @@ private:
 };
 
 // Reads an operation's optional argument as content writes it: a string, an integer, a
-// float, or {"object": path} (the path goes to binding.argPath, for the caller to resolve).
-void ReadOpArg(const Json& data, Binding& binding);
+// float, or {"object": path} (the path goes to binding.argPath, for the caller to resolve;
+// null or "" is an empty object argument). False for anything else.
+bool ReadOpArg(const Json& data, Binding& binding);
 
 class ScreenLoader {
 public:
