@@ -28,17 +28,28 @@ namespace {
 const char* kLanguages[20] = {"_usa", "_eng", "_srb", "_ru", "_fr", "_de", "_es", "_pt", "_ita", "_tr",
                               "_pl",  "_el",  "_hols", "_br", "_ar", "_ir", "_ja", "_id", "_ko",  "_ch"};
 const char* kEmotions[9] = {"Neutral", "Joy", "Sad", "Angry", "Surprise", "Contempt", "Laugh", "Fear", "Cry"};
-const char* kWords[16] = {"the",   "lighthouse", "keeper", "walked", "along", "a",    "narrow", "path",
-                          "Anna", "whispered",  "softly", "toward", "sea",   "...", "****", "again"};
+// Lines in the manner of the bundled story: plain sentences, some with the player's (****)
+// and the avatar's (++++) name marks, thoughts (#...#) and trailing dots.
+const char* kSentences[16] = {
+    "The ferry bumps softly against the pier of Saltreed, a village of blue roofs and salty wind.",
+    "**** steps onto the old boards. ++++ leaps after, tail wagging like a little flag.",
+    "Smell that, ++++! Sea, seaweed and something baking.",
+    "There you are! I'd know that face anywhere, ****.",
+    "I'm glad you came. The lighthouse has been dark for three nights.",
+    "Dark? But the Lantern Festival is in two days!",
+    "#A lighthouse that will not shine... that sounds like a mystery.#",
+    "I left you a note at the cottage. I'll fetch the cart now.",
+    "Welcome, ****! Tea is in the blue tin. The cake is not for ++++. - Mira",
+    "The lighthouse smells of oil and old rope. A spiral stair climbs into the dark.",
+    "My grandfather said the flame needs its brass key. I never saw one.",
+    "A key for a flame? That's a strange kind of lock.",
+    "#Where would I even start looking?#",
+    "What should we do first?",
+    "We could ask Anna at the bakery, she hears everything... eventually.",
+    "The wind rattles the shutters while the gulls complain about the weather.",
+};
 
-std::string Sentence(int seed, int words) {
-    std::string s;
-    for (int i = 0; i < words; ++i) {
-        if (i) s += ' ';
-        s += kWords[(seed * 7 + i * 13) % 16];
-    }
-    return s + ".";
-}
+std::string Sentence(int seed, int) { return kSentences[(seed * 7) % 16]; }
 
 struct GeneratedStory {
     fs::path root;

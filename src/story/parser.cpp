@@ -1,5 +1,7 @@
 #include "story/parser.h"
 
+#include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 #include "platform/arabic_shaper.h"
@@ -34,17 +36,26 @@ struct StopAtBrokenElement {};
                        std::to_string(node.offset_debug()) + ")");
 }
 
-std::string Attr(pugi::xml_node node, const char* name) {
+// A required attribute's value, as it stands in the parsed document.
+const char* AttrValue(pugi::xml_node node, const char* name) {
     pugi::xml_attribute a = node.attribute(name);
     if (!a) Fail(node, std::string("missing attribute \"") + name + "\"");
     return a.value();
 }
 
+std::string Attr(pugi::xml_node node, const char* name) { return AttrValue(node, name); }
+
+// A required flag attribute: true exactly when it is "1".
+bool FlagAttr(pugi::xml_node node, const char* name) { return std::strcmp(AttrValue(node, name), "1") == 0; }
+
+// An optional flag attribute: true exactly when present and "1".
+bool OptionalFlag(pugi::xml_node node, const char* name) { return std::strcmp(node.attribute(name).value(), "1") == 0; }
+
 int32_t IntAttr(pugi::xml_node node, const char* name) {
-    std::string text = Attr(node, name);
+    std::string_view text = AttrValue(node, name);
     int value = 0;
     if (!ParseInt(text, value))
-        Fail(node, std::string("attribute \"") + name + "\" is not a decimal integer: \"" + text + "\"");
+        Fail(node, std::string("attribute \"") + name + "\" is not a decimal integer: \"" + std::string(text) + "\"");
     return value;
 }
 
@@ -171,6 +182,7 @@ private:
 
 // Splits an "action" attribute at every "#" into actions.
 void AppendActions(std::string_view actions, std::vector<ActionStory>& out) {
+    out.reserve(out.size() + 1 + static_cast<size_t>(std::count(actions.begin(), actions.end(), '#')) + 2);
     size_t start = 0;
     while (true) {
         size_t at = actions.find('#', start);
@@ -180,6 +192,13 @@ void AppendActions(std::string_view actions, std::vector<ActionStory>& out) {
     }
 }
 
+// How many children of that name an element has (to size a list before filling it).
+size_t CountChildren(pugi::xml_node element, const char* name) {
+    size_t n = 0;
+    for (pugi::xml_node child = element.child(name); child; child = child.next_sibling(name)) ++n;
+    return n;
+}
+
 void AddAnalytics(Line& line) {
     line.actions.emplace_back("AnalitcStoryItem_" + Parser::sceneName + "_" + std::to_string(Parser::storyItemNum));
 }
@@ -187,6 +206,7 @@ void AddAnalytics(Line& line) {
 template <typename Block>
 Block ReadBlock(pugi::xml_node element, const char* logName) {
     Block block;
+    block.listLines.reserve(CountChildren(element, "line"));
     for (pugi::xml_node line : element.children("line")) block.listLines.push_back(Parser::GetLine(line));
     if (!block.listLines.empty() && Parser::storyItemNum == 0) AddAnalytics(block.listLines.front());
     Log::Info(std::string("\t+ Finished ") + logName + " + " + std::to_string(block.listLines.size()));
@@ -209,7 +229,7 @@ void Parser::ReadXMLBook() {
             file.Require(element);
             StoryChapter chapter;
             chapter.name = Attr(element, "name");
-            Status fileState = GlobalEnum::GetEnum<Status>(Attr(element, "state"));
+            Status fileState = GlobalEnum::GetEnum<Status>(AttrValue(element, "state"));
             for (pugi::xml_node lang : Child(element, "nameLanguages").children("lang")) {
                 std::string suffix = Attr(lang, "langauge");
                 if (!chapter.dicNameLanguages.insert(suffix, Text(lang)))
@@ -225,6 +245,7 @@ void Parser::ReadXMLBook() {
                     Fail(element, "chapter name is not a decimal integer: \"" + chapter.name + "\"");
                 int32_t saved = GlobalVariables::GetChapterStatus(static_cast<int32_t>(static_cast<int64_t>(number) - 1));
                 chapter.state = saved >= 0 ? static_cast<Status>(saved) : fileState;
+                chapter.listStoryScene.reserve(CountChildren(element, "scene"));
                 for (pugi::xml_node sceneElement : element.children("scene")) {
                     StoryScene scene = GetStoryScene(sceneElement);
                     scene.nameChapter = chapter.name;
@@ -274,14 +295,14 @@ void Parser::ReadXMLBook() {
 StoryScene Parser::GetStoryScene(pugi::xml_node element) {
     StoryScene scene;
     scene.nameScene = Attr(element, "name");
-    scene.isAvatar = Attr(element, "isAvatar") == "1";
+    scene.isAvatar = FlagAttr(element, "isAvatar");
     scene.background = Attr(element, "background");
     scene.backgroundSide = Attr(element, "side");
     scene.sound = Attr(element, "sound");
-    scene.isBtnEditorAvatartON = Attr(element, "isEditAvatar") == "1";
-    scene.isKapuljacaON = std::string_view(element.attribute("isKapuljacaOn").value()) == "1";
-    scene.isMeArmor = std::string_view(element.attribute("isMeArmor").value()) == "1";
-    scene.isMeArmorHelmetOff = std::string_view(element.attribute("isMeArmorHelmetOff").value()) == "1";
+    scene.isBtnEditorAvatartON = FlagAttr(element, "isEditAvatar");
+    scene.isKapuljacaON = OptionalFlag(element, "isKapuljacaOn");
+    scene.isMeArmor = OptionalFlag(element, "isMeArmor");
+    scene.isMeArmorHelmetOff = OptionalFlag(element, "isMeArmorHelmetOff");
     for (pugi::xml_node actor : element.children("actor")) scene.listActors.push_back(Attr(actor, "name"));
     for (pugi::xml_node moment : element.children("moment")) scene.listMoments.push_back(Attr(moment, "name"));
     for (pugi::xml_node particle : element.children("particle")) scene.listParticles.push_back(Attr(particle, "name"));
@@ -321,14 +342,95 @@ std::string Parser::ScenePath(const StoryScene& scene) {
            "/" + scene.nameScene;
 }
 
-int32_t Parser::CountWords(std::string text) {
-    text = ReplaceAll(std::move(text), " a ", " ");
-    text = ReplaceAll(std::move(text), " the ", " ");
-    for (std::string_view gone : {" -", "... ", " ...", " ****", "**** ", "##", "#"})
-        text = ReplaceAll(std::move(text), gone, "");
-    text = ReplaceAll(std::move(text), "  ", " ");
-    for (std::string_view gone : {" Anna's", " Anna", " Steven's", " Steven", " Michael's", " Michael"})
-        text = ReplaceAll(std::move(text), gone, "");
+namespace {
+
+// Leftmost occurrence of `pattern` at or after `from`. The search jumps (memchr) between
+// occurrences of one byte of the pattern, its second when it starts with a space (spaces
+// are everywhere in a line), and checks the rest in place.
+size_t FindFrom(std::string_view text, std::string_view pattern, size_t from) {
+    const size_t n = text.size(), m = pattern.size();
+    if (m == 0 || m > n || from > n - m) return std::string_view::npos;
+    const size_t anchor = m >= 2 && pattern[0] == ' ' ? 1 : 0;
+    const char* data = text.data();
+    if (pattern[anchor] == ' ' || pattern[anchor] == 'a' || pattern[anchor] == 't') {
+        // Bytes found every few characters of a line: a plain loop beats a call per hit.
+        for (size_t i = from; i + m <= n; ++i) {
+            if (data[i] != pattern[0]) continue;
+            size_t k = 1;
+            while (k < m && data[i + k] == pattern[k]) ++k;
+            if (k == m) return i;
+        }
+        return std::string_view::npos;
+    }
+    const char* p = data + from + anchor;
+    const char* last = data + (n - m) + anchor;  // the anchor's last possible place
+    while (p <= last) {
+        p = static_cast<const char*>(std::memchr(p, pattern[anchor], static_cast<size_t>(last - p) + 1));
+        if (!p) return std::string_view::npos;
+        const char* start = p - anchor;
+        size_t k = 0;
+        while (k < m && start[k] == pattern[k]) ++k;
+        if (k == m) return static_cast<size_t>(start - data);
+        ++p;
+    }
+    return std::string_view::npos;
+}
+
+// Replaces every occurrence of `from`, left to right and without overlap, by the shorter or
+// equal `to`, in place. Same result as ReplaceAll.
+void ReplaceShrinking(std::string& text, std::string_view from, std::string_view to) {
+    size_t at = FindFrom(text, from, 0);
+    if (at == std::string_view::npos) return;
+    size_t write = at, read = at;
+    while (at != std::string_view::npos) {
+        if (at > read) std::memmove(text.data() + write, text.data() + read, at - read);
+        write += at - read;
+        std::memcpy(text.data() + write, to.data(), to.size());
+        write += to.size();
+        read = at + from.size();
+        at = FindFrom(text, from, read);
+    }
+    std::memmove(text.data() + write, text.data() + read, text.size() - read);
+    text.resize(write + text.size() - read);
+}
+
+}  // namespace
+
+int32_t Parser::CountWords(std::string_view line) {
+    static std::string text;  // reused between lines: no allocation per line once grown
+    text.assign(line);
+    // Each replacement is skipped at once when the text lacks the pattern's rarest byte;
+    // replacements only remove bytes, so a byte absent at the start stays absent.
+    auto has = [&](char c) { return std::memchr(text.data(), c, text.size()) != nullptr; };
+    const bool dash = has('-'), dot = has('.'), star = has('*'), hash = has('#');
+    ReplaceShrinking(text, " a ", " ");
+    ReplaceShrinking(text, " the ", " ");
+    if (dash) ReplaceShrinking(text, " -", "");
+    if (dot) {
+        ReplaceShrinking(text, "... ", "");
+        ReplaceShrinking(text, " ...", "");
+    }
+    if (star) {
+        ReplaceShrinking(text, " ****", "");
+        ReplaceShrinking(text, "**** ", "");
+    }
+    if (hash) {
+        ReplaceShrinking(text, "##", "");
+        ReplaceShrinking(text, "#", "");
+    }
+    ReplaceShrinking(text, "  ", " ");
+    if (has('A')) {
+        ReplaceShrinking(text, " Anna's", "");
+        ReplaceShrinking(text, " Anna", "");
+    }
+    if (has('S')) {
+        ReplaceShrinking(text, " Steven's", "");
+        ReplaceShrinking(text, " Steven", "");
+    }
+    if (has('M')) {
+        ReplaceShrinking(text, " Michael's", "");
+        ReplaceShrinking(text, " Michael", "");
+    }
     int32_t pieces = 1;
     for (char c : text) pieces += c == ' ';
     return pieces;
@@ -355,7 +457,7 @@ void Parser::ReadXMLScene(StoryScene& scene) {
     try {
         for (pugi::xml_node element : file.Root().children("storyItem")) {
             file.Require(element);
-            std::string typeWord = Attr(element, "type");
+            std::string_view typeWord = AttrValue(element, "type");
             std::unique_ptr<StoryItem> item;
             switch (GlobalEnum::GetEnum<ItemType>(typeWord)) {
                 case ItemType::Narator: item = std::make_unique<Narator>(GetNarator(element)); break;
@@ -369,7 +471,7 @@ void Parser::ReadXMLScene(StoryScene& scene) {
                     Log::Info("Preskacemo THE END, sekciju, ipak nam nije potrebna");
                     continue;
                 default:
-                    Log::Error("Nije ni jedan od tipova: " + typeWord);
+                    Log::Error("Nije ni jedan od tipova: " + std::string(typeWord));
                     return;
             }
             scene.listStoryItems.push_back(std::move(item));
@@ -437,6 +539,7 @@ Choices Parser::GetChoices(pugi::xml_node element) {
 Response Parser::GetResponse(pugi::xml_node element) {
     Response response;
     response.index = IntAttr(element, "index");
+    response.listLines.reserve(CountChildren(element, "line"));
     for (pugi::xml_node line : element.children("line")) response.listLines.push_back(GetLine(line));
     return response;
 }
@@ -454,7 +557,7 @@ Line Parser::GetLine(pugi::xml_node element) {
     line.actor = Attr(element, "actor");
     line.textLine = Text(element);
     if (line.actor == "Note") line.actions.emplace_back("NoteAdd_On");
-    line.emotion = GlobalEnum::GetEnum<GlobalEnum::ActorEmotion>(Attr(element, "emotion"));
+    line.emotion = GlobalEnum::GetEnum<GlobalEnum::ActorEmotion>(AttrValue(element, "emotion"));
     if (pugi::xml_attribute action = element.attribute("action")) AppendActions(action.value(), line.actions);
     test_sceneNumWord += CountWords(line.textLine);
     return line;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <pugixml.hpp>
 
@@ -56,7 +57,7 @@ public:
     // The resource path of a scene's file under the current story language.
     static std::string ScenePath(const StoryScene& scene);
     // The word count that ReadXMLScene adds to test_sceneNumWord for one line's text.
-    static int32_t CountWords(std::string text);
+    static int32_t CountWords(std::string_view text);
 };
 
 }  // namespace dovra

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <random>
+
+#include "platform/text.h"
 #include "story_fixture.h"
 
 namespace dovra::testing {
@@ -208,6 +211,29 @@ TEST_F(SceneReader, WordCountForTheLog) {
         {"  two  spaces", 3},
     };
     for (const auto& c : cases) EXPECT_EQ(Parser::CountWords(c.text), c.words) << c.text;
+}
+
+// The word count as written: each replacement over the whole text, in order.
+int ReferenceWordCount(std::string text) {
+    text = ReplaceAll(text, " a ", " ");
+    text = ReplaceAll(text, " the ", " ");
+    for (const char* gone : {" -", "... ", " ...", " ****", "**** ", "##", "#"}) text = ReplaceAll(text, gone, "");
+    text = ReplaceAll(text, "  ", " ");
+    for (const char* gone : {" Anna's", " Anna", " Steven's", " Steven", " Michael's", " Michael"})
+        text = ReplaceAll(text, gone, "");
+    return static_cast<int>(Split(text, ' ').size());
+}
+
+TEST(WordCount, MatchesTheReplacementsOnRandomTexts) {
+    const char* pieces[] = {" ", "  ", "a", " a ", "the", " the ", "-", " -", ".", "...", "*", "****", "#", "##",
+                            " Anna", "'s", " Steven", " Michael", "x", "tea", "An", "Mi", "\xD8\xA7"};
+    std::mt19937 random(12345);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        int n = static_cast<int>(random() % 14);
+        for (int i = 0; i < n; ++i) text += pieces[random() % std::size(pieces)];
+        ASSERT_EQ(Parser::CountWords(text), ReferenceWordCount(text)) << '"' << text << '"';
+    }
 }
 
 }  // namespace
