@@ -19,6 +19,7 @@ struct PendingLoad {
     int framesLeft = 0;
     bool built = false;
     std::unique_ptr<Scene> scene;
+    std::string unlisted;  // the error for a screen that isn't registered, told at the frame's end
 };
 
 std::optional<std::vector<std::string>> screenNames;
@@ -53,6 +54,11 @@ void Tick() {
     tickQueued = false;
     while (!queue.empty()) {
         PendingLoad& p = queue.front();
+        if (!p.unlisted.empty()) {
+            Fail(p, p.unlisted);
+            queue.pop_front();
+            continue;
+        }
         if (!p.built) {
             if (p.framesLeft > 0) {
                 --p.framesLeft;
@@ -98,11 +104,11 @@ std::shared_ptr<ScreenLoadOperation> Queue(std::string_view name, int frames) {
     PendingLoad p;
     p.op = op;
     if (ScreenManager::PositionOf(name) < 0) {
-        Log::Error("Screen \"" + op->name + "\" is not in " + kListFile);
-        Fail(p, "Screen \"" + op->name + "\" is not in " + kListFile);
-        return op;
+        p.unlisted = "Screen \"" + op->name + "\" is not in " + kListFile;
+        Log::Error(p.unlisted);
+    } else {
+        p.framesLeft = frames;
     }
-    p.framesLeft = frames;
     queue.push_back(std::move(p));
     EnsureTick();
     return op;
