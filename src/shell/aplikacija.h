@@ -1,0 +1,50 @@
+#pragma once
+// App-level actions: saving the story position (on pause and before screen changes),
+// reading the story book when the main menu is created, analytics events and direct screen
+// loads bound to buttons.
+#include <string>
+
+#include "platform/animator.h"
+#include "platform/component.h"
+#include "platform/input.h"
+
+namespace dovra {
+
+class Aplikacija : public Component, public AppPauseListener {
+public:
+    // The screen name the test-screen load goes to.
+    static constexpr const char* kTestScreenName = "scene_TestModel";
+
+    std::string rateUrlGooglePlay;
+    bool isShowLikeUs = false;
+
+    ~Aplikacija() override;
+
+    // The current screen's instance: the cached one, or the first found in the current
+    // screen (then the surviving objects) and cached. nullptr when there is none.
+    static Aplikacija* Instance();
+
+    void Awake() override;
+    void Start() override;
+
+    void SaveProgress();
+    void OnApplicationPause(bool pauseStatus) override;
+
+    void FlurryEvent(std::string logEvent);
+    void FlurryEventFromEndMenu(std::string logEvent);
+    // Opens or closes the social-links panel.
+    void ShowHideLikeUs(Animator* animator);
+
+    // Direct loads: at once, without the cover and without saving.
+    void GoToStart();
+    void GoToEditor();
+    void GoToEditorBackground();
+    void GoToTestScene();
+
+private:
+    static Aplikacija* instance;
+    void ShowHideLikeUsObject(Node* panel);
+    friend struct AplikacijaKind;
+};
+
+}  // namespace dovra
