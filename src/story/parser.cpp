@@ -180,6 +180,22 @@ private:
     std::unordered_set<pugi::xml_node_struct*> broken_;
 };
 
+// Runs the body of a reader over a loaded file. A content error is logged and an element
+// the parser had not finished stops the read silently (the parser logged the break); either
+// way what was read stays. True when the body ran to its end over a complete file.
+template <typename Body>
+bool ReadThrough(const ContentFile& file, Body body) {
+    try {
+        if (!body()) return false;
+    } catch (const StopAtBrokenElement&) {
+        return false;
+    } catch (const ContentError& e) {
+        Log::Error(e.what());
+        return false;
+    }
+    return file.Complete();
+}
+
 // Splits an "action" attribute at every "#" into actions.
 void AppendActions(std::string_view actions, std::vector<ActionStory>& out) {
     out.reserve(out.size() + 1 + static_cast<size_t>(std::count(actions.begin(), actions.end(), '#')) + 2);
@@ -224,7 +240,7 @@ void Parser::ReadXMLBook() {
     if (!file.Load(GlobalVariables::projectName + "/XML/StoryBook")) return;
     pugi::xml_node root = file.Root();
     size_t chaptersRead = 0, actorsRead = 0;
-    try {
+    bool whole = ReadThrough(file, [&] {
         for (pugi::xml_node element : root.children("chapter")) {
             file.Require(element);
             StoryChapter chapter;
@@ -281,13 +297,9 @@ void Parser::ReadXMLBook() {
             if (!book.dicActorsData.insert(key, std::move(actor))) Fail(element, "a second actor \"" + key + "\"");
             ++actorsRead;
         }
-    } catch (const StopAtBrokenElement&) {
-        return;
-    } catch (const ContentError& e) {
-        Log::Error(e.what());
-        return;
-    }
-    if (!file.Complete()) return;
+        return true;
+    });
+    if (!whole) return;
     Log::Info("+ Number of Story chapter + " + std::to_string(book.numberOfStoryChapter));
     Log::Info("+ Finished ReadXMLBook + " + std::to_string(chaptersRead) + " : " + std::to_string(actorsRead));
 }
@@ -314,7 +326,7 @@ void Parser::ReadActorNames() {
     auto& names = *GlobalVariables::actorNamesByLang;
     ContentFile file;
     if (!file.Load(GlobalVariables::projectName + "/XML/ActorNames")) return;
-    try {
+    ReadThrough(file, [&] {
         pugi::xml_node actors = Child(file.Root(), "actors");
         for (pugi::xml_node actor : actors.children("actor")) {
             file.Require(actor);
@@ -329,10 +341,8 @@ void Parser::ReadActorNames() {
             }
             if (!names.insert(actorName, std::move(byLanguage))) Fail(actor, "a second actor \"" + actorName + "\"");
         }
-    } catch (const StopAtBrokenElement&) {
-    } catch (const ContentError& e) {
-        Log::Error(e.what());
-    }
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------- scene file
@@ -454,7 +464,7 @@ void Parser::ReadXMLScene(StoryScene& scene) {
     Log::Info("PATH " + path);
     ContentFile file;
     if (!file.Load(path)) return;
-    try {
+    bool whole = ReadThrough(file, [&] {
         for (pugi::xml_node element : file.Root().children("storyItem")) {
             file.Require(element);
             std::string_view typeWord = AttrValue(element, "type");
@@ -472,18 +482,14 @@ void Parser::ReadXMLScene(StoryScene& scene) {
                     continue;
                 default:
                     Log::Error("Nije ni jedan od tipova: " + std::string(typeWord));
-                    return;
+                    return false;
             }
             scene.listStoryItems.push_back(std::move(item));
             ++storyItemNum;
         }
-    } catch (const StopAtBrokenElement&) {
-        return;
-    } catch (const ContentError& e) {
-        Log::Error(e.what());
-        return;
-    }
-    if (!file.Complete()) return;
+        return true;
+    });
+    if (!whole) return;
 
     const std::string rule(70, '-');
     Log::Info("+ Finished ReadXMLScene + " + std::to_string(scene.listStoryItems.size()));
@@ -578,7 +584,7 @@ void Parser::ReadEditorCharacter() {
                 add(entry);
             }
     };
-    try {
+    ReadThrough(file, [&] {
         section("colorSkin", "color", [&](pugi::xml_node e) {
             if (!book.AddSkinColor(GetMyColor(e))) Fail(e, "a second skin colour \"" + Attr(e, "id") + "\"");
         });
@@ -591,10 +597,8 @@ void Parser::ReadEditorCharacter() {
         section("clothesType", "clothes", [&](pugi::xml_node e) {
             if (!book.AddClothesType(GetClothesType(e))) Fail(e, "a second outfit \"" + Attr(e, "id") + "\"");
         });
-    } catch (const StopAtBrokenElement&) {
-    } catch (const ContentError& e) {
-        Log::Error(e.what());
-    }
+        return true;
+    });
 }
 
 MyColor Parser::GetMyColor(pugi::xml_node element) {
