@@ -1,0 +1,77 @@
+#pragma once
+// The cast of the story screen: loads the scene's rigs, maps actor names to their panel or
+// rig, and for every line opens the speaker, closes the others, moves the actor camera,
+// sets the name plate, the emotion and the talking. Also the actor-related story actions.
+#include <string>
+
+#include "platform/component.h"
+#include "platform/ordered_map.h"
+
+namespace dovra {
+
+class Animator;
+class Line;
+class MenuManager;
+class StoryManager;
+class ActorControl;
+
+class ActorManager : public Component {
+public:
+    OrderedMap<std::string, Node*> dicActors;  // actor name → panel or rig
+    std::string currentActor = "none";
+    std::string lastShowActor = "none";
+    Node* actorCamera = nullptr;               // "Actor Camera"
+    Component* backgroundMover = nullptr;      // the background slide on the actor camera
+    int animaH = 0;
+    int animaMin = 0;
+    MenuManager* _menuManager = nullptr;
+    StoryManager* _storyManager = nullptr;
+
+    void Awake() override;
+    void Start() override;
+
+    // Loads the rig of a scene actor under its holder in "Actors".
+    void AddActorToScene(const std::string& actorName);
+    // The actor name with its outfit variant stripped ("Christian_Armor" → "Christian").
+    static std::string BaseActorName(const std::string& actorName);
+
+    void SetActor(const Line& line);
+    void ShowActor(std::string name);
+    void CloseAll();
+    void CurrentActorStopTalk();
+    Node* GetActor(std::string name);
+    Node* GetActorForTextBox();
+    void ResetLocalPosition(std::string actorName);
+
+    void AnimationActor(Node* actor);
+    void AnimationActorCurrActor();
+    void AnimationActorStop(Node* actor);
+
+    void ClockSet(int h, int min);
+    void AnimationClock(bool isOn);
+    void FinishAnimationClock();
+
+    void BackgroundSet(std::string positionName);
+    void ChangeClothes(std::string typeClothe, std::string actorName);
+    void ChangeHairStyle(std::string typeHair, std::string actorName);
+    void SetBowMe(std::string active);
+    void SetHelmetHiro(std::string active);
+
+    void ShowCurrentActor(bool isShow);
+
+private:
+    Routine AnimaClock();
+    Node* TalkPanel() const;  // "Canvas/Panel/Talk"
+    Node* ActorText() const;  // the common text panel
+    static ActorControl* ControlOf(Node* actor);
+    void SetNamePlate(const std::string& name);
+    // "IsOpen" on an object's animator; true when it was false before.
+    bool OpenFlag(Node* object);
+    void CloseFlag(Node* object);
+    void ShowTextPanel(float alpha);
+    void StartTypingAtOnce();
+    void MoveTextBoxTo(Node* panel);
+    void MoveCamera(const std::string& side);
+};
+
+}  // namespace dovra
