@@ -1,0 +1,44 @@
+#pragma once
+// The action dispatcher: turns one story action (a function name and its text parameters)
+// into its effect on the stage, the screen or the saved progress.
+#include <string>
+
+#include "platform/component.h"
+#include "story/story_model.h"
+
+namespace dovra {
+
+class ActorManager;
+class StoryManager;
+
+class ActionManager : public Component {
+public:
+    ActorManager* _actorManager = nullptr;  // on "Aplikacija"
+    StoryManager* _storyManager = nullptr;  // on "Aplikacija"
+
+    void Awake() override;
+    void Start() override;
+
+    void DoAction(const ActionStory& action);
+    // The same from an action string ("Function_p1_p2"), for screen content and tools.
+    void DoActionString(std::string actionString);
+
+private:
+    void FindReferences();
+    void StartPiano();
+    void ShowEditAvatar();
+    void ShowEditBackground();
+    void ShowOwlScene();
+    void ShowOwlRibbonScene();
+    void ScreenDetour(const char* markerKey, const char* buttonPath);
+    void PhoneSlideStart();
+    void PhoneSlideNext();
+    void ChangeClothesOther(const std::string& typeClothe, const std::string& actor);
+    void ChangeHairstyle(const std::string& typeHair, const std::string& actor);
+    void AnimationActor(const std::string& anima);
+    void StopMusic();
+    void LightRoom(const std::string& parameter);
+    void AnalitcStoryItem(const std::string& scene, const std::string& item);
+};
+
+}  // namespace dovra
