@@ -13,7 +13,7 @@ namespace dovra {
 class Aplikacija : public Component, public AppPauseListener {
 public:
     // The screen name the test-screen load goes to.
-    static constexpr const char* kTestScreenName = "scene_TestModel";
+    static constexpr const char* kTestScreenName = "TestCharacter";
 
     std::string rateUrlGooglePlay;
     bool isShowLikeUs = false;

@@ -47,6 +47,8 @@ private:
     void SaveProgress();
     void SetUpMainMenu();
     void BindEndMenuChapter();
+
+    bool redirected = false;  // set-up sent the run to the main menu instead
 };
 
 }  // namespace dovra

@@ -1,0 +1,114 @@
+#include "shell/aplikacija.h"
+
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/registry.h"
+#include "platform/screens.h"
+#include "shell/menu.h"
+#include "story/global_variables.h"
+
+namespace dovra {
+
+Aplikacija* Aplikacija::instance = nullptr;
+
+namespace {
+bool OnMainMenu(const Component& c) {
+    Scene* scene = c.GetNode()->OwnerScene();
+    return (scene ? scene->Name() : ScreenManager::CurrentScreenName()) == "MainMenu";
+}
+
+Aplikacija* FirstIn(const Scene* scene) {
+    if (!scene) return nullptr;
+    for (const auto& root : scene->Roots())
+        if (auto* app = root->GetComponentInChildren<Aplikacija>()) return app;
+    return nullptr;
+}
+}  // namespace
+
+// The cached pointer never outlives its screen.
+Aplikacija::~Aplikacija() {
+    if (instance == this) instance = nullptr;
+}
+
+Aplikacija* Aplikacija::Instance() {
+    if (!instance) {
+        instance = FirstIn(Engine::ActiveScene());
+        if (!instance) instance = FirstIn(&Engine::Persistent());
+    }
+    return instance;
+}
+
+void Aplikacija::Awake() {
+    if (OnMainMenu(*this)) GlobalVariables::SetStoryBook();
+}
+
+void Aplikacija::Start() {
+    if (!OnMainMenu(*this) || !Prefs::HasKey("ShowPopUpUpdate")) return;
+    if (Node* popUp = Engine::Find("Canvas/PopUp"))
+        if (Component* manager = popUp->GetComponent("PopUpManager")) ComponentRegistry::Invoke(*manager, "ShowUpdate");
+    Prefs::DeleteKey("ShowPopUpUpdate");
+    Prefs::Save();
+}
+
+void Aplikacija::SaveProgress() {
+    Log::Info("...Save progress..");
+    GlobalVariables::SaveCurrentProgress();
+}
+
+void Aplikacija::OnApplicationPause(bool pauseStatus) {
+    if (pauseStatus) {
+        Log::Info("Out of game");
+        SaveProgress();
+    } else {
+        Log::Info("Back to game");
+    }
+}
+
+void Aplikacija::FlurryEvent(std::string logEvent) { Device().CallActivity("flurryAnalytics", logEvent); }
+
+void Aplikacija::FlurryEventFromEndMenu(std::string logEvent) {
+    int32_t chapter = GlobalVariables::storyBook ? GlobalVariables::storyBook->GetCurrentNumOfChapter() : 0;
+    FlurryEvent(logEvent + std::to_string(chapter));
+}
+
+void Aplikacija::ShowHideLikeUs(Animator* animator) {
+    Node* canvas = Engine::Find("Canvas");
+    MenuManager* menus = canvas ? canvas->GetComponent<MenuManager>() : nullptr;
+    if (!menus) return;
+    if (isShowLikeUs) {
+        menus->PlayStopSingleAnimaton(animator);
+        isShowLikeUs = false;
+    } else {
+        menus->PlayOpenSingleAnimaton(animator);
+        isShowLikeUs = true;
+    }
+}
+
+void Aplikacija::ShowHideLikeUsObject(Node* panel) { ShowHideLikeUs(panel ? panel->GetComponent<Animator>() : nullptr); }
+
+void Aplikacija::GoToStart() { ScreenManager::LoadScreen("MainMenu"); }
+void Aplikacija::GoToEditor() { ScreenManager::LoadScreen("EditorCharacter"); }
+void Aplikacija::GoToEditorBackground() { ScreenManager::LoadScreen("scene_EditorBackground"); }
+void Aplikacija::GoToTestScene() { ScreenManager::LoadScreen(kTestScreenName); }
+
+struct AplikacijaKind {
+    AplikacijaKind() {
+        RegisterKind<Aplikacija>("Aplikacija")
+            .Op("SaveProgress", &Aplikacija::SaveProgress)
+            .Op("OnApplicationPause", &Aplikacija::OnApplicationPause)
+            .Op("FlurryEvent", &Aplikacija::FlurryEvent)
+            .Op("FlurryEventFromEndMenu", &Aplikacija::FlurryEventFromEndMenu)
+            .Op("ShowHideLikeUs", &Aplikacija::ShowHideLikeUsObject)
+            .Op("GoToStart", &Aplikacija::GoToStart)
+            .Op("GoToEditor", &Aplikacija::GoToEditor)
+            .Op("GoToEditorBackground", &Aplikacija::GoToEditorBackground)
+            .Op("GoToTestScene", &Aplikacija::GoToTestScene)
+            .Field("rateUrlGooglePlay", &Aplikacija::rateUrlGooglePlay)
+            .Field("isShowLikeUs", &Aplikacija::isShowLikeUs);
+    }
+};
+static AplikacijaKind aplikacijaKind;
+
+}  // namespace dovra

@@ -1,0 +1,240 @@
+#include "shell/scena_controler.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/screens.h"
+#include "platform/widgets.h"
+#include "shell/aplikacija.h"
+#include "shell/menu.h"
+#include "story/global_variables.h"
+
+namespace dovra {
+
+namespace {
+constexpr std::string_view kMainMenu = "MainMenu";
+
+// Destination codes of GlobalVariables::isNextScene.
+enum NextScene : int32_t { kHome = 0, kNext = 1, kEndMenu = 2, kEditor = 3, kOwl = 4, kSoundEditor = 5, kOwlRibbon = 6 };
+
+bool IsTestName(std::string_view name) {
+    constexpr std::array<std::string_view, 3> names{"Probator", "SelfDrive1", "SelfDrive2"};
+    for (std::string_view n : names)
+        if (name == n) return true;
+    return false;
+}
+
+std::string ScreenOf(const Component& c) {
+    Scene* scene = c.GetNode()->OwnerScene();
+    return scene ? scene->Name() : ScreenManager::CurrentScreenName();
+}
+}  // namespace
+
+// ---- set-up and start ----
+
+void ScenaControler::Awake() {
+    ScreenManager::ReleaseUnusedResources();
+    const std::string screen = ScreenOf(*this);
+    if (!GlobalVariables::isFirstSceneLoaded && screen != kMainMenu) {
+        // Whatever screen a run opens first, the main menu is shown first.
+        redirected = true;
+        ScreenManager::LoadScreen(kMainMenu);
+    } else if (screen != kMainMenu) {
+        Node* canvas = Engine::Find("Canvas");
+        menuManager = canvas ? canvas->GetComponent<MenuManager>() : nullptr;
+        if (!menuManager) menuManager = GetNode()->GetComponent<MenuManager>();
+        blackCover = GetNode()->Find("Panel/TransitionCover");
+
+        StoryScene* scene = GlobalVariables::storyBook ? GlobalVariables::storyBook->GetCurrentScene() : nullptr;
+        if (Node* label = GetNode()->Find("Panel/textCurentScene")) {
+            bool show = IsTestName(GlobalVariables::strMyName);
+            label->SetActive(show);
+            if (Text* text = label->GetComponent<Text>(); show && text) text->SetText(scene ? scene->nameScene : "");
+        }
+        if (screen == "scene_Template")
+            if (Node* button = GetNode()->Find("Panel/ButtonEditor")) button->SetActive(scene && scene->isBtnEditorAvatartON);
+    } else {
+        SetUpMainMenu();
+    }
+    GlobalVariables::isFirstSceneLoaded = true;
+    Log::Info("Application.loadedLevelName = " + screen);
+}
+
+void ScenaControler::SetUpMainMenu() {
+    menuManager = GetNode()->GetComponent<MenuManager>();
+    blackCover = GetNode()->FindChild("TransitionCover");
+    if (GlobalVariables::isFirstSceneLoaded)
+        if (Node* reverse = GetNode()->FindChild("TransitionCoverReverse")) reverse->SetActive(true);
+
+    if (GlobalVariables::ShowStartLanguage()) {
+        // First launch: the language panel opens and the first name must be entered.
+        if (Node* panel = GetNode()->FindChild("StartLanguage"); panel && menuManager)
+            menuManager->PlayOpenAnimation(panel->GetComponent<Animator>());
+        if (Node* play = GetNode()->Find("MainMenu/PlayBtn")) {
+            if (auto* group = play->GetComponent<CanvasGroup>()) group->SetAlpha(0.1f);
+            else if (auto* image = play->GetComponent<Image>()) image->color.a = 0.1f;
+        }
+        if (Node* close = GetNode()->Find("InsertName/Panel/ButtonClose")) close->SetActive(false);
+    } else if (menuManager) {
+        menuManager->ShowMenu(menuManager->CurrentMenu);
+    }
+}
+
+void ScenaControler::Start() {
+    if (redirected) return;
+    const std::string screen = ScreenOf(*this);
+    if (screen == kMainMenu) return;
+    if (Animator* cover = CoverAnimator()) {
+        if (menuManager) menuManager->PlayOpenSingleAnimaton(cover);
+        else if (!cover->GetBool("IsOpen")) cover->SetBool("IsOpen", true);
+    }
+    if (screen == "EndMenu") BindEndMenuChapter();
+}
+
+void ScenaControler::BindEndMenuChapter() {
+    StoryBook* book = GlobalVariables::storyBook.get();
+    if (!book) return;
+    int32_t next = book->GetCurrentNumOfChapter();
+    if (next < 0 || next >= static_cast<int32_t>(book->listChapter.size())) return;  // the story is finished
+    book->SetChapterAvailable(next);
+    // The chapter item on "MainMenu/ButtonEmptyEnd" is given its chapter by the chapter
+    // list's row kind; until that kind is on the screen the item keeps its content look.
+}
+
+// ---- transitions ----
+
+Animator* ScenaControler::CoverAnimator() const { return blackCover ? blackCover->GetComponent<Animator>() : nullptr; }
+
+void ScenaControler::CloseCover() {
+    Animator* cover = CoverAnimator();
+    if (!cover) {
+        // No cover, so no closing animation will complete the change: complete it now.
+        Log::Error("ScenaControler: no transition cover on " + ScreenOf(*this));
+        switch (GlobalVariables::isNextScene) {
+            case kNext: GoToNextSceneAfterAnima(); break;
+            case kEndMenu: GoToEndMenuAfterAnim(); break;
+            case kEditor: GoToEditorCharacterAfterAnim(); break;
+            case kOwl: GoToOwlSceneAfterAnim(); break;
+            case kSoundEditor: GoToSoundEditorAfterAnim(); break;
+            case kOwlRibbon: GoToOwlRibbonSceneAfterAnim(); break;
+            default: GoToHomeAfterAnim(); break;
+        }
+        return;
+    }
+    if (menuManager) menuManager->PlayStopSingleAnimaton(cover);
+    else cover->SetBool("IsOpen", false);
+}
+
+void ScenaControler::SaveProgress() {
+    if (Aplikacija* app = Aplikacija::Instance()) app->SaveProgress();
+    else GlobalVariables::SaveCurrentProgress();
+}
+
+void ScenaControler::GoToNextScene() {
+    GlobalVariables::isNextScene = kNext;
+    // The main menu's cover is inactive while the menu is shown.
+    if (ScreenOf(*this) == kMainMenu && blackCover) blackCover->SetActive(true);
+    CloseCover();
+}
+
+void ScenaControler::GoToHome() {
+    GlobalVariables::isNextScene = kHome;
+    CloseCover();
+    SaveProgress();
+}
+
+void ScenaControler::GoToEndMenu() {
+    GlobalVariables::isNextScene = kEndMenu;
+    CloseCover();
+}
+
+void ScenaControler::GoToEditorCharacter() {
+    GlobalVariables::isNextScene = kEditor;
+    CloseCover();
+    SaveProgress();
+}
+
+void ScenaControler::GoToOwlScene() {
+    GlobalVariables::isNextScene = kOwl;
+    CloseCover();
+    SaveProgress();
+}
+
+void ScenaControler::GoToOwlRibbonScene() {
+    GlobalVariables::isNextScene = kOwlRibbon;
+    CloseCover();
+    SaveProgress();
+}
+
+void ScenaControler::GoToSoundEditor() {
+    GlobalVariables::isNextScene = kSoundEditor;
+    CloseCover();
+    SaveProgress();
+}
+
+void ScenaControler::GoToNextSceneAfterAnima() {
+    int32_t scene = GlobalVariables::storyBook ? GlobalVariables::storyBook->GetCurrentNumOfScene() : 0;
+    Log::Info("Application.LoadLevel - scene_" + std::to_string(scene));
+    ScreenManager::LoadScreen("scene_Template");
+}
+
+void ScenaControler::GoToHomeAfterAnim() { ScreenManager::LoadScreen("MainMenu"); }
+void ScenaControler::GoToEndMenuAfterAnim() { ScreenManager::LoadScreen("EndMenu"); }
+void ScenaControler::GoToEditorCharacterAfterAnim() { ScreenManager::LoadScreen("EditorCharacter"); }
+void ScenaControler::GoToOwlSceneAfterAnim() { ScreenManager::LoadScreen("scene_CastleFlyby"); }
+void ScenaControler::GoToOwlRibbonSceneAfterAnim() { ScreenManager::LoadScreen("scene_OwlRibbon"); }
+void ScenaControler::GoToSoundEditorAfterAnim() { ScreenManager::LoadScreen("SoundEditor"); }
+
+// ---- main menu panels ----
+
+void ScenaControler::ShowInsertName() {
+    Node* panel = GetNode()->FindChild("InsertName");
+    if (panel && menuManager) menuManager->PlayOpenAnimation(panel->GetComponent<Animator>());
+}
+
+void ScenaControler::SetScrollChapters() {
+    if (!scrollManager)
+        if (Node* scroll = GetNode()->Find("Chapters/Holder_Chapters/ChapterScroll/Scroll"))
+            scrollManager = scroll->GetComponent("ScrollManager");
+    if (!scrollManager) {
+        Log::Error("Ne mogu da pronadjem objekat Chapters/ChapterScroll/Scroll");
+        return;
+    }
+    ComponentRegistry::Invoke(*scrollManager, "OpenScroll", OpArg::Text("Chapter"));
+}
+
+void ScenaControler::RefreshChapterInterface() {
+    const std::string screen = ScreenOf(*this);
+    if (screen == kMainMenu) {
+        SetScrollChapters();
+    } else if (screen == "EndMenu") {
+        if (Node* item = GetNode()->Find("MainMenu/ButtonEmptyEnd"))
+            if (Component* row = item->GetComponent("ScrolItemChapter"))
+                ComponentRegistry::Invoke(*row, "OnStatusChange");
+    }
+}
+
+DOVRA_COMPONENT(ScenaControler, "ScenaControler")
+    .Op("GoToNextScene", &ScenaControler::GoToNextScene)
+    .Op("GoToHome", &ScenaControler::GoToHome)
+    .Op("GoToEndMenu", &ScenaControler::GoToEndMenu)
+    .Op("GoToEditorCharacter", &ScenaControler::GoToEditorCharacter)
+    .Op("GoToOwlScene", &ScenaControler::GoToOwlScene)
+    .Op("GoToOwlRibbonScene", &ScenaControler::GoToOwlRibbonScene)
+    .Op("GoToSoundEditor", &ScenaControler::GoToSoundEditor)
+    .Op("GoToNextSceneAfterAnima", &ScenaControler::GoToNextSceneAfterAnima)
+    .Op("GoToHomeAfterAnim", &ScenaControler::GoToHomeAfterAnim)
+    .Op("GoToEndMenuAfterAnim", &ScenaControler::GoToEndMenuAfterAnim)
+    .Op("GoToEditorCharacterAfterAnim", &ScenaControler::GoToEditorCharacterAfterAnim)
+    .Op("GoToOwlSceneAfterAnim", &ScenaControler::GoToOwlSceneAfterAnim)
+    .Op("GoToOwlRibbonSceneAfterAnim", &ScenaControler::GoToOwlRibbonSceneAfterAnim)
+    .Op("GoToSoundEditorAfterAnim", &ScenaControler::GoToSoundEditorAfterAnim)
+    .Op("ShowInsertName", &ScenaControler::ShowInsertName)
+    .Op("SetScrollChapters", &ScenaControler::SetScrollChapters)
+    .Op("RefreshChapterInterface", &ScenaControler::RefreshChapterInterface)
+    .Field("blackCover", &ScenaControler::blackCover);
+
+}  // namespace dovra

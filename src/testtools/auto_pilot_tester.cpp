@@ -1,0 +1,129 @@
+#include "testtools/auto_pilot_tester.h"
+
+#include "platform/engine.h"
+#include "platform/registry.h"
+#include "story/global_variables.h"
+
+namespace dovra {
+
+AutoPilotTester* AutoPilotTester::cached = nullptr;
+
+namespace {
+constexpr const char* kRoutine = "StartTesting";
+
+AutoPilotTester* FirstIn(const Scene* scene) {
+    if (!scene) return nullptr;
+    for (const auto& root : scene->Roots())
+        if (auto* tester = root->GetComponentInChildren<AutoPilotTester>()) return tester;
+    return nullptr;
+}
+
+Button* ButtonAt(Node* root, std::string_view path) {
+    Node* node = root ? root->Find(path) : nullptr;
+    return node ? node->GetComponent<Button>() : nullptr;
+}
+
+void Click(Button* button) {
+    if (button) button->Press();
+}
+}  // namespace
+
+// The cached pointer never outlives the tester's screen.
+AutoPilotTester::~AutoPilotTester() {
+    if (cached == this) cached = nullptr;
+}
+
+AutoPilotTester* AutoPilotTester::Find() {
+    if (!cached) {
+        cached = FirstIn(Engine::ActiveScene());
+        if (!cached) cached = FirstIn(&Engine::Persistent());
+    }
+    return cached;
+}
+
+AutoPilotTester* AutoPilotTester::Active() {
+    const std::string& name = GlobalVariables::strMyName;
+    if (name != "SelfDrive1" && name != "SelfDrive2") return nullptr;
+    return Find();
+}
+
+void AutoPilotTester::AutoTestInitialization() {
+    AutoPilotTester* tester = Active();
+    if (!tester) return;
+    tester->ClearReference();
+    Node* canvas = Engine::Find("Canvas");
+    Node* talk = canvas ? canvas->Find("Panel/Talk") : nullptr;
+    tester->btnEOL = ButtonAt(talk, "ButtonEOL");
+    tester->btnNext = ButtonAt(talk, "ButtonNext");
+    tester->btnAnswer1 = ButtonAt(talk, "Choiceser/Answer_0");
+    if (GlobalVariables::strMyName == "SelfDrive2") tester->btnAnswer2 = ButtonAt(talk, "Choiceser/Answer_1");
+}
+
+void AutoPilotTester::AutoTestLine(bool isMoment) {
+    AutoPilotTester* tester = Active();
+    if (!tester) return;
+    if (isMoment) tester->LineOnMoment();
+    else tester->LineOn();
+}
+
+void AutoPilotTester::AutoTestAnswer() {
+    if (AutoPilotTester* tester = Active()) tester->AnswerOn();
+}
+
+void AutoPilotTester::ClearReference() {
+    btnEOL = nullptr;
+    btnNext = nullptr;
+    btnAnswer1 = nullptr;
+    btnAnswer2 = nullptr;
+}
+
+void AutoPilotTester::Restart(bool isLine) {
+    StopRoutine(kRoutine);
+    StartRoutine(kRoutine, StartTesting(isLine));
+}
+
+void AutoPilotTester::LineOn() {
+    timeToWait = 0.3f;
+    Restart(true);
+}
+
+void AutoPilotTester::LineOnMoment() {
+    timeToWait = 6.f;
+    Restart(true);
+}
+
+void AutoPilotTester::AnswerOn() { Restart(false); }
+
+void AutoPilotTester::EolAction() { Click(btnEOL); }
+void AutoPilotTester::NextAction() { Click(btnNext); }
+
+void AutoPilotTester::AnswerAction() { Click(btnAnswer2 ? btnAnswer2 : btnAnswer1); }
+
+Routine AutoPilotTester::StartTesting(bool isLine) {
+    co_await NextFrame();
+    if (isLine) {
+        EolAction();
+        co_await WaitSeconds(timeToWait);
+        co_await WaitSeconds(0.3f);
+        NextAction();
+    } else {
+        co_await WaitSeconds(1.5f);
+        AnswerAction();
+    }
+}
+
+DOVRA_COMPONENT(AutoPilotTester, "AutoPilotTester")
+    .Op("ClearReference", &AutoPilotTester::ClearReference)
+    .Op("LineOn", &AutoPilotTester::LineOn)
+    .Op("LineOnMoment", &AutoPilotTester::LineOnMoment)
+    .Op("AnswerOn", &AutoPilotTester::AnswerOn)
+    .Op("EolAction", &AutoPilotTester::EolAction)
+    .Op("NextAction", &AutoPilotTester::NextAction)
+    .Op("AnswerAction", &AutoPilotTester::AnswerAction)
+    .Field("btnEOL", &AutoPilotTester::btnEOL)
+    .Field("btnNext", &AutoPilotTester::btnNext)
+    .Field("btnAnswer1", &AutoPilotTester::btnAnswer1)
+    .Field("btnAnswer2", &AutoPilotTester::btnAnswer2)
+    .Field("timeToWait", &AutoPilotTester::timeToWait);
+
+}  // namespace dovra
