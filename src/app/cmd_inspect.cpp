@@ -185,7 +185,10 @@ StoryBook& BuildBook() {
     return *GlobalVariables::storyBook;
 }
 
-void Print(const OrderedJson& json) { std::cout << json.dump(2) << '\n'; }
+// Bytes that are not UTF-8 (content is taken as it stands) print as U+FFFD.
+void Print(const OrderedJson& json) {
+    std::cout << json.dump(2, ' ', false, OrderedJson::error_handler_t::replace) << '\n';
+}
 
 // 0 when nothing went wrong since `errorsBefore`, 1 when error lines were logged.
 int StatusSince(int errorsBefore) { return Log::CountErrors() > errorsBefore ? 1 : 0; }

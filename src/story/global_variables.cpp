@@ -321,6 +321,9 @@ void GlobalVariables::ResetForTests() {
     isChoserAnima = 0;
     MoveHorseFlag = false;
     checkTestOnBtn = nullptr;
+    Parser::sceneName.clear();
+    Parser::storyItemNum = 0;
+    Parser::test_sceneNumWord = 0;
 }
 
 }  // namespace dovra

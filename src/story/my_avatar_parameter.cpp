@@ -99,7 +99,7 @@ std::string MyAvatarParameter::ToJSON() const {
     j["hairTypeColor"] = Pair(hairTypeColor);
     j["tailID"] = tailID;
     j["tailColor"] = Pair(tailColor);
-    return j.dump();
+    return j.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
 bool MyAvatarParameter::SaveToDisk() const {

@@ -58,6 +58,15 @@ TEST_F(Avatar, FileThatDoesNotParseLeavesTheSet) {
     }
 }
 
+TEST_F(Avatar, IdsThatAreNotUtf8AreWrittenReplaced) {
+    MyAvatarParameter me("Me");
+    me.hairTypeID = "7\xFF";
+    ASSERT_TRUE(me.SaveToDisk());
+    MyAvatarParameter back("Me");
+    back.GetAvatarParameterFromDisk();
+    EXPECT_EQ(back.hairTypeID, "7\uFFFD");
+}
+
 TEST_F(Avatar, FillDataCopiesAllButTheName) {
     MyAvatarParameter me("Me"), other("Avatar");
     me.FillData(other);

@@ -105,6 +105,20 @@ TEST_F(InspectCommand, Next) {
     EXPECT_EQ(Json::parse(Run({"inspect", "next"}).out)["GetNextScene"], 3);
 }
 
+TEST_F(InspectCommand, BytesThatAreNotUtf8PrintReplaced) {
+    namespace fs = std::filesystem;
+    fs::path content = home / "content";
+    fs::copy(kContent, content, fs::copy_options::recursive);
+    auto book = content / "Dovra" / "XML" / "StoryBook.xml";
+    std::string text = ReadAll(book);
+    text.replace(text.find("The Harbour"), 11, "The Harb\xFF\xFEur");
+    std::ofstream(book, std::ios::binary | std::ios::trunc) << text;
+    ProgramRun run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(),
+                                          "inspect", "book"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Json::parse(run.out)["listChapter"][0]["dicNameLanguages"]["_eng"], "The Harb\uFFFD\uFFFDur");
+}
+
 TEST_F(InspectCommand, BadArgumentsAreOneLineAndExitTwo) {
     for (std::vector<std::string> args : {std::vector<std::string>{"inspect", "scene", "x", "0"},
                                           {"inspect", "scene", "9", "0"},
