@@ -48,14 +48,24 @@ void ScenaControler::Awake() {
         if (!menuManager) menuManager = GetNode()->GetComponent<MenuManager>();
         blackCover = GetNode()->Find("Panel/TransitionCover");
 
-        StoryScene* scene = GlobalVariables::storyBook ? GlobalVariables::storyBook->GetCurrentScene() : nullptr;
+        // The cursor's scene is looked up only where it is shown, so screens without a
+        // current scene (the end menu after the last chapter) stay quiet.
+        auto currentScene = [] {
+            return GlobalVariables::storyBook ? GlobalVariables::storyBook->GetCurrentScene() : nullptr;
+        };
         if (Node* label = GetNode()->Find("Panel/textCurentScene")) {
             bool show = IsTestName(GlobalVariables::strMyName);
             label->SetActive(show);
-            if (Text* text = label->GetComponent<Text>(); show && text) text->SetText(scene ? scene->nameScene : "");
+            if (Text* text = label->GetComponent<Text>(); show && text) {
+                StoryScene* scene = currentScene();
+                text->SetText(scene ? scene->nameScene : "");
+            }
         }
         if (screen == "scene_Template")
-            if (Node* button = GetNode()->Find("Panel/ButtonEditor")) button->SetActive(scene && scene->isBtnEditorAvatartON);
+            if (Node* button = GetNode()->Find("Panel/ButtonEditor")) {
+                StoryScene* scene = currentScene();
+                button->SetActive(scene && scene->isBtnEditorAvatartON);
+            }
     } else {
         SetUpMainMenu();
     }
