@@ -41,6 +41,10 @@ std::optional<J> ParseAny(std::string_view text, std::string_view resourceName, 
             Log::Error(std::string(resourceName) + ": JSON error at byte " + std::to_string(offset) + ": " + what);
         }
         return std::nullopt;
+    } catch (const nlohmann::json::exception& e) {
+        // The other failures of a parse (a number too large for a double) carry no offset.
+        if (!quiet) Log::Error(std::string(resourceName) + ": JSON error: " + e.what());
+        return std::nullopt;
     }
 }
 }  // namespace

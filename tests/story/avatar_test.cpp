@@ -47,7 +47,8 @@ TEST_F(Avatar, StoryBookLoadsTheSavedLooksIgnoringTheFilesName) {
 }
 
 TEST_F(Avatar, FileThatDoesNotParseLeavesTheSet) {
-    for (std::string bad : {R"({"name":"Me","hairTypeID":"7",)", "[]", R"({"hairTypeID": 7})", R"({"eyeColor": {"x": "a"}})"}) {
+    for (std::string bad : {R"({"name":"Me","hairTypeID":"7",)", "[]", R"({"hairTypeID": 7})", R"({"eyeColor": {"x": "a"}})",
+                            R"({"eyeColor": {"x": 1e400, "y": 0.5}})"}) {
         SCOPED_TRACE(bad);
         WriteFileAtomic(File("Me"), bad);
         Log::ClearCapture();
