@@ -66,8 +66,6 @@ public:
     // Name of the rig without the "(Clone)" of a placed copy.
     std::string CleanName() const;
 
-    // The screen that previews one rig at a time.
-    static constexpr const char* testScreenName = "TestCharacter";
 
 private:
     Routine ChangeEmotionWeightSmooth();

@@ -13,6 +13,7 @@ class Animator;
 class Line;
 class MenuManager;
 class StoryManager;
+class TextBox;
 class ActorControl;
 
 class ActorManager : public Component {
@@ -63,8 +64,13 @@ private:
     Routine AnimaClock();
     Node* TalkPanel() const;  // "Canvas/Panel/Talk"
     Node* ActorText() const;  // the common text panel
+    TextBox* TextBoxOf() const;
     static ActorControl* ControlOf(Node* actor);
-    void SetNamePlate(const std::string& name);
+    // False when a step fails and the speaker's remaining steps are skipped.
+    bool ShowSpeaker(const Line& line);
+    bool ShowActorChecked(const std::string& name);
+    bool SetNamePlate(const std::string& name);
+    bool SetClockHands(int h, int min);
     // "IsOpen" on an object's animator; true when it was false before.
     bool OpenFlag(Node* object);
     void CloseFlag(Node* object);

@@ -1,12 +1,56 @@
 #include "playback/background_setter.h"
 
+#include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/registry.h"
+#include "platform/resources.h"
+#include "platform/screen_loader.h"
+#include "story/global_variables.h"
+#include "story/story_model.h"
 
 namespace dovra {
 
-void BackgroundSetter::Start() {}
-void BackgroundSetter::LoadBackground(std::string) {}
-void BackgroundSetter::SetActorHolderPosition(std::string) {}
+void BackgroundSetter::Start() {
+    if (!mainBackgroundHolder) mainBackgroundHolder = Engine::Find("Actor Camera/Background");
+    if (!mainActorHolder) mainActorHolder = Engine::Find("Actors");
+    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryScene* scene = book ? book->GetCurrentScene() : nullptr;
+    if (!scene) return;
+    LoadBackground(scene->background);
+    SetActorHolderPosition(scene->background);
+}
+
+void BackgroundSetter::LoadBackground(std::string backgroundName) {
+    GlobalVariables::backgroundToSet = backgroundName;
+    const auto& table = GlobalVariables::backgroundTexturesAll;
+    const BackgroundTextures* entry = table ? table->GetBackgroundTextures(backgroundName) : nullptr;
+    // Without an entry there is nothing to load; the placeholder stays.
+    if (!entry) {
+        Log::Error("LoadBackground: \"" + backgroundName + "\" is not in the background table");
+        return;
+    }
+    if (!mainBackgroundHolder) {
+        Log::Error("LoadBackground: no background holder \"Actor Camera/Background\"");
+        return;
+    }
+    Node* background = ScreenLoader::InstantiatePrefab(
+        GlobalVariables::projectName + "/Prefabs/Backgrounds/" + entry->prefabName, mainBackgroundHolder);
+    if (!background) return;  // the loader's error line names the missing asset
+    background->localPosition = {0, 0, 10};
+    background->SetAsFirstSibling();
+    for (const auto& child : mainBackgroundHolder->Children()) {
+        if (child.get() == background || child->Name() != "Background") continue;
+        Node* placeholder = child.get();
+        placeholder->SetParent(nullptr);
+        DestroyNode(placeholder);
+        break;
+    }
+}
+
+void BackgroundSetter::SetActorHolderPosition(std::string backgroundName) {
+    if (mainActorHolder && backgroundName.find("Balkon") != std::string::npos)
+        mainActorHolder->SetWorldPosition({55.93037f, 0.17f, 88.89f});
+}
 
 DOVRA_COMPONENT(BackgroundSetter, "BackgroundSetter")
     .Op("LoadBackground", &BackgroundSetter::LoadBackground)
