@@ -1,38 +1,432 @@
 #include "playback/story_manager.h"
 
+#include "actors/actor_manager.h"
+#include "i18n/language_manager.h"
+#include "platform/animator.h"
+#include "platform/arabic_shaper.h"
+#include "platform/effects.h"
+#include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/registry.h"
+#include "platform/screens.h"
+#include "platform/text.h"
+#include "platform/widgets.h"
+#include "playback/action_manager.h"
+#include "playback/text_box.h"
+#include "shell/menu.h"
+#include "shell/scena_controler.h"
+#include "story/general_global_variables.h"
+#include "story/global_variables.h"
+#include "testtools/auto_pilot_tester.h"
 
 namespace dovra {
 
-void StoryManager::Awake() {}
-void StoryManager::Start() {}
-void StoryManager::LateUpdate() {}
-void StoryManager::StartStory() {}
-void StoryManager::ResetStory() {}
-void StoryManager::Show(const Line*) {}
-void StoryManager::Next() {}
-void StoryManager::ShowChoiceser() {}
-void StoryManager::ShowChoiceserQuests() {}
-void StoryManager::ChoseAnswer(Node*) {}
-void StoryManager::ChoseAnswerQuest(Node*) {}
-void StoryManager::ConfirmChoseAnswer() {}
-void StoryManager::AnswerAnimation(int) {}
-void StoryManager::EndOfScene() {}
-void StoryManager::EndOfChapter() {}
-void StoryManager::EndOfStory() {}
-void StoryManager::ShowChapterName() {}
-void StoryManager::FoundItem() {}
-void StoryManager::FadeInAnimation() {}
-void StoryManager::MomentAnimation() {}
-void StoryManager::MomentAnimationText(std::string) {}
-void StoryManager::MomentAnimationSplit(std::string) {}
-void StoryManager::MomentAnimationStay1(std::string) {}
-void StoryManager::MomentAnimationStay2(std::string) {}
-void StoryManager::MomentGrandpa(std::string) {}
-void StoryManager::MomentAnimationShare() {}
-void StoryManager::ParticleOn(std::string) {}
-void StoryManager::ShowItem(std::string) {}
-void StoryManager::NoteAdd() {}
+namespace {
+
+using ItemType = GlobalEnum::StoryItemType;
+
+const Vec2 kCoverShown{0, 0};
+const Vec2 kCoverHidden{0, 3000};
+
+// Opacity of a screen object: its canvas group, else whatever carries its alpha.
+void SetNodeAlpha(Node* node, float alpha) {
+    if (!node) return;
+    if (auto* group = node->GetComponent<CanvasGroup>()) {
+        group->SetAlpha(alpha);
+        return;
+    }
+    for (const auto& c : node->Components())
+        if (auto* target = dynamic_cast<AlphaTarget*>(c.get())) {
+            target->SetAlpha(alpha);
+            return;
+        }
+}
+
+ScenaControler* FindScenaControler() {
+    Node* canvas = Engine::Find("Canvas");
+    ScenaControler* controler = canvas ? canvas->GetComponent<ScenaControler>() : nullptr;
+    if (!controler) Log::Error("Nema ScenaControler na \"Canvas\"");
+    return controler;
+}
+
+Button* ButtonNextOf(TextBox* box) { return box ? box->btnNext : nullptr; }
+
+void SetButtonActive(Button* button, bool active) {
+    if (button) button->GetNode()->SetActive(active);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- life cycle
+
+void StoryManager::Awake() {
+    Node* canvas = Engine::Find("Canvas");
+    _menuManager = canvas ? canvas->GetComponent<MenuManager>() : nullptr;
+    if (Node* app = Engine::Find("Aplikacija")) {
+        _actorManager = app->GetComponent<ActorManager>();
+        _actionManager = app->GetComponent<ActionManager>();
+    }
+    if (Node* talk = Engine::Find("Canvas/Panel/Talk")) {
+        actorText = talk->FindChild("Actor_Text");
+        _blackCoverChoiceser = talk->FindChild("BlackCoverChoiceser");
+    }
+    if (choiceser) choiceserTextHolder = choiceser->Find("TextHolder/PositionTexBox");
+    AutoPilotTester::AutoTestInitialization();
+}
+
+void StoryManager::Start() {
+    if (!GlobalVariables::storyBook) {
+        Log::Error("StoryManager: no story book");
+        return;
+    }
+    GlobalVariables::storyBook->ReadCurrentScene();
+    StartRoutine("StartStory", StartStoryLater());
+}
+
+Routine StoryManager::StartStoryLater() {
+    co_await WaitSeconds(0.5f);
+    StartStory();
+}
+
+// The text box follows the answer panel while it slides in and out.
+void StoryManager::LateUpdate() {
+    if (GlobalVariables::isChoserAnima <= 0 || !_textBox) return;
+    Node* box = _textBox->GetNode();
+    if (!isSetOldValue) {
+        oldChoiceserTextHolder = box->WorldPosition();
+        oldChoiceserParent = box->Parent();
+        isSetOldValue = true;
+    }
+    if (GlobalVariables::isChoserAnima == 1) {
+        if (choiceserTextHolder && box->WorldPosition().y <= choiceserTextHolder->WorldPosition().y) {
+            if (box->Parent() != choiceserTextHolder) box->SetParent(choiceserTextHolder, true);
+            box->localPosition.y = 10;
+        }
+    } else if (box->WorldPosition().y <= oldChoiceserTextHolder.y) {
+        isSetOldValue = false;
+    }
+}
+
+// ---------------------------------------------------------------- story flow
+
+void StoryManager::StartStory() {
+    if (!GlobalVariables::storyBook) return;
+    Show(GlobalVariables::storyBook->GetCurrentLine());
+}
+
+void StoryManager::ResetStory() {
+    GlobalVariables::ResetStory();
+    StartStory();
+}
+
+void StoryManager::Next() {
+    if (!GlobalVariables::storyBook) return;
+    Show(GlobalVariables::storyBook->GetNextLine());
+}
+
+void StoryManager::Show(const Line* shown) {
+    StoryBook* book = GlobalVariables::storyBook.get();
+    if (!book) return;
+    if (!shown) {
+        const ItemType type = book->GetCurrentType();
+        if (type == ItemType::Choices) {
+            ShowChoiceser();
+            AutoPilotTester::AutoTestAnswer();
+            return;
+        }
+        if (type == ItemType::ChoicesQuest) {
+            ShowChoiceserQuests();
+            AutoPilotTester::AutoTestAnswer();
+            return;
+        }
+        Log::Info("dosli smo do kraja, treba preci na sledeci StoryItem");
+        if (book->GetNextStoryItem())
+            Show(book->GetCurrentLine());
+        else
+            EndOfScene();
+        return;
+    }
+
+    // A copy: the line's actions may move the cursor and replace the scene's items.
+    const Line line = *shown;
+    if (_textBox) _textBox->SetLine(&line);
+    if (_actorManager) _actorManager->SetActor(line);
+
+    bool isMoment = false;
+    for (const ActionStory& action : line.actions) {
+        if (!isMoment && action.function && action.function->find("Moment") != std::string::npos &&
+            !action.listParameter.empty() && action.listParameter[0] != "Off")
+            isMoment = true;
+        if (_actionManager) _actionManager->DoAction(action);
+    }
+    if (line.textLine == "THE END !!!") SetButtonActive(ButtonNextOf(_textBox), false);
+    AutoPilotTester::AutoTestLine(isMoment);
+}
+
+// ---------------------------------------------------------------- answers
+
+void StoryManager::ShowChoiceser() { OfferAnswers(choiceser, listBtnAnswers, false); }
+
+void StoryManager::ShowChoiceserQuests() { OfferAnswers(choiceserQuest, listBtnAnswersQuest, true); }
+
+void StoryManager::OfferAnswers(Node* panel, const std::vector<Node*>& buttons, bool quest) {
+    StoryBook* book = GlobalVariables::storyBook.get();
+    if (!book) return;
+    if (panel) {
+        if (Animator* animator = panel->GetComponent<Animator>()) {
+            if (_menuManager) _menuManager->PlayOpenSingleAnimaton(animator);
+            else animator->SetBool("IsOpen", true);
+        }
+    }
+    SetButtonActive(ButtonNextOf(_textBox), false);
+    if (_textBox) _textBox->SetLine(nullptr);
+
+    if (const Line* question = book->GetCurrentQuestion()) {
+        const Line copy = *question;
+        if (_textBox) _textBox->SetText(copy.textLine);
+        if (_actorManager) {
+            _actorManager->SetActor(copy);
+            _actorManager->CurrentActorStopTalk();
+        }
+    }
+    if (!quest && _textBox) _textBox->GetNode()->Rect().size.x = 580;
+    if (_blackCoverChoiceser) _blackCoverChoiceser->SetAnchoredPosition(kCoverShown);
+    if (!quest) SetNodeAlpha(actorText, 0);
+
+    const std::vector<Answer>* answers = book->GetListAnswer();
+    const bool rtl = TextBox::IsRightToLeft();
+    for (size_t i = 0; i < 4 && i < buttons.size(); ++i) {
+        Node* button = buttons[i];
+        if (!button) continue;
+        Node* labelNode = button->FindChild("Text");
+        Text* label = labelNode ? labelNode->GetComponent<Text>() : nullptr;
+        if (answers && answers->size() > i) {
+            button->SetActive(true);
+            std::string text = (*answers)[i].textAnswer;
+            if (rtl) {
+                GlobalVariables::SetTackaForArabian(text);
+                ArabicShapeOptions options;
+                options.removeDiacritics = true;
+                options.keepWesternDigits = true;
+                text = ShapeArabic(text, options);
+            }
+            // Names go in after shaping, as typed.
+            text = ReplaceAll(std::move(text), "****", GlobalVariables::strMyName);
+            text = ReplaceAll(std::move(text), "++++", GlobalVariables::strMyAvatarName);
+            if (label) label->SetText(std::move(text));
+        } else {
+            button->SetActive(false);
+            if (label) label->SetText("Answer" + std::to_string(i));
+        }
+    }
+}
+
+void StoryManager::ChoseAnswer(Node* button) { ChoseFrom(button, listBtnAnswers, false); }
+
+void StoryManager::ChoseAnswerQuest(Node* button) { ChoseFrom(button, listBtnAnswersQuest, true); }
+
+void StoryManager::ChoseFrom(Node* button, const std::vector<Node*>& buttons, bool alwaysQuestPanel) {
+    StoryBook* book = GlobalVariables::storyBook.get();
+    if (!book) return;
+    std::vector<ActionStory> actions;
+    for (size_t i = 0; button && i < buttons.size(); ++i)
+        if (buttons[i] == button) {
+            actions = book->SetAnswer(static_cast<int32_t>(i));
+            break;
+        }
+
+    if (_textBox) {
+        Node* box = _textBox->GetNode();
+        if (oldChoiceserParent) box->SetParent(oldChoiceserParent, false);
+        box->SetAnchoredPosition({0, 0});
+        _textBox->SetText("");
+    }
+    if (_blackCoverChoiceser) _blackCoverChoiceser->SetAnchoredPosition(kCoverHidden);
+    SetNodeAlpha(actorText, 1);
+
+    const bool questPanel =
+        alwaysQuestPanel || (button && button->Parent() && button->Parent()->Name() == "ChoiceserQuest");
+    if (Node* panel = questPanel ? choiceserQuest : choiceser) {
+        if (Animator* animator = panel->GetComponent<Animator>()) {
+            if (_menuManager) _menuManager->PlayStopSingleAnimaton(animator);
+            else animator->SetBool("IsOpen", false);
+        }
+    }
+
+    SetButtonActive(ButtonNextOf(_textBox), true);
+    StartStory();
+    // After the response's first line has been handed over.
+    for (const ActionStory& action : actions)
+        if (_actionManager) _actionManager->DoAction(action);
+}
+
+void StoryManager::ConfirmChoseAnswer() {
+    if (_blackCoverChoiceser) _blackCoverChoiceser->SetAnchoredPosition(kCoverHidden);
+    SetNodeAlpha(actorText, 0);
+    SetButtonActive(ButtonNextOf(_textBox), true);
+    StartStory();
+    if (_actorManager) _actorManager->ResetLocalPosition("Me");
+}
+
+void StoryManager::AnswerAnimation(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= listBtnAnswers.size()) return;
+    Node* button = listBtnAnswers[index];
+    if (!button || !button->ActiveSelf()) return;
+    if (Animator* animator = button->GetComponent<Animator>()) {
+        if (_menuManager) _menuManager->PlayOpenSingleAnimaton(animator);
+        else animator->SetBool("IsOpen", true);
+    }
+}
+
+// ---------------------------------------------------------------- ends
+
+void StoryManager::EndOfScene() {
+    Log::Info("dosli smo do kraja, treba preci na sledecu scenu");
+    SetButtonActive(ButtonNextOf(_textBox), false);
+    if (actorText) actorText->SetActive(false);
+    if (_actorManager) _actorManager->CloseAll();
+    StoryBook* book = GlobalVariables::storyBook.get();
+    if (!book) return;
+    if (book->GetNextScene()) {
+        if (ScenaControler* controler = FindScenaControler()) controler->GoToNextScene();
+    } else {
+        EndOfChapter();
+    }
+}
+
+void StoryManager::EndOfChapter() {
+    Log::Info("dosli smo do kraja chaptera, treba preci na sledeci");
+    StoryBook* book = GlobalVariables::storyBook.get();
+    if (!book) return;
+    if (book->GetNextChapter()) {
+        if (ScenaControler* controler = FindScenaControler()) controler->GoToEndMenu();
+    } else {
+        EndOfStory();
+    }
+}
+
+void StoryManager::EndOfStory() {
+    Log::Info("dosli smo do kraja price, treba preci na sledecu aplikaciju");
+    ScenaControler* controler = FindScenaControler();
+    if (ScreenManager::CurrentScreenName() != "MainMenu") {
+        if (controler) controler->GoToEndMenu();
+    } else {
+        GlobalVariables::ResetStory();
+        if (controler) controler->GoToNextScene();
+    }
+}
+
+// ---------------------------------------------------------------- presentation actions
+
+void StoryManager::SetActiveAt(const char* path, bool active) {
+    if (Node* node = Engine::Find(path))
+        node->SetActive(active);
+    else
+        Log::Error(std::string("Nema objekta : ") + path);
+}
+
+void StoryManager::ShowChapterName() {
+    SetActiveAt("Canvas/Panel/Talk/BackgroundProlog", true);
+    SetActiveAt("Canvas/Panel/Talk/ChapterName", true);
+    Node* title = Engine::Find("Canvas/Panel/Talk/ChapterName/Holder/Text");
+    Text* text = title ? title->GetComponent<Text>() : nullptr;
+    StoryChapter* chapter = GlobalVariables::storyBook ? GlobalVariables::storyBook->GetCurrentChapter() : nullptr;
+    if (!text || !chapter) return;
+    auto it = chapter->dicNameLanguages.find(GeneralGlobalVariables::strMyLanguage);
+    if (it == chapter->dicNameLanguages.end()) {
+        Log::Error("Chapter " + chapter->name + " has no title for " + GeneralGlobalVariables::strMyLanguage);
+        return;
+    }
+    text->SetText(it->second);
+}
+
+void StoryManager::FoundItem() { SetActiveAt("Canvas/Panel/Talk/FoundItem", true); }
+
+void StoryManager::FadeInAnimation() { SetActiveAt("Canvas/Panel/Talk/FadeIn", true); }
+
+void StoryManager::MomentAnimation() { SetActiveAt("Canvas/Panel/Talk/Moment", true); }
+
+void StoryManager::MomentAnimationText(std::string parameter) {
+    Node* canvas = Engine::Find("Canvas");
+    Component* moments = canvas ? canvas->GetComponent("MomentControler") : nullptr;
+    int index = 0;
+    if (parameter != "On" && parameter != "Off" && !ParseInt(parameter, index)) {
+        Log::Error("Input string was not in a correct format: \"" + parameter + "\"");
+        return;
+    }
+    if (!moments) {
+        Log::Error("Nema MomentControler na \"Canvas\"");
+        return;
+    }
+    if (parameter == "On")
+        ComponentRegistry::Invoke(*moments, "ShowMoment");
+    else if (parameter == "Off")
+        ComponentRegistry::Invoke(*moments, "HideMoment");
+    else
+        ComponentRegistry::Invoke(*moments, "ShowMomentIndex", OpArg::Int(index));
+}
+
+void StoryManager::MomentAnimationSplit(std::string trigger) {
+    Node* canvas = Engine::Find("Canvas");
+    Component* moments = canvas ? canvas->GetComponent("MomentControler") : nullptr;
+    if (!moments) {
+        Log::Error("Nema MomentControler na \"Canvas\"");
+        return;
+    }
+    ComponentRegistry::Invoke(*moments, "SetSplitTrigger", OpArg::Text(std::move(trigger)));
+}
+
+void StoryManager::MomentAnimationStay1(std::string parameter) {
+    SetActiveAt("Canvas/Panel/Talk/MomentStay1", parameter == "On");
+}
+
+void StoryManager::MomentAnimationStay2(std::string parameter) {
+    SetActiveAt("Canvas/Panel/Talk/MomentStay2", parameter == "On");
+}
+
+void StoryManager::MomentGrandpa(std::string parameter) {
+    Node* node = Engine::Find("Canvas/Panel/Talk/MomentGrandpa");
+    Animator* animator = node ? node->GetComponent<Animator>() : nullptr;
+    if (!animator) {
+        Log::Error("Nema objekta : Canvas/Panel/Talk/MomentGrandpa");
+        return;
+    }
+    animator->SetBool("IsOpen", parameter == "On");
+}
+
+void StoryManager::MomentAnimationShare() { SetActiveAt("Canvas/Panel/Talk/MomentShare", true); }
+
+void StoryManager::ParticleOn(std::string parameter) {
+    Node* node = Engine::Find("Canvas/Panel/Talk/Particle");
+    ParticleSystem* particles = node ? node->GetComponentInChildren<ParticleSystem>() : nullptr;
+    if (!particles) {
+        Log::Error("Nema objekta : Canvas/Panel/Talk/Particle");
+        return;
+    }
+    if (parameter == "On") {
+        node->SetActive(true);
+        particles->SetEmission(true);
+        particles->Play();
+    } else {
+        particles->SetEmission(false);
+        particles->Stop();
+    }
+}
+
+void StoryManager::ShowItem(std::string parameter) { SetActiveAt("Canvas/Panel/Talk/ShowItem", parameter == "On"); }
+
+void StoryManager::NoteAdd() {
+    Node* note = Engine::Find("Canvas/Panel/Talk/Actor_Note");
+    if (!note) return;
+    Node* view = note->Find("HolderTexBox/Image/PositionTexBox/Text");
+    TextBoxShadowSMS* notes = view ? view->GetComponent<TextBoxShadowSMS>() : nullptr;
+    if (!notes) {
+        Log::Error("Actor_Note: no note view under \"HolderTexBox/Image/PositionTexBox/Text\"");
+        return;
+    }
+    const Line* line = _textBox ? _textBox->GetLine() : nullptr;
+    notes->AddNote(line ? _textBox->FormatLine(line->textLine) : std::string());
+}
 
 DOVRA_COMPONENT(StoryManager, "StoryManager")
     .Op("StartStory", &StoryManager::StartStory)

@@ -1,27 +1,274 @@
 #include "playback/text_box.h"
 
+#include "actors/actor_manager.h"
+#include "i18n/language_manager.h"
+#include "platform/arabic_shaper.h"
+#include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/registry.h"
+#include "platform/text.h"
+#include "playback/story_manager.h"
+#include "shell/menu.h"
+#include "story/general_global_variables.h"
+#include "story/global_variables.h"
 
 namespace dovra {
 
-void TextBox::Awake() {}
-void TextBox::Start() {}
-void TextBox::SetPosition(Node*) {}
-void TextBox::AnimScaleFinish() {}
-void TextBox::SetText(std::string) {}
-void TextBox::EndOfLine() {}
-void TextBox::Next() {}
-std::string TextBox::FormatLine(std::string text) const { return text; }
-void TextBox::SetColor() {}
-bool TextBox::IsThought(const std::string& text) { return !text.empty() && text[0] == '#'; }
-std::string TextBox::RemoveThoughtMarks(const std::string& text) { return text; }
-bool TextBox::IsRightToLeft() { return false; }
+namespace {
 
-void TextBoxShadow::Awake() {}
-void TextBoxShadow::LateUpdate() {}
-void TextBoxShadowSMS::Awake() {}
-void TextBoxShadowSMS::LateUpdate() {}
+constexpr float kTypingStep = 0.03f;
+
+Button* SiblingButton(Node* node, std::string_view name) {
+    Node* parent = node ? node->Parent() : nullptr;
+    Node* sibling = parent ? parent->FindChild(name) : nullptr;
+    return sibling ? sibling->GetComponent<Button>() : nullptr;
+}
+
+StoryManager* FindStoryManager() {
+    Node* app = Engine::Find("Aplikacija");
+    return app ? app->GetComponent<StoryManager>() : nullptr;
+}
+
+}  // namespace
+
+bool TextBox::IsRightToLeft() {
+    return LanguageManager::chosenLanguage == "_ar" || LanguageManager::chosenLanguage == "_ir";
+}
+
+bool TextBox::IsThought(const std::string& text) { return !text.empty() && text[0] == '#'; }
+
+std::string TextBox::RemoveThoughtMarks(const std::string& text) {
+    return RemoveLastCodePoint(RemoveFirstCodePoint(text));
+}
+
+void TextBox::Awake() {
+    Node* canvas = Engine::Find("Canvas");
+    _menuManager = canvas ? canvas->GetComponent<MenuManager>() : nullptr;
+    if (Node* app = Engine::Find("Aplikacija")) {
+        _storyManager = app->GetComponent<StoryManager>();
+        _actorManager = app->GetComponent<ActorManager>();
+    }
+    if (_storyManager) _storyManager->_textBox = this;
+
+    Node* textNode = GetNode()->FindChild("Text");
+    textLine = textNode ? textNode->GetComponent<Text>() : nullptr;
+    btnEndOfLine = SiblingButton(GetNode(), "ButtonEOL");
+    btnNext = SiblingButton(GetNode(), "ButtonNext");
+    if (!textLine) {
+        Log::Error("TextBox: no text view \"Text\" under \"" + GetNode()->Path() + "\"");
+        return;
+    }
+    textLine->alignment = IsRightToLeft() ? TextAnchor::UpperRight : TextAnchor::UpperLeft;
+    colTextStart = textLine->color;
+}
+
+void TextBox::Start() {
+    SetButtonActive(btnEndOfLine, false);
+    SetButtonActive(btnNext, false);
+}
+
+void TextBox::SetButtonActive(Button* button, bool active) {
+    if (button) button->GetNode()->SetActive(active);
+}
+
+std::string TextBox::FormatLine(std::string text) const {
+    const bool rtl = IsRightToLeft();
+    const size_t limit = rtl ? 42 : 37;
+    text = ReplaceAll(std::move(text), "****", GlobalVariables::strMyName);
+    text = ReplaceAll(std::move(text), "++++", GlobalVariables::strMyAvatarName);
+
+    std::string display;
+    if (CodePointCount(text) <= limit) {
+        display = std::move(text);
+    } else {
+        const std::vector<std::string> words = Split(text, ' ');
+        size_t running = 0;
+        for (size_t i = 0; i < words.size(); ++i) {
+            const size_t length = CodePointCount(words[i]);
+            if (length + running < limit) {
+                running += length + 1;
+            } else {
+                display += '\n';
+                running = length + 1;
+            }
+            display += words[i];
+            if (i + 1 < words.size()) display += ' ';
+        }
+    }
+    if (rtl) {
+        GlobalVariables::SetTackaForArabian(display);
+        ArabicShapeOptions options;
+        options.removeDiacritics = true;
+        options.keepWesternDigits = true;
+        display = ShapeArabic(display, options);
+    }
+    return display;
+}
+
+void TextBox::SetPosition(Node* actorPanel) {
+    if (!actorPanel) {
+        Log::Error("TextBox SetPosition: no actor panel");
+        return;
+    }
+    Log::Info("!!!!!!!!! public void SetPosition(actor = " + actorPanel->Name() + " )");
+    Node* slot = actorPanel->Find("HolderTexBox/PositionTexBox");
+    if (!slot) {
+        Log::Error("TextBox SetPosition: \"" + actorPanel->Path() + "\" has no \"HolderTexBox/PositionTexBox\"");
+        return;
+    }
+    Node* box = GetNode();
+    box->SetParent(slot, false);
+    imgArrow = actorPanel->Find("HolderTexBox/Arrow");
+    if (imgArrow) imgArrow->SetActive(false);
+
+    box->SetAnchoredPosition({0, 0});
+    // After the move the panel is the parent's parent's parent.
+    Node* panel = box->Parent()->Parent() ? box->Parent()->Parent()->Parent() : nullptr;
+    box->Rect().size.x = (panel && panel->Name() == "Choiceser") ? 580.f : 590.f;
+
+    // A text box without an open animation counts as open: typing starts at once.
+    Animator* animator = box->GetComponent<Animator>();
+    bool wasClosed = false;
+    if (animator) {
+        if (_menuManager) {
+            wasClosed = _menuManager->PlayOpenSingleAnimaton(animator);
+        } else {
+            wasClosed = !animator->GetBool("IsOpen");
+            animator->SetBool("IsOpen", true);
+        }
+    }
+    if (wasClosed)
+        SetColor();  // the opening animation's event starts the typing
+    else
+        AnimScaleFinish();
+}
+
+void TextBox::AnimScaleFinish() {
+    if (_line && textLine) {
+        const std::string& text = _line->textLine;
+        if (IsThought(text)) {
+            textLine->fontStyle = FontStyle::Italic;
+            StartRoutine("ShowText", ShowText(FormatLine(RemoveThoughtMarks(text))));
+            StopTalk();
+        } else {
+            textLine->fontStyle = FontStyle::Normal;
+            if (_line->actor == "Narator" || _line->actor == "Shadow") textLine->fontStyle = FontStyle::Italic;
+            StartRoutine("ShowText", ShowText(FormatLine(text)));
+        }
+    }
+    SetColor();
+}
+
+void TextBox::SetColor() {
+    if (_line && textLine) textLine->color = colTextStart;
+}
+
+Routine TextBox::ShowText(std::string text) {
+    Log::Info("!!!!!!!!!IEnumerator ShowText(object lineO)");
+    SetButtonActive(btnEndOfLine, true);
+    SetButtonActive(btnNext, false);
+    if (imgArrow) imgArrow->SetActive(false);
+    textLine->SetText("");
+    // Any other speed than the normal one shows the whole line at once.
+    const bool typed = GeneralGlobalVariables::speed == 1.f;
+
+    if (!IsRightToLeft()) {
+        const std::u32string codePoints = ToUtf32(text);
+        if (!typed) {
+            textLine->SetText(text);
+        } else {
+            std::string shown;
+            for (char32_t cp : codePoints) {
+                AppendUtf8(shown, cp);
+                textLine->SetText(shown);
+                co_await WaitSeconds(kTypingStep);
+            }
+        }
+    } else {
+        // Each display line grows from its right end; finished lines stay above.
+        std::string finished;
+        for (const std::string& displayLine : Split(text, '\n')) {
+            const std::u32string codePoints = ToUtf32(displayLine);
+            if (!typed) {
+                finished += displayLine + "\n";
+                continue;
+            }
+            for (size_t i = 1; i <= codePoints.size(); ++i) {
+                textLine->SetText(finished + ToUtf8(std::u32string_view(codePoints).substr(codePoints.size() - i)));
+                co_await WaitSeconds(kTypingStep);
+            }
+            finished = textLine->text + "\n";
+            textLine->SetText(finished);
+            co_await WaitSeconds(kTypingStep);
+        }
+        textLine->SetText(finished);
+    }
+    LineEnded();
+}
+
+void TextBox::LineEnded() {
+    SetButtonActive(btnEndOfLine, false);
+    SetButtonActive(btnNext, true);
+    if (imgArrow) imgArrow->SetActive(true);
+    StopTalk();
+}
+
+void TextBox::StopTalk() {
+    if (_actorManager) _actorManager->CurrentActorStopTalk();
+}
+
+void TextBox::EndOfLine() {
+    StopRoutine("ShowText");
+    if (_line && textLine) {
+        const std::string& text = _line->textLine;
+        textLine->SetText(FormatLine(IsThought(text) ? RemoveThoughtMarks(text) : text));
+    }
+    LineEnded();
+}
+
+void TextBox::Next() {
+    if (textLine) textLine->SetText("");
+    SetButtonActive(btnNext, false);
+    if (_storyManager) _storyManager->Next();
+}
+
+void TextBox::SetText(std::string text) {
+    StopRoutine("ShowText");
+    if (IsThought(text)) text = RemoveThoughtMarks(text);
+    if (textLine) textLine->SetText(FormatLine(std::move(text)));
+    StopTalk();
+}
+
+// ---------------------------------------------------------------- companions
+
+void TextBoxShadow::Awake() {
+    myText = GetNode()->GetComponent<Text>();
+    _storyManager = FindStoryManager();
+}
+
+void TextBoxShadow::LateUpdate() {
+    if (!myText || !_storyManager || !_storyManager->_textBox) return;
+    myText->SetText(_storyManager->_textBox->CurrentText());
+}
+
+void TextBoxShadowSMS::Awake() {
+    myText = GetNode()->GetComponent<Text>();
+    _storyManager = FindStoryManager();
+    oldLines.clear();
+}
+
 void TextBoxShadowSMS::AddNote(std::string note) { oldLines.push_back(std::move(note)); }
+
+void TextBoxShadowSMS::LateUpdate() {
+    if (!myText || !_storyManager || !_storyManager->_textBox) return;
+    TextBox* box = _storyManager->_textBox;
+    tempLine = box->CurrentText();
+    std::string shown;
+    for (size_t i = 0; i + 1 < oldLines.size(); ++i) shown += oldLines[i] + "\n";
+    shown += tempLine;
+    myText->SetText(std::move(shown));
+    if (box->textLine) myText->alignment = box->textLine->alignment;
+}
 
 DOVRA_COMPONENT(TextBox, "TextBox")
     .Op("SetPosition", &TextBox::SetPosition)
