@@ -2,19 +2,24 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "platform/log.h"
 #include "story/content_check.h"
+#include "story/screen_check.h"
 
 namespace dovra {
 
 void AddCheckCommand(CLI::App& app, CommandContext& ctx) {
     auto* check = app.add_subcommand("check",
-                                     "Check every story file of the content folder and report content errors\n"
+                                     "Check every story file, screen, prefab and animator of the content folder and\n"
+                                     "report content errors "
                                      "as FILE:LINE: error: message (exit 1 when there are errors)");
     static bool asJson = false;
     check->add_flag("--json", asJson, "Print the messages as a JSON array of {file, line, severity, message}");
     check->callback([&ctx] {
         if (!ctx.Prepare(false)) return;
         CheckReport report = CheckContent();
+        Log::SetStderr(Log::StderrMode::Off);  // the loader's lines come back as check messages
+        CheckScreenContent(report);
         if (asJson) {
             std::cout << FormatCheckJson(report) << '\n';
         } else {

@@ -1,0 +1,165 @@
+#include "story/screen_check.h"
+
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "platform/animator.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/resources.h"
+#include "platform/scene.h"
+#include "platform/screen_loader.h"
+#include "platform/screens.h"
+#include "platform/xmljson.h"
+
+namespace dovra {
+namespace {
+
+// Objects the story logic finds by path on the story screen.
+constexpr const char* kStoryScreenPaths[] = {
+    "Canvas/Panel/TransitionCover",  "Canvas/Panel/ButtonMainMenu",  "Canvas/Panel/ButtonEditor",
+    "Canvas/Panel/ButtonEditorBackground", "Canvas/Panel/ButtonOWL", "Canvas/Panel/ButtonOWLribbon",
+    "Canvas/Panel/Talk/ButtonEOL",   "Canvas/Panel/Talk/ButtonNext", "Canvas/Panel/Talk/Actor_Text",
+    "Canvas/Panel/Talk/Actor_Text/Name", "Canvas/Panel/Talk/Actor_Text/HolderTexBox/PositionTexBox",
+    "Canvas/Panel/Talk/BlackCoverChoiceser", "Canvas/Panel/Talk/Choiceser/TextHolder/PositionTexBox",
+    "Canvas/Panel/Talk/Choiceser/Answer_0", "Canvas/Panel/Talk/Choiceser/Answer_1",
+    "Canvas/Panel/Talk/BackgroundProlog", "Canvas/Panel/Talk/ChapterName/Holder/Text",
+    "Actor Camera/Background",       "Actor Camera/BlackCoverLight", "Actors/Me/Me", "Aplikacija/Piano",
+};
+
+std::string FileOf(const std::string& resourcePath) { return resourcePath + ".json"; }
+
+// The 1-based line of the JSON file where `"name": "<last path segment>"` is written, or of
+// the first mention of `word` after it; 0 when neither is found.
+int LineFor(const std::string& resourcePath, const std::string& nodePath, const std::string& word) {
+    auto text = Resources::LoadTextWithExtension(resourcePath, ".json");
+    if (!text) return 0;
+    std::string name = nodePath.substr(nodePath.rfind('/') == std::string::npos ? 0 : nodePath.rfind('/') + 1);
+    std::istringstream in(text->text);
+    std::string line;
+    int n = 0, nameLine = 0, wordLine = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        if (!nameLine && !name.empty() && line.find("\"name\": \"" + name + "\"") != std::string::npos) nameLine = n;
+        if (nameLine && !wordLine && !word.empty() && line.find(word) != std::string::npos) wordLine = n;
+    }
+    return wordLine ? wordLine : nameLine;
+}
+
+// The last word of a loader message ("no operation StoryManager.Nxt" -> "Nxt").
+std::string LastWord(const std::string& message) {
+    size_t end = message.find_last_not_of("\" ");
+    if (end == std::string::npos) return {};
+    size_t start = message.find_last_of(" .\"", end);
+    return message.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+// Turns the content error lines logged since `from` ("<file>: <node path>: <what>" or
+// "<file>: <what>") into check messages.
+void CollectErrors(size_t from, CheckReport& report, std::set<std::string>& seen) {
+    const auto& lines = Log::Captured();
+    for (size_t i = from; i < lines.size(); ++i) {
+        if (lines[i].level != LogLevel::Error) continue;
+        const std::string& m = lines[i].message;
+        if (!m.starts_with("Dovra/")) continue;  // not a content file's fault
+        size_t colon = m.find(": ");
+        if (colon == std::string::npos) continue;
+        std::string file = m.substr(0, colon);
+        std::string rest = m.substr(colon + 2);
+        std::string nodePath, what = rest;
+        size_t second = rest.find(": ");
+        if (second != std::string::npos) {
+            nodePath = rest.substr(0, second);
+            what = rest.substr(second + 2);
+            // Controller faults name their state or layer: "state Opening: ...".
+            if (nodePath.starts_with("state ") || nodePath.starts_with("layer ")) nodePath = nodePath.substr(6);
+        }
+        if (!seen.insert(m).second) continue;  // a prefab's fault reported once, not per copy
+        report.messages.push_back({FileOf(file), LineFor(file, nodePath, LastWord(what)), CheckSeverity::Error, rest});
+    }
+}
+
+void CheckStoryScreenPaths(const Scene& scene, CheckReport& report) {
+    const std::string file = "Dovra/Screens/scene_Template";
+    for (const char* path : kStoryScreenPaths)
+        if (!scene.Find(path))
+            report.messages.push_back({FileOf(file), 0, CheckSeverity::Error,
+                                       std::string("the story screen has no object \"") + path + "\""});
+}
+
+void CheckStageAssets(CheckReport& report) {
+    // Rig actors of the cast other than "Me" (which is part of the story screen).
+    if (auto book = Resources::LoadTextWithExtension("Dovra/XML/StoryBook", ".xml")) {
+        std::set<std::string> rigs;
+        std::istringstream in(book->text);
+        std::string line;
+        while (std::getline(in, line)) {
+            size_t a = line.find("<actor name=\"");
+            if (a == std::string::npos || line.find("isAnima2D=\"1\"") == std::string::npos) continue;
+            std::string name = line.substr(a + 13, line.find('"', a + 13) - a - 13);
+            if (name != "Me") rigs.insert(name);
+        }
+        for (const auto& name : rigs)
+            if (!Resources::Exists("Dovra/Prefabs/" + name, ".json"))
+                report.messages.push_back({"Dovra/XML/StoryBook.xml", 0, CheckSeverity::Error,
+                                           "rig actor " + name + " has no prefab Dovra/Prefabs/" + name});
+    }
+    if (auto table = Resources::LoadTextWithExtension("Dovra/XML/backgroundAll", ".json")) {
+        try {
+            Json j = Json::parse(table->text);
+            for (const auto& e : j.value("listBackgroundTexture", Json::array())) {
+                std::string prefab = e.value("prefabName", "");
+                if (!prefab.empty() && !Resources::Exists("Dovra/Prefabs/Backgrounds/" + prefab, ".json"))
+                    report.messages.push_back({"Dovra/XML/backgroundAll.json", 0, CheckSeverity::Error,
+                                               "background " + e.value("backgroundName", "") +
+                                                   " has no prefab Dovra/Prefabs/Backgrounds/" + prefab});
+            }
+        } catch (const std::exception&) {
+            // The story checks report a broken table.
+        }
+    }
+}
+
+void ListPrefabs(const std::string& folder, std::vector<std::string>& out) {
+    for (const auto& name : Resources::ListFolder(folder)) {
+        std::string path = folder + "/" + name;
+        if (name.ends_with(".json")) out.push_back(path.substr(0, path.size() - 5));
+        else if (name.find('.') == std::string::npos) ListPrefabs(path, out);
+    }
+}
+
+}  // namespace
+
+void CheckScreenContent(CheckReport& report) {
+    std::set<std::string> seen;
+    // Screens that exist as files; a listed screen without one is not built yet.
+    for (const auto& name : ScreenManager::ScreenNames()) {
+        std::string resource = "Dovra/Screens/" + name;
+        if (!Resources::Exists(resource, ".json")) continue;
+        size_t from = Log::Captured().size();
+        auto scene = ScreenLoader::BuildScreen(name);
+        CollectErrors(from, report, seen);
+        if (scene && name == "scene_Template") CheckStoryScreenPaths(*scene, report);
+    }
+    // Prefabs, copied into a scratch screen (their set-up runs, as when the story places them).
+    std::vector<std::string> prefabs;
+    ListPrefabs("Dovra/Prefabs", prefabs);
+    Engine::SetActiveScene(std::make_unique<Scene>("ContentCheck"));
+    for (const auto& path : prefabs) {
+        size_t from = Log::Captured().size();
+        ScreenLoader::InstantiatePrefab(path, nullptr);
+        CollectErrors(from, report, seen);
+    }
+    Engine::SetActiveScene(nullptr);
+    for (const auto& name : Resources::ListFolder("Dovra/Animators")) {
+        if (!name.ends_with(".json")) continue;
+        size_t from = Log::Captured().size();
+        LoadAnimatorController("Dovra/Animators/" + name.substr(0, name.size() - 5));
+        CollectErrors(from, report, seen);
+    }
+    CheckStageAssets(report);
+}
+
+}  // namespace dovra

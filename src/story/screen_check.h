@@ -1,0 +1,14 @@
+#pragma once
+// The screen-content half of `dovra check`: builds every listed screen, copies every prefab
+// and loads every animator controller of the content root, reporting what the loader
+// reports (unknown objects, component kinds, fields, operations, events) as check messages
+// with the line of the JSON file they point at. It also checks that the story screen has
+// the objects the story logic looks up by path, and that every rig actor of the cast and
+// every background of the table has its stage asset.
+#include "story/content_check.h"
+
+namespace dovra {
+
+void CheckScreenContent(CheckReport& report);
+
+}  // namespace dovra
