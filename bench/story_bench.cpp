@@ -270,6 +270,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::fflush(stdout);
+    std::printf("\n");  // the ratios on lines of their own, after the table's colour codes
     auto ratio = [&](const char* reader, const char* plain) {
         auto r = reporter.cpuTime.find(reader), p = reporter.cpuTime.find(plain);
         if (r == reporter.cpuTime.end() || p == reporter.cpuTime.end() || p->second <= 0) return;
