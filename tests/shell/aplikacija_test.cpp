@@ -88,3 +88,25 @@ TEST_F(AppActions, LikeUsPanelToggles) {
 
 }  // namespace
 }  // namespace dovra::testing
+
+namespace dovra::testing {
+namespace {
+
+class AppOnMainMenu : public ShellWorld {};
+
+TEST_F(AppOnMainMenu, CreationReadsTheStoryBookAndStartClearsThePendingNotice) {
+    Resources::SetContentRoot(kStoryFixture);
+    Prefs::SetInt("ShowPopUpUpdate", 1);
+    ASSERT_EQ(GlobalVariables::storyBook, nullptr);
+    Engine::SetActiveScene(std::make_unique<Scene>("MainMenu"));
+    Node* app = Engine::ActiveScene()->CreateRoot("Aplikacija");
+    app->AddComponent<Aplikacija>();
+    AwakeTree(app);
+    ASSERT_NE(GlobalVariables::storyBook, nullptr);
+    EXPECT_FALSE(GlobalVariables::storyBook->listChapter.empty());
+    Engine::Step();
+    EXPECT_FALSE(Prefs::HasKey("ShowPopUpUpdate"));
+}
+
+}  // namespace
+}  // namespace dovra::testing
