@@ -340,7 +340,13 @@ std::shared_ptr<const AnimatorController> LoadAnimatorController(std::string_vie
     }
     auto json = ParseJson(res->text, name);
     if (!json) return nullptr;
-    auto c = ReadAnimatorController(*json, name);
+    std::shared_ptr<const AnimatorController> c;
+    try {
+        c = ReadAnimatorController(*json, name);
+    } catch (const nlohmann::json::exception& e) {
+        Log::Error(name + ": " + e.what());
+        return nullptr;
+    }
     if (c) controllerCache.emplace(name, c);
     return c;
 }

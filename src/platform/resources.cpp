@@ -94,7 +94,8 @@ const SpriteSheet* Resources::LoadSpriteSheet(std::string_view resourcePath) {
     if (!json || !json->is_object()) return nullptr;
     auto sheet = std::make_unique<SpriteSheet>();
     sheet->name = std::string(resourcePath);
-    sheet->picture = json->value("picture", "");
+    if (auto picture = json->find("picture"); picture != json->end() && picture->is_string())
+        sheet->picture = picture->get<std::string>();
     if (auto sprites = json->find("sprites"); sprites != json->end() && sprites->is_array()) {
         for (const auto& s : *sprites) {
             if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) continue;
@@ -115,7 +116,8 @@ std::optional<AudioClip> Resources::LoadAudioClip(std::string_view resourcePath)
     if (auto res = LoadTextWithExtension(resourcePath, ".json")) {
         auto json = ParseJson(res->text, res->file.string());
         if (!json || !json->is_object()) return std::nullopt;
-        AudioClip clip{std::string(resourcePath), json->value("file", ""), 0.f};
+        AudioClip clip{std::string(resourcePath), "", 0.f};
+        if (auto file = json->find("file"); file != json->end() && file->is_string()) clip.file = file->get<std::string>();
         if (json->contains("length") && (*json)["length"].is_number()) clip.length = (*json)["length"].get<float>();
         return clip;
     }

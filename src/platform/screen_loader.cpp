@@ -422,10 +422,16 @@ std::unique_ptr<Scene> ScreenLoader::BuildScreen(std::string_view name) {
         return nullptr;
     }
     auto scene = std::make_unique<Scene>(std::string(name));
-    Build b;
-    b.scene = scene.get();
-    for (const auto& root : (*json)["roots"]) BuildNode(root, nullptr, b, file, nullptr);
-    ResolveAll(b);
+    try {
+        Build b;
+        b.scene = scene.get();
+        for (const auto& root : (*json)["roots"]) BuildNode(root, nullptr, b, file, nullptr);
+        ResolveAll(b);
+    } catch (const nlohmann::json::exception& e) {
+        // A value of the wrong JSON type somewhere: no half-built screen.
+        Log::Error(file + ": " + e.what());
+        return nullptr;
+    }
     return scene;
 }
 
@@ -445,9 +451,16 @@ Node* ScreenLoader::InstantiatePrefab(std::string_view resourcePath, Node* paren
         }
     }
     b.prefabStack.push_back(std::string(resourcePath));
-    Node* root = BuildNode(*data, parent, b, std::string(resourcePath), nullptr);
-    b.scene = nullptr;  // paths of a copy resolve in the live screen
-    ResolveAll(b);
+    Node* root = nullptr;
+    try {
+        root = BuildNode(*data, parent, b, std::string(resourcePath), nullptr);
+        b.scene = nullptr;  // paths of a copy resolve in the live screen
+        ResolveAll(b);
+    } catch (const nlohmann::json::exception& e) {
+        Log::Error(std::string(resourcePath) + ": " + e.what());
+        if (root) DestroyNodeImmediate(root);
+        return nullptr;
+    }
     if (root) AwakeTree(root);
     return root;
 }

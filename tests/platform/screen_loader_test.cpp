@@ -199,4 +199,22 @@ TEST_F(ScreenLoaderTest, AnimatorReadsItsControllerFromContent) {
     EXPECT_TRUE(cover->IsInState(0, "Open"));
 }
 
+// Values of the wrong JSON kind inside kind-specific content (an animator state whose
+// duration is a word) are one error line: no exception escapes, and no half-built screen.
+TEST_F(ScreenLoaderTest, WrongJsonKindsInsideComponentsAreOneErrorNotACrash) {
+    ::dovra::testing::TempFolder tmp;
+    std::filesystem::create_directories(tmp / "Dovra/Screens");
+    std::filesystem::create_directories(tmp / "Dovra/Animators");
+    std::ofstream(tmp / "Dovra/Animators/Odd.json")
+        << R"({"layers": [{"name": "Base", "states": [{"name": "Idle", "duration": "long"}]}]})";
+    std::ofstream(tmp / "Dovra/Screens/Inline.json")
+        << R"({"roots": [{"name": "A", "components": [{"kind": "Animator", "controller": {"layers": [{"name": 7}]}}]}]})";
+    Resources::SetContentRoot(tmp.path);
+    EXPECT_EQ(LoadAnimatorController("Dovra/Animators/Odd"), nullptr);
+    EXPECT_EQ(Log::CountErrors(), 1);
+    Log::ClearCapture();
+    EXPECT_EQ(ScreenLoader::BuildScreen("Inline"), nullptr);
+    EXPECT_EQ(Log::CountErrors(), 1);
+}
+
 }  // namespace
