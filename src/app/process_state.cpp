@@ -1,0 +1,35 @@
+#include "app/process_state.h"
+
+#include "i18n/language_manager.h"
+#include "platform/animator.h"
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
+#include "platform/screen_loader.h"
+#include "platform/screens.h"
+#include "story/general_global_variables.h"
+#include "story/global_variables.h"
+
+namespace dovra {
+
+void ResetProcessState() {
+    ScreenManager::Reset();
+    Engine::Reset();  // destroys every screen object before the statics they point to
+    ScreenLoader::Reset();
+    ReleaseAnimatorControllers();
+    Resources::Reset();
+    Prefs::Close();
+    AppInput::Reset();
+    ResetDevice();
+    AudioPlayer::ResetCounts();
+    GlobalVariables::ResetForTests();
+    GeneralGlobalVariables::ResetForTests();
+    LanguageManager::ResetForTests();
+    Log::Reset();
+}
+
+}  // namespace dovra
