@@ -1,0 +1,220 @@
+#include "playback_fixture.h"
+
+#include "platform/arabic_shaper.h"
+#include "platform/text.h"
+#include "testtools/auto_pilot_tester.h"
+
+namespace dovra::testing {
+namespace {
+
+class StoryManagerTest : public PlaybackWorld {
+protected:
+    Text* Label(Node* button) { return button->FindChild("Text")->GetComponent<Text>(); }
+    float TextPanelAlpha() { return At("Canvas/Panel/Talk/Actor_Text")->GetComponent<CanvasGroup>()->alpha; }
+    Vec2 CoverAt() { return At("Canvas/Panel/Talk/BlackCoverChoiceser")->AnchoredPosition(); }
+    void PressNext() { ASSERT_TRUE(box->btnNext->Press()); }
+    // Shows the whole line and goes on, as the player would.
+    void Advance() {
+        box->EndOfLine();
+        PressNext();
+    }
+};
+
+TEST_F(StoryManagerTest, StoryStartsHalfASecondAfterTheScreen) {
+    BuildBook();
+    BuildScreen();
+    Engine::StepSeconds(0.45);
+    EXPECT_EQ(ShownLine(), "<none>");
+    Engine::StepSeconds(0.1);
+    EXPECT_EQ(ShownLine(), "Ćao, svete");
+    // The first line's actions ran: its own and the analytics event the reader adds.
+    EXPECT_TRUE(Active("Canvas/Panel/Talk/ShowItem"));
+    ASSERT_EQ(CurrentDesktopDevice()->ActivityCalls().size(), 1u);
+    EXPECT_EQ(CurrentDesktopDevice()->ActivityCalls()[0].method, "flurryAnalytics");
+    EXPECT_EQ(CurrentDesktopDevice()->ActivityCalls()[0].textArgs,
+              std::vector<std::string>{"StortyItem|scene|a|item|0"});
+}
+
+TEST_F(StoryManagerTest, ChoiceOffersItsAnswersWithTheNamesPutIn) {
+    StartScreen();
+    GlobalVariables::strMyName = "Zora";
+    GlobalVariables::strMyAvatarName = "Ava";
+    Advance();
+    EXPECT_EQ(ShownLine(), "#Hmm#");
+    Advance();
+    // The question is a line of its own first; the answers follow it.
+    EXPECT_EQ(ShownLine(), "Tea or coffee?");
+    Advance();
+
+    EXPECT_TRUE(IsOpen(story->choiceser));
+    EXPECT_FALSE(NextShown());
+    EXPECT_EQ(ShownLine(), "<none>");
+    EXPECT_EQ(Shown(), "Tea or coffee?");
+    EXPECT_EQ(box->GetNode()->Rect().size.x, 580);
+    EXPECT_EQ(box->GetNode()->Rect().size.y, 120);
+    EXPECT_EQ(CoverAt().y, 0);
+    EXPECT_EQ(TextPanelAlpha(), 0);
+    const auto& buttons = story->listBtnAnswers;
+    EXPECT_TRUE(buttons[0]->ActiveSelf());
+    EXPECT_TRUE(buttons[1]->ActiveSelf());
+    EXPECT_EQ(Label(buttons[0])->text, "Tea for Zora");
+    EXPECT_EQ(Label(buttons[1])->text, "Coffee with Ava");
+    EXPECT_FALSE(buttons[2]->ActiveSelf());
+    EXPECT_FALSE(buttons[3]->ActiveSelf());
+    EXPECT_EQ(Label(buttons[2])->text, "Answer2");
+    EXPECT_EQ(Label(buttons[3])->text, "Answer3");
+}
+
+TEST_F(StoryManagerTest, ArabicAnswersAreShapedBeforeTheNamesGoIn) {
+    StartScreen();
+    GlobalVariables::strMyName = "Zora";
+    LanguageManager::chosenLanguage = "_ar";
+    auto* choice = dynamic_cast<Choices*>(GlobalVariables::storyBook->GetCurrentScene()->listStoryItems[1].get());
+    ASSERT_NE(choice, nullptr);
+    choice->listAnswers[0].textAnswer = "!شكرا ****";
+    GlobalVariables::storyBook->SetCurrentStoryItem(1);
+    GlobalVariables::storyBook->SetCurrentLine(1);
+    story->Show(nullptr);
+    ArabicShapeOptions options;
+    options.removeDiacritics = true;
+    EXPECT_EQ(Label(story->listBtnAnswers[0])->text,
+              ReplaceAll(ShapeArabic("شكرا ****.", options), "****", "Zora"));
+}
+
+TEST_F(StoryManagerTest, ChosenAnswerShowsItsResponseBeforeItsActionsRun) {
+    StartScreen();
+    Advance();
+    Advance();
+    Advance();
+    ASSERT_TRUE(story->listBtnAnswers[0]->GetComponent<Button>()->Press());
+
+    EXPECT_EQ(ShownLine(), "Tea it is.");
+    EXPECT_FALSE(IsOpen(story->choiceser));
+    EXPECT_TRUE(NextShown());
+    EXPECT_EQ(CoverAt().y, 3000);
+    EXPECT_EQ(TextPanelAlpha(), 1);
+    // The response line switched "ShowItem" on; the answer's own actions came after it.
+    EXPECT_FALSE(Active("Canvas/Panel/Talk/ShowItem"));
+    EXPECT_EQ(Prefs::GetString("NextScene_scene_a"), "AnswerA");
+
+    // After the response the quest choice follows: its answers leave the box and panel alone.
+    box->GetNode()->Rect().size.x = 590;
+    Advance();
+    Advance();
+    EXPECT_TRUE(IsOpen(story->choiceserQuest));
+    EXPECT_EQ(Shown(), "Which way?");
+    EXPECT_EQ(box->GetNode()->Rect().size.x, 590);
+    EXPECT_EQ(TextPanelAlpha(), 1);
+    EXPECT_EQ(CoverAt().y, 0);
+    EXPECT_EQ(Label(story->listBtnAnswersQuest[0])->text, "Left");
+    EXPECT_FALSE(story->listBtnAnswersQuest[1]->ActiveSelf());
+
+    ASSERT_TRUE(story->listBtnAnswersQuest[0]->GetComponent<Button>()->Press());
+    EXPECT_FALSE(IsOpen(story->choiceserQuest));
+    EXPECT_EQ(ShownLine(), "Left then.");
+}
+
+TEST_F(StoryManagerTest, EndOfSceneGoesToTheNextSceneThroughTheScreenController) {
+    StartScreen();
+    story->EndOfScene();
+    EXPECT_TRUE(Log::HasLine("dosli smo do kraja, treba preci na sledecu scenu"));
+    EXPECT_EQ(GlobalVariables::isNextScene, 1);
+    EXPECT_EQ(GlobalVariables::storyBook->GetCurrentNumOfScene(), 1);
+    EXPECT_EQ(GlobalVariables::storyBook->GetCurrentNumOfStoryItem(), 0);
+    EXPECT_FALSE(Active("Canvas/Panel/Talk/Actor_Text"));
+    EXPECT_FALSE(NextShown());
+}
+
+TEST_F(StoryManagerTest, LastLineOfAChapterOpensTheEndMenu) {
+    BuildBook().SetCurrentScene(1);
+    BuildScreen();
+    Engine::StepSeconds(0.55);
+    ASSERT_EQ(ShownLine(), "Last line of the chapter.");
+    Advance();
+    EXPECT_TRUE(Log::HasLine("dosli smo do kraja, treba preci na sledeci StoryItem"));
+    EXPECT_TRUE(Log::HasLine("dosli smo do kraja chaptera, treba preci na sledeci"));
+    EXPECT_EQ(GlobalVariables::isNextScene, 2);
+    const StoryBook& book = *GlobalVariables::storyBook;
+    EXPECT_EQ(book.PeekCurrentChapter(), 1);
+    EXPECT_EQ(book.GetCurrentNumOfScene(), 0);
+    EXPECT_EQ(book.GetCurrentNumOfLine(), 0);
+}
+
+TEST_F(StoryManagerTest, TheEndLineHidesNext) {
+    BuildBook().SetCurrentChapter(1);
+    BuildScreen();
+    Engine::StepSeconds(0.55);
+    ASSERT_EQ(ShownLine(), "THE END !!!");
+    box->EndOfLine();  // typing done: the next button would come back
+    story->Show(box->GetLine());
+    EXPECT_FALSE(NextShown());
+}
+
+TEST_F(StoryManagerTest, AfterTheLastChapterTheStoryEndsOnTheEndMenu) {
+    BuildBook().SetCurrentChapter(1);
+    BuildScreen();
+    Engine::StepSeconds(0.55);
+    story->EndOfScene();
+    EXPECT_TRUE(Log::HasLine("dosli smo do kraja price, treba preci na sledecu aplikaciju"));
+    EXPECT_EQ(GlobalVariables::isNextScene, 2);
+}
+
+TEST_F(StoryManagerTest, MomentFlagReachesTheAutoPlayHook) {
+    struct Case {
+        const char* actions;
+        float wait;
+    };
+    BuildBook();
+    GlobalVariables::strMyName = "SelfDrive1";
+    BuildScreen([this] { app->AddComponent<AutoPilotTester>(); });
+    auto* tester = app->GetComponent<AutoPilotTester>();
+    EXPECT_EQ(tester->btnNext, box->btnNext);
+    for (auto c : {Case{"MomentAnimStay1_Off", 0.3f}, Case{"Moment_On#Moment_Off", 6.f},
+                   Case{"Moment_Off#MomentAnimStay1_On", 6.f}, Case{"ShowItem_On", 0.3f}}) {
+        Line line;
+        line.textLine = "x";
+        line.actor = "Narator";
+        for (const auto& a : Split(c.actions, '#')) line.actions.emplace_back(a);
+        story->Show(&line);
+        EXPECT_FLOAT_EQ(tester->timeToWait, c.wait) << c.actions;
+    }
+}
+
+TEST_F(StoryManagerTest, TextBoxFollowsTheAnswerPanelWhileItSlides) {
+    StartScreen();
+    Node* boxNode = box->GetNode();
+    Node* holder = story->choiceserTextHolder;
+    ASSERT_NE(holder, nullptr);
+    Node* before = boxNode->Parent();
+    holder->localPosition.y = -100;  // the slot is still below the box
+    GlobalVariables::isChoserAnima = 1;
+    Engine::Step();
+    EXPECT_EQ(boxNode->Parent(), before);
+    EXPECT_TRUE(story->isSetOldValue);
+    holder->localPosition.y = 20;
+    Engine::Step();
+    EXPECT_EQ(boxNode->Parent(), holder);
+    EXPECT_EQ(boxNode->localPosition.y, 10);
+
+    // Going out: once back at the remembered height the memory is cleared.
+    GlobalVariables::isChoserAnima = 2;
+    boxNode->SetParent(before, false);
+    boxNode->localPosition = {};
+    Engine::Step();
+    EXPECT_FALSE(story->isSetOldValue);
+}
+
+TEST_F(StoryManagerTest, AnswerButtonsOpenOneByOneOnlyWhenActive) {
+    StartScreen();
+    Advance();
+    Advance();
+    Advance();
+    story->AnswerAnimation(1);
+    story->AnswerAnimation(2);
+    story->AnswerAnimation(7);
+    EXPECT_TRUE(IsOpen(story->listBtnAnswers[1]));
+    EXPECT_FALSE(IsOpen(story->listBtnAnswers[2]));
+}
+
+}  // namespace
+}  // namespace dovra::testing

@@ -1,0 +1,189 @@
+#include "playback_fixture.h"
+
+#include "platform/arabic_shaper.h"
+#include "platform/text.h"
+
+namespace dovra::testing {
+namespace {
+
+class TextBoxTest : public PlaybackWorld {
+protected:
+    // Puts a line into the text box and starts typing it, as the open animation would.
+    void Type(const std::string& text, const std::string& actor = "Mira") {
+        Line line;
+        line.textLine = text;
+        line.actor = actor;
+        box->SetLine(&line);
+        box->AnimScaleFinish();
+    }
+    // Every distinct text shown until the line ends (at most `frames` frames).
+    std::vector<std::string> TypedSteps(int frames = 400) {
+        std::vector<std::string> steps{Shown()};
+        for (int i = 0; i < frames && !NextShown(); ++i) {
+            Engine::Step();
+            if (Shown() != steps.back()) steps.push_back(Shown());
+        }
+        return steps;
+    }
+};
+
+TEST_F(TextBoxTest, FormatLineWrapsAtTheLanguageLimit) {
+    const std::string w18a(18, 'a'), w18b(18, 'b');
+    struct Case {
+        const char* language;
+        std::string text;
+        std::string want;
+    };
+    const std::string s37(37, 'x'), s42(42, 'y');
+    const std::vector<Case> cases{
+        {"_eng", s37, s37},
+        {"_eng", std::string(19, 'x') + " " + std::string(18, 'x'),
+         std::string(19, 'x') + " \n" + std::string(18, 'x')},
+        {"_eng", w18a + " " + w18b + " ccccc", w18a + " \n" + w18b + " ccccc"},
+        {"_eng", std::string(40, 'z'), "\n" + std::string(40, 'z')},
+        {"_ar", s42, s42},
+        {"_ar", std::string(21, 'y') + " " + std::string(21, 'y'),
+         std::string(21, 'y') + " \n" + std::string(21, 'y')},
+        // Code points, not bytes: 30 two-byte letters stay on one line.
+        {"_eng", "ććććććććććććććć ććććććććććććććć", "ććććććććććććććć ććććććććććććććć"},
+    };
+    BuildScreen();
+    for (const auto& c : cases) {
+        LanguageManager::chosenLanguage = c.language;
+        EXPECT_EQ(box->FormatLine(c.text), c.want) << c.language << " " << c.text;
+    }
+}
+
+TEST_F(TextBoxTest, NamesArePutInBeforeTheLengthIsMeasured) {
+    BuildScreen();
+    const std::string name(26, 'n');
+    GlobalVariables::strMyName = name;
+    GlobalVariables::strMyAvatarName = "Ava";
+    EXPECT_EQ(box->FormatLine("Hi ++++"), "Hi Ava");
+    // Written short; 35 characters with the name in: no wrap; 38: wrapped.
+    EXPECT_EQ(box->FormatLine("Hello, ****!!"), "Hello, " + name + "!!");
+    EXPECT_EQ(box->FormatLine("Hello, ****!! ok"), "Hello, " + name + "!! \nok");
+}
+
+TEST_F(TextBoxTest, RightToLeftMovesLeadingStopsBeforeShaping) {
+    BuildScreen();
+    LanguageManager::chosenLanguage = "_ar";
+    ArabicShapeOptions options;
+    options.removeDiacritics = true;
+    EXPECT_EQ(box->FormatLine("...Hi"), "Hi...");
+    EXPECT_EQ(box->FormatLine("!Hi"), "Hi.");
+    EXPECT_EQ(box->FormatLine("....Hi"), ".Hi...");
+    EXPECT_EQ(box->FormatLine("!سلام"), ShapeArabic("سلام.", options));
+}
+
+TEST_F(TextBoxTest, TypesOneCodePointPerStepAndOffersNextAtTheEnd) {
+    BuildScreen();
+    Engine::Step();
+    EXPECT_FALSE(NextShown());
+    EXPECT_FALSE(EolShown());
+    const double start = Time::time;
+    Type("Ćao, svete");  // 10 code points, 11 bytes
+    EXPECT_TRUE(EolShown());
+    EXPECT_EQ(Shown(), "Ć");
+    auto steps = TypedSteps();
+    ASSERT_EQ(steps.size(), 10u);
+    for (size_t n = 1; n <= 10; ++n) EXPECT_EQ(steps[n - 1], FirstCodePoints("Ćao, svete", n));
+    EXPECT_TRUE(NextShown());
+    EXPECT_FALSE(EolShown());
+    // The next button comes after the tenth wait of 0.03 s.
+    EXPECT_GE(Time::time - start, 10 * 0.03 - 1e-6);
+}
+
+TEST_F(TextBoxTest, EndOfLineShowsTheWholeLineAtOnce) {
+    BuildScreen();
+    Engine::Step();
+    Type("A rather long line to type out");
+    Engine::StepFrames(4);
+    ASSERT_TRUE(EolShown());
+    ASSERT_TRUE(box->btnEndOfLine->Press());
+    EXPECT_EQ(Shown(), "A rather long line to type out");
+    EXPECT_TRUE(NextShown());
+    EXPECT_FALSE(EolShown());
+    Engine::StepSeconds(1);
+    EXPECT_EQ(Shown(), "A rather long line to type out");
+}
+
+TEST_F(TextBoxTest, RightToLeftLinesGrowFromTheirRightEnd) {
+    BuildScreen();
+    LanguageManager::chosenLanguage = "_ar";
+    // Latin text passes the shaper unchanged, so the steps are easy to read.
+    const std::string first(21, 'a'), second = "bcd";
+    Type(first + " " + second + std::string(18, 'e'));
+    auto steps = TypedSteps(1000);
+    const std::string line1 = first + " ", line2 = second + std::string(18, 'e');
+    EXPECT_EQ(steps[0], " ");
+    EXPECT_EQ(steps[1], "a ");
+    EXPECT_EQ(steps[line1.size() - 1], line1);
+    EXPECT_EQ(steps[line1.size()], line1 + "\n");
+    EXPECT_EQ(steps[line1.size() + 1], line1 + "\n" + "e");
+    EXPECT_EQ(Shown(), line1 + "\n" + line2 + "\n");
+    EXPECT_TRUE(NextShown());
+}
+
+TEST_F(TextBoxTest, ThoughtsAndNarratorsAreItalic) {
+    struct Case {
+        const char* actor;
+        const char* text;
+        const char* shown;
+        bool italic;
+    };
+    BuildScreen();
+    GeneralGlobalVariables::speed = 2;  // whole lines at once
+    for (const auto& c : {Case{"Mira", "#Hmm, odd#", "Hmm, odd", true}, Case{"Narator", "Night.", "Night.", true},
+                          Case{"Shadow", "Psst.", "Psst.", true}, Case{"Narator_Clock", "Tick.", "Tick.", false},
+                          Case{"Mira", "Hello.", "Hello.", false}}) {
+        Type(c.text, c.actor);
+        EXPECT_EQ(Shown(), c.shown) << c.actor;
+        EXPECT_EQ(box->textLine->IsItalic(), c.italic) << c.actor;
+    }
+}
+
+TEST_F(TextBoxTest, AnotherSpeedShowsTheWholeLineInTheSameFrame) {
+    BuildScreen();
+    GeneralGlobalVariables::speed = 2;
+    Type("Ten chars!");
+    EXPECT_EQ(Shown(), "Ten chars!");
+    EXPECT_TRUE(NextShown());
+    EXPECT_FALSE(EolShown());
+}
+
+TEST_F(TextBoxTest, SetPositionMovesIntoThePanelSlot) {
+    BuildScreen();
+    Node* panel = talk->CreateChild("Actor_Narator");
+    Node* slot = panel->CreateChild("HolderTexBox")->CreateChild("PositionTexBox");
+    Node* arrow = panel->FindChild("HolderTexBox")->CreateChild("Arrow");
+    box->GetNode()->SetAnchoredPosition({7, 7});
+    box->SetPosition(panel);
+    EXPECT_EQ(box->GetNode()->Parent(), slot);
+    EXPECT_EQ(box->GetNode()->AnchoredPosition().x, 0);
+    EXPECT_EQ(box->GetNode()->Rect().size.x, 590);
+    EXPECT_FALSE(arrow->ActiveSelf());
+    EXPECT_TRUE(IsOpen(box->GetNode()));
+    EXPECT_TRUE(Log::HasLine("!!!!!!!!! public void SetPosition(actor = Actor_Narator )"));
+
+    story->choiceser->CreateChild("HolderTexBox")->CreateChild("PositionTexBox");
+    box->SetPosition(story->choiceser);
+    EXPECT_EQ(box->GetNode()->Rect().size.x, 580);
+    EXPECT_EQ(box->imgArrow, nullptr);
+}
+
+TEST_F(TextBoxTest, NotePanelKeepsOlderNotesAboveTheLiveLine) {
+    BuildScreen();
+    Node* noteText = At("Canvas/Panel/Talk/Actor_Note/HolderTexBox/Image/PositionTexBox/Text");
+    auto* notes = noteText->GetComponent<TextBoxShadowSMS>();
+    GeneralGlobalVariables::speed = 2;
+    notes->AddNote("Buy bread");
+    Type("Buy bread");
+    notes->AddNote("Feed cat");
+    Type("Feed cat");
+    Engine::Step();
+    EXPECT_EQ(noteText->GetComponent<Text>()->text, "Buy bread\nFeed cat");
+}
+
+}  // namespace
+}  // namespace dovra::testing
