@@ -17,9 +17,13 @@ namespace {
 
 TextBox* TextBoxOf(StoryManager* storyManager) { return storyManager ? storyManager->_textBox : nullptr; }
 
-// Runs the click handlers of the button at a path, as a tap would.
+// Runs the click handlers of a button, also while it is hidden or not interactable (the
+// line may still be typing, with "ButtonNext" hidden, when an animation ends).
 void PressAt(Node* button) {
-    if (auto* b = button ? button->GetComponent<Button>() : nullptr) b->Press();
+    auto* b = button ? button->GetComponent<Button>() : nullptr;
+    if (!b) return;
+    b->onClick.Invoke(button->Path() + ": Button: onClick", button, OpArg::None());
+    b->clickListeners.Call();
 }
 
 }  // namespace
