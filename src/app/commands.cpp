@@ -37,24 +37,4 @@ bool CommandContext::Prepare(bool openPrefs) {
     return true;
 }
 
-int RunDefault(CommandContext& ctx) {
-    if (!ctx.Prepare()) return ctx.exitCode;
-    fs::path root = fs::path(ctx.contentDir) / "Dovra";
-    std::cout << "Content root: " << root.string() << '\n';
-    std::error_code ec;
-    if (!fs::is_directory(root, ec)) {
-        std::cerr << "dovra: no Dovra/ folder under " << ctx.contentDir << '\n';
-        return 1;
-    }
-    for (const auto& name : Resources::ListFolder("Dovra")) {
-        size_t files = 0;
-        for (auto it = fs::recursive_directory_iterator(root / name, ec); it != fs::recursive_directory_iterator();
-             it.increment(ec))
-            files += it->is_regular_file();
-        std::cout << "  " << name << "/  " << files << " files\n";
-    }
-    std::cout << "Data folder: " << DataFolder::Get().string() << '\n';
-    return 0;
-}
-
 }  // namespace dovra

@@ -25,8 +25,11 @@ int UsageError(const std::string& message);
 void AddPrefsCommand(CLI::App& app, CommandContext& ctx);
 void AddInspectCommand(CLI::App& app, CommandContext& ctx);
 void AddCheckCommand(CLI::App& app, CommandContext& ctx);
+void AddPlayCommand(CLI::App& app, CommandContext& ctx);
+void AddAutoplayCommand(CLI::App& app, CommandContext& ctx);
 
-// What `dovra` with no subcommand does on the content root.
-int RunDefault(CommandContext& ctx);
+// `dovra play`, also what `dovra` with no subcommand does: plays chapter `chapter` (from 1;
+// 0 for the saved chapter) in the terminal.
+int RunPlay(CommandContext& ctx, int chapter);
 
 }  // namespace dovra

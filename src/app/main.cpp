@@ -21,9 +21,11 @@ int main(int argc, char** argv) {
     AddPrefsCommand(app, ctx);
     AddInspectCommand(app, ctx);
     AddCheckCommand(app, ctx);
+    AddPlayCommand(app, ctx);
+    AddAutoplayCommand(app, ctx);
     app.require_subcommand(0, 1);
     app.callback([&] {
-        if (app.get_subcommands().empty()) ctx.exitCode = RunDefault(ctx);
+        if (app.get_subcommands().empty()) ctx.exitCode = RunPlay(ctx, 0);
     });
 
     try {

@@ -1,0 +1,333 @@
+// `dovra play`: the terminal player. It steps the engine in real time, draws what the story
+// screen shows (name plate, the text as it types, the answer buttons) and turns keys into
+// taps on the screen's buttons, the back key and the app going to the background.
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/story_session.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/text.h"
+#include "platform/widgets.h"
+#include "story/global_variables.h"
+
+namespace dovra {
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void OnStopSignal(int) { stopRequested = 1; }
+
+// Raw keys from the terminal for the life of the object; the terminal is restored on exit,
+// including when a signal ends the run (the loop sees the flag and unwinds).
+class RawTerminal {
+public:
+    RawTerminal() {
+        if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+        termios raw = saved;
+        raw.c_lflag &= ~(ICANON | ECHO);
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        active = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+        std::cout << "\x1b[?25l" << std::flush;  // hide the cursor while drawing
+    }
+    ~RawTerminal() {
+        if (active) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::cout << "\x1b[?25h" << std::flush;
+    }
+    RawTerminal(const RawTerminal&) = delete;
+    RawTerminal& operator=(const RawTerminal&) = delete;
+
+    // The keys typed since the last call. A lone ESC is the back key; escape sequences
+    // (arrow keys and the like) are dropped.
+    std::vector<char> Keys() {
+        std::vector<char> keys;
+        char buf[64];
+        ssize_t n;
+        while ((n = read(STDIN_FILENO, buf, sizeof buf)) > 0) {
+            for (ssize_t i = 0; i < n; ++i) {
+                if (buf[i] == 0x1b && i + 1 < n && (buf[i + 1] == '[' || buf[i + 1] == 'O')) {
+                    i += 2;
+                    while (i < n && !(buf[i] >= 0x40 && buf[i] <= 0x7e)) ++i;
+                    continue;
+                }
+                keys.push_back(buf[i]);
+            }
+        }
+        return keys;
+    }
+
+private:
+    termios saved{};
+    bool active = false;
+};
+
+int TerminalWidth() {
+    winsize w{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col >= 20) return std::min<int>(w.ws_col, 100);
+    return 80;
+}
+
+// Breaks text into lines of at most `width` code points, at spaces where it can; the text's
+// own line breaks stay.
+std::vector<std::string> Wrap(const std::string& text, size_t width) {
+    std::vector<std::string> out;
+    for (const auto& para : Split(text, '\n')) {
+        std::u32string rest = ToUtf32(para);
+        while (rest.size() > width) {
+            size_t cut = rest.rfind(U' ', width);
+            if (cut == std::u32string::npos || cut == 0) cut = width;
+            out.push_back(ToUtf8(rest.substr(0, cut)));
+            rest = rest.substr(cut < rest.size() && rest[cut] == U' ' ? cut + 1 : cut);
+        }
+        out.push_back(ToUtf8(rest));
+    }
+    while (!out.empty() && Trim(out.back()).empty()) out.pop_back();
+    return out;
+}
+
+std::string Pad(size_t n) { return std::string(n, ' '); }
+
+std::string SpeakerLabel(const StageView& v) {
+    if (!v.namePlate.empty()) return v.namePlate;
+    if (v.speaker == "Me") return GlobalVariables::strMyName.empty() ? "You" : GlobalVariables::strMyName;
+    if (v.speaker == "Narator" || v.speaker == "Text") return "";
+    return v.speaker;
+}
+
+std::string KeysLine(const StageView& v) {
+    std::string keys;
+    if (!v.answers.empty()) keys = "1-" + std::to_string(v.answers.size()) + " choose";
+    else if (v.typing) keys = "Enter show all";
+    else if (v.lineEnded) keys = "Enter next";
+    if (!keys.empty()) keys += " · ";
+    return keys + "b back (home) · q save and quit";
+}
+
+// The whole screen as lines, for a terminal `width` columns wide.
+std::vector<std::string> Compose(const StageView& v, int width) {
+    std::vector<std::string> lines;
+    size_t inner = static_cast<size_t>(width) - 6;
+    lines.push_back("");
+    if (!v.title.empty()) {
+        for (const auto& l : Wrap(v.title, inner)) {
+            size_t len = CodePointCount(l);
+            lines.push_back(Pad((width - len) / 2) + "\x1b[1m" + l + "\x1b[0m");
+        }
+        lines.push_back("");
+    }
+    if (!v.note.empty()) {
+        lines.push_back("  ┌─ Note");
+        for (const auto& l : Wrap(v.note, inner)) lines.push_back("  │ " + l);
+        lines.push_back("  └─");
+        lines.push_back("");
+    }
+    std::string label = SpeakerLabel(v);
+    if (!v.text.empty() || !label.empty()) {
+        lines.push_back(label.empty() ? "" : "  \x1b[1m" + label + "\x1b[0m");
+        for (const auto& l : Wrap(v.text, inner)) {
+            size_t len = CodePointCount(l);
+            std::string shown = v.italic ? "\x1b[3m" + l + "\x1b[0m" : l;
+            lines.push_back(v.rightToLeft ? Pad(width - 2 - std::min(len, inner)) + shown : "    " + shown);
+        }
+    }
+    if (!v.answers.empty()) {
+        lines.push_back("");
+        for (size_t i = 0; i < v.answers.size(); ++i) {
+            auto wrapped = Wrap(v.answers[i], inner - 4);
+            for (size_t k = 0; k < wrapped.size(); ++k)
+                lines.push_back((k == 0 ? "   " + std::to_string(i + 1) + ") " : "      ") + wrapped[k]);
+        }
+    }
+    return lines;
+}
+
+void Draw(const std::vector<std::string>& lines, const std::string& keys, int width, int height) {
+    std::string out = "\x1b[H\x1b[2J";
+    int room = std::max(4, height - 2);
+    int first = std::max(0, static_cast<int>(lines.size()) - room);
+    for (int i = first; i < static_cast<int>(lines.size()); ++i) out += lines[i] + "\n";
+    for (int i = static_cast<int>(lines.size()) - first; i < room; ++i) out += "\n";
+    std::string rule;
+    for (int i = 0; i < width; ++i) rule += "─";
+    out += "\x1b[2m" + rule + "\x1b[0m\n " + keys;
+    std::cout << out << std::flush;
+}
+
+int TerminalHeight() {
+    winsize w{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_row >= 8) return w.ws_row;
+    return 24;
+}
+
+enum class Key { None, Advance, Back, Quit, Answer };
+
+Key Classify(char c, int& answer) {
+    if (c == '\r' || c == '\n' || c == ' ') return Key::Advance;
+    if (c == 0x1b || c == 'b' || c == 'B') return Key::Back;
+    if (c == 'q' || c == 'Q' || c == 0x04) return Key::Quit;
+    if (c >= '1' && c <= '4') {
+        answer = c - '1';
+        return Key::Answer;
+    }
+    return Key::None;
+}
+
+// Carries a key out as the player's tap would. True when the run should stop.
+bool Apply(Key key, int answer, const StageView& v) {
+    switch (key) {
+        case Key::Advance:
+            if (v.typing) PressButtonAt(stage_paths::kButtonEOL);
+            else if (v.lineEnded) PressButtonAt(stage_paths::kButtonNext);
+            return false;
+        case Key::Answer:
+            if (answer < static_cast<int>(v.answerPaths.size())) PressButtonAt(v.answerPaths[answer]);
+            return false;
+        case Key::Back: AppInput::PressBack(); return false;
+        case Key::Quit: return true;
+        case Key::None: return false;
+    }
+    return false;
+}
+
+// The app going to the background saves where the story is.
+void SaveAsPaused() { AppInput::SetPaused(true); }
+
+std::string Farewell(const StorySession& session, bool quit) {
+    if (session.Ended()) return StorySession::EndLine(session.MissingScreen());
+    if (quit) return "Saved. Run dovra play again to go on from this line.";
+    return "";
+}
+
+int PlayInTerminal(StorySession& session) {
+    bool quit = false;
+    {
+        RawTerminal term;
+        using clock = std::chrono::steady_clock;
+        const auto frame = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(Time::frameTime));
+        auto next = clock::now();
+        std::string last;
+        while (!quit && !stopRequested) {
+            StageView v = ReadStage();
+            for (char c : term.Keys()) {
+                int answer = 0;
+                if (Apply(Classify(c, answer), answer, v)) quit = true;
+                v = ReadStage();
+            }
+            if (quit) break;
+            Engine::Step();
+            if (session.Ended()) break;
+            int width = TerminalWidth(), height = TerminalHeight();
+            v = ReadStage();
+            auto lines = Compose(v, width);
+            std::string keys = KeysLine(v);
+            std::string key = std::to_string(width) + "x" + std::to_string(height) + keys;
+            for (const auto& l : lines) key += l + "\n";
+            if (key != last) {
+                Draw(lines, keys, width, height);
+                last = key;
+            }
+            next += frame;
+            auto now = clock::now();
+            if (now - next > std::chrono::milliseconds(250)) next = now;  // fell behind: don't race to catch up
+            std::this_thread::sleep_until(next);
+        }
+        std::cout << "\x1b[H\x1b[2J" << std::flush;
+    }
+    SaveAsPaused();
+    std::string bye = Farewell(session, quit || stopRequested);
+    if (!bye.empty()) std::cout << bye << '\n';
+    return 0;
+}
+
+// Line mode for pipes and files: each line is shown whole once it has been put up, and a
+// line of input answers each prompt (empty: next, 1-4: an answer, b: back, q: quit).
+int PlayByLines(StorySession& session) {
+    bool wasWaiting = false;
+    std::string title;
+    double quietSince = Time::time;
+    bool quit = false;
+    while (!quit && !stopRequested) {
+        Engine::Step();
+        if (session.Ended()) break;
+        StageView v = ReadStage();
+        if (!v.title.empty() && v.title != title) std::cout << "\n== " << v.title << " ==\n";
+        title = v.title;
+        if (v.typing) {
+            PressButtonAt(stage_paths::kButtonEOL);
+            continue;
+        }
+        bool waiting = v.lineEnded || !v.answers.empty();
+        bool stuck = !waiting && Time::time - quietSince > 60;
+        if ((waiting && !wasWaiting) || stuck) {
+            if (!v.note.empty()) std::cout << "[Note]\n" << v.note << "\n";
+            std::string label = SpeakerLabel(v);
+            std::string text = Join(Wrap(v.text, 74), "\n");
+            if (!text.empty()) std::cout << "\n" << (label.empty() ? "" : label + ": ") << text << "\n";
+            for (size_t i = 0; i < v.answers.size(); ++i) std::cout << "  " << i + 1 << ") " << v.answers[i] << "\n";
+            if (stuck) std::cout << "(nothing more happens here)\n";
+            std::cout << (v.answers.empty() ? "[Enter] next, b back, q quit> " : "choose 1-" + std::to_string(v.answers.size()) + ", b back, q quit> ")
+                      << std::flush;
+            std::string input;
+            if (!std::getline(std::cin, input)) {
+                quit = true;
+                break;
+            }
+            input = Trim(input);
+            int answer = 0;
+            Key key = input.empty() ? Key::Advance : Classify(input[0], answer);
+            if (key == Key::Advance && !v.answers.empty()) key = Key::None;
+            quit = Apply(key, answer, v);
+            quietSince = Time::time;
+            waiting = false;
+        }
+        wasWaiting = waiting;
+        if (waiting) quietSince = Time::time;
+    }
+    std::cout << "\n";
+    SaveAsPaused();
+    std::string bye = Farewell(session, quit || stopRequested);
+    if (!bye.empty()) std::cout << bye << '\n';
+    return 0;
+}
+
+}  // namespace
+
+int RunPlay(CommandContext& ctx, int chapter) {
+    if (!ctx.Prepare()) return ctx.exitCode;
+    StorySession session;
+    if (auto error = session.Enter(chapter)) return UsageError(*error);
+    struct sigaction sa{};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+    bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    if (!terminal) return PlayByLines(session);
+    // Log lines on stderr would tear the drawn screen; --log-file keeps them.
+    if (!ctx.verbose) Log::SetStderr(Log::StderrMode::Off);
+    return PlayInTerminal(session);
+}
+
+void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
+    auto* cmd = app.add_subcommand("play",
+                                   "Play the story in the terminal (the default): Enter next, 1-4 answer,\n"
+                                   "b or Esc back, q save and quit");
+    static int chapter = 0;
+    cmd->add_option("--chapter", chapter, "Chapter to play, from 1 (default: the saved chapter)")
+        ->check(CLI::PositiveNumber);
+    cmd->callback([&ctx] { ctx.exitCode = RunPlay(ctx, chapter); });
+}
+
+}  // namespace dovra

@@ -1,0 +1,129 @@
+#include "app/story_session.h"
+
+#include "platform/animator.h"
+#include "platform/engine.h"
+#include "platform/node.h"
+#include "platform/scene.h"
+#include "platform/screens.h"
+#include "platform/widgets.h"
+#include "story/general_global_variables.h"
+#include "story/global_variables.h"
+#include "story/story_model.h"
+
+namespace dovra {
+
+StorySession::StorySession() {
+    subscription = ScreenManager::OnScreenLoaded([this](const std::string& name, bool ok) {
+        if (ok) loaded.push_back(name);
+        else if (missing.empty()) missing = name;
+    });
+}
+
+StorySession::~StorySession() { ScreenManager::Unsubscribe(subscription); }
+
+std::optional<std::string> StorySession::Enter(int chapter, const std::string& playerName) {
+    GeneralGlobalVariables::SetStoryShop();
+    GlobalVariables::SetStoryBook();
+    if (!playerName.empty()) GlobalVariables::SetMyName(playerName);
+    StoryBook* book = GlobalVariables::storyBook.get();
+    if (!book || book->listChapter.empty()) return "the story book has no chapters";
+    int count = static_cast<int>(book->listChapter.size());
+    int index = chapter > 0 ? chapter - 1 : book->PeekCurrentChapter();
+    if (index < 0 || index >= count)
+        return chapter > 0 ? "there is no chapter " + std::to_string(chapter) + " (the story has " +
+                                 std::to_string(count) + ")"
+                           : "the saved story is past its last chapter";
+    const StoryChapter& c = book->listChapter[index];
+    if (c.state != GlobalEnum::ChapterStatus::Unlock || c.listStoryScene.empty())
+        return "chapter " + std::to_string(index + 1) + " can't be played yet (finish the chapters before it)";
+    GlobalVariables::SetChapterStory(index);
+    // The main menu would be the first screen of a run; this front end starts on the story.
+    GlobalVariables::isFirstSceneLoaded = true;
+    ScreenManager::LoadScreen("scene_Template");
+    return std::nullopt;
+}
+
+std::string StorySession::EndLine(const std::string& screen) {
+    struct Where { const char* screen; const char* lead; const char* what; };
+    static constexpr Where places[] = {
+        {"EndMenu", "The chapter is over: the story went to", "the end menu"},
+        {"MainMenu", "You left the story (your place is saved): it went to", "the main menu"},
+        {"EditorCharacter", "The story went to", "the avatar editor"},
+        {"scene_CastleFlyby", "The story went to", "the castle flyby"},
+        {"scene_OwlRibbon", "The story went to", "the owl ribbon flyby"},
+        {"scene_EditorBackground", "The story went to", "the background editor"},
+        {"SoundEditor", "The story went to", "the sound editor"},
+    };
+    for (const auto& p : places)
+        if (screen == p.screen)
+            return std::string(p.lead) + " " + p.what + " (" + screen + "), which this player doesn't have yet.";
+    return "The story went to the screen " + screen + ", which this player doesn't have yet.";
+}
+
+namespace {
+
+const Text* ShownText(Node* node) {
+    if (!node || !node->ActiveInHierarchy() || EffectiveAlpha(node) <= 0) return nullptr;
+    auto* t = node->GetComponent<Text>();
+    return t && t->IsEnabled() ? t : nullptr;
+}
+
+bool Takes(const char* path) {
+    Node* n = Engine::Find(path);
+    auto* b = n ? n->GetComponent<Button>() : nullptr;
+    return b && b->CanPress();
+}
+
+bool PanelOpen(Node* panel) {
+    auto* a = panel->GetComponent<Animator>();
+    return panel->ActiveInHierarchy() && EffectiveAlpha(panel) > 0 && a && a->HasParameter("IsOpen") && a->GetBool("IsOpen");
+}
+
+}  // namespace
+
+StageView ReadStage() {
+    StageView v;
+    v.onStoryScreen = ScreenManager::CurrentScreenName() == "scene_Template" && Engine::Find(stage_paths::kTalk);
+    if (!v.onStoryScreen) return v;
+    Node* talk = Engine::Find(stage_paths::kTalk);
+    if (auto* t = ShownText(Engine::Find(stage_paths::kChapterTitle))) v.title = t->GetText();
+    if (auto* t = ShownText(Engine::Find(stage_paths::kNamePlate))) v.namePlate = t->GetText();
+
+    // The speaker: an open actor panel, else the rig the camera shows (at its place, not parked).
+    for (const auto& child : talk->Children())
+        if (child->Name().starts_with("Actor_") && child->Name() != "Actor_Text" && PanelOpen(child.get()))
+            v.speaker = child->Name().substr(6);
+    if (v.speaker.empty())
+        if (Node* actors = Engine::Find("Actors"))
+            for (const auto& holder : actors->Children())
+                if (holder->ActiveInHierarchy() && !holder->Children().empty() && holder->localPosition.y == 0)
+                    v.speaker = holder->Name();
+
+    if (Node* box = talk->FindDeep("TextBox"))
+        if (auto* t = ShownText(box->FindChild("Text"))) {
+            v.text = t->GetText();
+            v.italic = t->IsItalic();
+            v.rightToLeft = t->alignment == TextAnchor::UpperRight || t->alignment == TextAnchor::MiddleRight ||
+                            t->alignment == TextAnchor::LowerRight;
+        }
+    if (auto* t = ShownText(Engine::Find(stage_paths::kNoteText))) v.note = t->GetText();
+    v.typing = Takes(stage_paths::kButtonEOL);
+    v.lineEnded = Takes(stage_paths::kButtonNext);
+    for (const char* panel : {"Choiceser", "ChoiceserQuest"}) {
+        Node* p = talk->FindChild(panel);
+        if (!p || !PanelOpen(p)) continue;
+        for (const auto& child : p->Children()) {
+            auto* b = child->GetComponent<Button>();
+            if (!child->Name().starts_with("Answer_") || !b || !child->ActiveInHierarchy()) continue;
+            ++v.answersOffered;
+            if (!b->CanPress() || EffectiveAlpha(child.get()) <= 0) continue;
+            Node* labelNode = child->FindChild("Text");
+            const Text* label = labelNode ? labelNode->GetComponent<Text>() : nullptr;
+            v.answers.push_back(label ? label->GetText() : child->Name());
+            v.answerPaths.push_back(child->Path());
+        }
+    }
+    return v;
+}
+
+}  // namespace dovra
