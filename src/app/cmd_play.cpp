@@ -111,7 +111,7 @@ std::string KeysLine(const StageView& v) {
     std::string keys;
     if (!v.answers.empty()) keys = "1-" + std::to_string(v.answers.size()) + " choose";
     else if (v.typing) keys = "Enter show all";
-    else if (v.lineEnded) keys = "Enter next";
+    else if (v.lineEnded && !v.text.empty()) keys = "Enter next";
     if (!keys.empty()) keys += " · ";
     return keys + "b back (home) · q save and quit";
 }
@@ -158,8 +158,9 @@ void Draw(const std::vector<std::string>& lines, const std::string& keys, int wi
     std::string out = "\x1b[H\x1b[2J";
     int room = std::max(4, height - 2);
     int first = std::max(0, static_cast<int>(lines.size()) - room);
-    for (int i = first; i < static_cast<int>(lines.size()); ++i) out += lines[i] + "\n";
+    // The dialogue sits just above the keys line, as the text box sits low on the phone.
     for (int i = static_cast<int>(lines.size()) - first; i < room; ++i) out += "\n";
+    for (int i = first; i < static_cast<int>(lines.size()); ++i) out += lines[i] + "\n";
     std::string rule;
     for (int i = 0; i < width; ++i) rule += "─";
     out += "\x1b[2m" + rule + "\x1b[0m\n " + keys;
@@ -189,8 +190,10 @@ Key Classify(char c, int& answer) {
 bool Apply(Key key, int answer, const StageView& v) {
     switch (key) {
         case Key::Advance:
+            // "next" also shows for a moment after an answer, before the response's first
+            // line is up; a key then would skip that line unread.
             if (v.typing) PressButtonAt(stage_paths::kButtonEOL);
-            else if (v.lineEnded) PressButtonAt(stage_paths::kButtonNext);
+            else if (v.lineEnded && !v.text.empty()) PressButtonAt(stage_paths::kButtonNext);
             return false;
         case Key::Answer:
             if (answer < static_cast<int>(v.answerPaths.size())) PressButtonAt(v.answerPaths[answer]);
@@ -223,7 +226,8 @@ int PlayInTerminal(StorySession& session) {
             StageView v = ReadStage();
             for (char c : term.Keys()) {
                 int answer = 0;
-                if (Apply(Classify(c, answer), answer, v)) quit = true;
+                Key key = Classify(c, answer);
+                if (Apply(key, answer, v)) quit = true;
                 v = ReadStage();
             }
             if (quit) break;
@@ -269,7 +273,9 @@ int PlayByLines(StorySession& session) {
             PressButtonAt(stage_paths::kButtonEOL);
             continue;
         }
-        bool waiting = v.lineEnded || !v.answers.empty();
+        // Answers are revealed one by one; the prompt waits for all of them.
+        bool answersShown = !v.answers.empty() && static_cast<int>(v.answers.size()) == v.answersOffered;
+        bool waiting = (v.lineEnded && !v.text.empty() && v.answersOffered == 0) || answersShown;
         bool stuck = !waiting && Time::time - quietSince > 60;
         if ((waiting && !wasWaiting) || stuck) {
             if (!v.note.empty()) std::cout << "[Note]\n" << v.note << "\n";
