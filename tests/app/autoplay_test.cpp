@@ -1,0 +1,133 @@
+// The bundled first chapter played end to end by the auto-play tester, through the program.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "../platform/run_dovra.h"
+#include "../platform/temp_folder.h"
+#include "platform/xmljson.h"
+
+namespace dovra {
+namespace {
+
+using testing::ReadAll;
+using testing::RunDovra;
+using testing::TempFolder;
+
+struct ChapterRun {
+    std::vector<Json> transcript;
+    std::map<std::string, std::string> prefs;  // key -> value, from `dovra prefs list`
+    int exitCode = -1;
+};
+
+ChapterRun AutoplayChapterOne(const TempFolder& home, const std::string& name) {
+    ChapterRun run;
+    std::string data = (home / "data").string();
+    std::string file = (home / "transcript.jsonl").string();
+    run.exitCode = RunDovra(home.path, {"--data-dir", data, "autoplay", "--name", name, "--chapter", "1",
+                                        "--transcript", file}).exitCode;
+    std::istringstream lines(ReadAll(file));
+    for (std::string line; std::getline(lines, line);) run.transcript.push_back(Json::parse(line));
+    std::istringstream rows(RunDovra(home.path, {"--data-dir", data, "prefs", "list"}).out);
+    for (std::string row; std::getline(rows, row);) {
+        auto cols = row.find('\t');
+        auto last = row.rfind('\t');
+        if (cols != std::string::npos) run.prefs[row.substr(0, cols)] = row.substr(last + 1);
+    }
+    return run;
+}
+
+std::vector<Json> Events(const ChapterRun& run, const std::string& kind) {
+    std::vector<Json> out;
+    for (const auto& e : run.transcript)
+        if (e["event"] == kind) out.push_back(e);
+    return out;
+}
+
+TEST(Autoplay, BothTestersFinishChapterOneOnTheirOwnBranch) {
+    struct Case { const char* name; int chosen; const char* nextScene; const char* branchScene; };
+    for (auto c : {Case{"SelfDrive1", 0, "3a", "scene_3a"}, Case{"SelfDrive2", 1, "3b", "scene_3b"}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder home;
+        ChapterRun run = AutoplayChapterOne(home, c.name);
+        EXPECT_EQ(run.exitCode, 0);
+        ASSERT_FALSE(run.transcript.empty());
+
+        // The run ends where the story leaves for the end menu.
+        const Json& end = run.transcript.back();
+        EXPECT_EQ(end["event"], "end");
+        EXPECT_EQ(end["reason"], "screen");
+        EXPECT_EQ(end["screen"], "EndMenu");
+        EXPECT_EQ(run.transcript.front(), Json({{"event", "screen"}, {"name", "scene_Template"}}));
+
+        // One choice, answered with the tester's answer; the lines are what the screen showed.
+        auto answers = Events(run, "answers");
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0]["question"], "What should we do first?");
+        EXPECT_EQ(answers[0]["answers"].size(), 2u);
+        auto chosen = Events(run, "chosen");
+        ASSERT_EQ(chosen.size(), 1u);
+        EXPECT_EQ(chosen[0]["index"], c.chosen);
+        bool branchPlayed = false;
+        for (const auto& line : Events(run, "line")) {
+            EXPECT_FALSE(line["text"].get<std::string>().empty());
+            EXPECT_EQ(line["text"].get<std::string>().find("****"), std::string::npos);  // names put in
+            branchPlayed |= line["scene"] == c.branchScene;
+        }
+        EXPECT_TRUE(branchPlayed);
+
+        // What the path stored: its branch, the finished chapter, the cursor on the next chapter.
+        EXPECT_EQ(run.prefs["NextScene_scene_2"], c.nextScene);
+        EXPECT_EQ(run.prefs["Finished_1"], "End");
+        EXPECT_EQ(run.prefs["currentChapter"], "1");
+        EXPECT_EQ(run.prefs["myname"], c.name);
+    }
+}
+
+TEST(Autoplay, NarratorLinesCarryTheNamePlateAndRigLinesDoNot) {
+    TempFolder home;
+    ChapterRun run = AutoplayChapterOne(home, "SelfDrive1");
+    auto lines = Events(run, "line");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["actor"], "Narator");
+    EXPECT_EQ(lines[0]["name"], "Narrator");
+    EXPECT_EQ(lines[0]["scene"], "scene_1");
+    EXPECT_EQ(lines[2]["actor"], "Me");
+    EXPECT_EQ(lines[2]["name"], "");
+    EXPECT_NE(lines[2]["text"].get<std::string>().find("Smell that"), std::string::npos);
+}
+
+TEST(Autoplay, RefusesAChapterThatCantBePlayed) {
+    TempFolder home;
+    auto run = RunDovra(home.path, {"--data-dir", (home / "data").string(), "autoplay", "--chapter", "2"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("chapter 2 can't be played yet"), std::string::npos);
+}
+
+TEST(Play, LineModePlaysFromStdinAndSavesOnQuit) {
+    TempFolder home;
+    std::string data = (home / "data").string();
+    // Two lines, then quit: the cursor is saved where the player stopped.
+    int in = open((home / "in.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_EQ(write(in, "\n\nq\n", 4), 4);
+    close(in);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open((home / "in.txt").c_str(), O_RDONLY);
+        dup2(fd, STDIN_FILENO);
+        execl("/bin/sh", "sh", "-c", (std::string(DOVRA_BINARY) + " --data-dir " + data + " play > " +
+                                      (home / "out.txt").string() + " 2>/dev/null").c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string out = ReadAll(home / "out.txt");
+    EXPECT_NE(out.find("Narrator: The ferry bumps softly"), std::string::npos);
+    EXPECT_NE(out.find("Saved."), std::string::npos);
+    auto prefs = RunDovra(home.path, {"--data-dir", data, "prefs", "list"}).out;
+    EXPECT_NE(prefs.find("currentStoryItem\tint\t1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dovra
