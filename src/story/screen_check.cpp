@@ -159,7 +159,8 @@ void CheckScreenContent(CheckReport& report) {
         LoadAnimatorController("Dovra/Animators/" + name.substr(0, name.size() - 5));
         CollectErrors(from, report, seen);
     }
-    CheckStageAssets(report);
+    // Stage assets are only looked for where there is a story screen to put them on.
+    if (Resources::Exists("Dovra/Screens/scene_Template", ".json")) CheckStageAssets(report);
 }
 
 }  // namespace dovra
