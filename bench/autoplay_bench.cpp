@@ -1,0 +1,137 @@
+// The auto-play tester playing a generated chapter of 1,000 lines and 50 choices headless on
+// the bundled story screen: the frame time of the story screen, how much faster than real
+// time the story runs, and the peak memory of the process.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "app/story_session.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/prefs.h"
+#include "platform/registry.h"
+#include "platform/resources.h"
+#include "platform/screens.h"
+#include "story/general_global_variables.h"
+#include "story/global_variables.h"
+
+using namespace dovra;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kBlocks = 50;        // one choice after each block
+constexpr int kLinesPerBlock = 19;  // plus one response line per choice: 1,000 lines
+
+std::string GeneratedScene() {
+    std::ostringstream x;
+    x << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<scene>\n";
+    for (int b = 0; b < kBlocks; ++b) {
+        x << "  <storyItem type=\"StoryLine\">\n";
+        for (int i = 0; i < kLinesPerBlock; ++i)
+            x << "    <line actor=\"" << (i % 2 ? "Mira" : "Me") << "\" emotion=\"" << (i % 3 ? "Joy" : "Neutral")
+              << "\">Line " << i << " of block " << b << ": the lamp, the key and the long way up, ****.</line>\n";
+        x << "  </storyItem>\n  <storyItem type=\"Choices\">\n"
+          << "    <question actor=\"Me\" emotion=\"Neutral\">Which way now, ++++?</question>\n"
+          << "    <storyItem index=\"0\"><line actor=\"Mira\" emotion=\"Joy\">Up the stair it is.</line></storyItem>\n"
+          << "    <storyItem index=\"1\"><line actor=\"Mira\" emotion=\"Sad\">Down to the harbour, then.</line></storyItem>\n"
+          << "    <answer idResponse=\"0\">Up.</answer>\n    <answer idResponse=\"1\">Down.</answer>\n"
+          << "  </storyItem>\n";
+    }
+    x << "</scene>\n";
+    return x.str();
+}
+
+// A copy of the bundled content whose first chapter is the one generated scene.
+fs::path MakeContent() {
+    fs::path root = fs::temp_directory_path() / ("dovra-autoplay-bench-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::copy(DOVRA_DEFAULT_CONTENT, root, fs::copy_options::recursive);
+    fs::path book = root / "Dovra/XML/StoryBook.xml";
+    std::ifstream in(book);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Chapter 1 keeps only its first scene.
+    size_t from = text.find("<scene name=\"scene_2\"");
+    size_t to = text.find("</chapter>", from);
+    text.erase(from, to - from);
+    std::ofstream(book, std::ios::trunc) << text;
+    std::ofstream(root / "Dovra/XML/1/_usa/scene_1.xml", std::ios::trunc) << GeneratedScene();
+    return root;
+}
+
+long PeakRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+void BM_AutoplayGeneratedChapter(benchmark::State& state) {
+    fs::path content = MakeContent();
+    fs::path data = content / "data";
+    fs::create_directories(data);
+    double storyFrameSeconds = 0, simulated = 0, wall = 0;
+    int64_t storyFrames = 0, lines = 0;
+    for (auto _ : state) {
+        Engine::Reset();
+        ScreenManager::Reset();
+        Resources::Reset();
+        Log::Reset();
+        Log::SetStderr(Log::StderrMode::Off);
+        GlobalVariables::ResetForTests();
+        GeneralGlobalVariables::ResetForTests();
+        Resources::SetContentRoot(content);
+        DataFolder::Set(data);
+        Prefs::OpenInMemory();
+        StorySession session;
+        if (session.Enter(1, "SelfDrive1")) {
+            state.SkipWithError("chapter can't be entered");
+            return;
+        }
+        auto start = std::chrono::steady_clock::now();
+        bool speedSet = false;
+        double lastChange = 0;
+        std::string lastText;
+        while (!session.Ended() && Time::time - lastChange < 30) {
+            bool onStory = ScreenManager::CurrentScreenName() == "scene_Template";
+            auto t0 = std::chrono::steady_clock::now();
+            Engine::Step();
+            if (onStory) {
+                storyFrameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                ++storyFrames;
+            }
+            if (!speedSet)
+                if (Node* canvas = Engine::Find("Canvas"))
+                    if (Component* menus = canvas->GetComponent("MenuManager")) {
+                        ComponentRegistry::Invoke(*menus, "SetSpeed", OpArg::Float(2));
+                        speedSet = true;
+                    }
+            StageView v = ReadStage();
+            if (v.text != lastText) {
+                lastText = v.text;
+                lastChange = Time::time;
+                if (v.lineEnded) ++lines;
+            }
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        simulated += Time::time;
+        if (!session.Ended()) state.SkipWithError("the tester stopped before the end of the chapter");
+    }
+    state.counters["story_frame_us"] = storyFrames ? storyFrameSeconds / storyFrames * 1e6 : 0;
+    state.counters["sim_to_wall"] = wall > 0 ? simulated / wall : 0;
+    state.counters["simulated_s"] = simulated / state.iterations();
+    state.counters["frames"] = static_cast<double>(storyFrames) / state.iterations();
+    state.counters["peak_rss_MB"] = PeakRssKb() / 1024.0;
+    fs::remove_all(content);
+}
+BENCHMARK(BM_AutoplayGeneratedChapter)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
