@@ -117,9 +117,11 @@ int RunAutoplay(CommandContext& ctx, const Options& o) {
         StageView v = ReadStage();
         if (v.onStoryScreen) {
             Cursor c = ReadCursor();
-            // A line has ended when "next" takes a tap and its text is on the box (just after
-            // an answer, "next" shows before the response's first line has been put up).
-            if (v.lineEnded && !v.typing && !v.text.empty() && v.answers.empty() && (!lastLine || !(*lastLine == c))) {
+            // A line has ended when "next" takes a tap, its text is on the box and its speaker
+            // is in view (just after an answer, "next" shows before the response's first line
+            // has been put up; the tester may end a line before its panel has opened).
+            if (v.lineEnded && !v.typing && !v.text.empty() && !v.speaker.empty() && v.answers.empty() &&
+                (!lastLine || !(*lastLine == c))) {
                 lastLine = c;
                 out.Write({{"event", "line"}, {"chapter", c.chapter}, {"scene", c.sceneName}, {"item", c.item},
                            {"line", c.line}, {"actor", v.speaker}, {"name", v.namePlate}, {"text", v.text}});

@@ -162,9 +162,13 @@ bool Button::CanPress() const {
 
 bool Button::Press() {
     if (!CanPress()) return false;
+    InvokeClick();
+    return true;
+}
+
+void Button::InvokeClick() {
     onClick.Invoke(Where(*this, "onClick"), GetNode(), OpArg::None());
     clickListeners.Call();
-    return true;
 }
 
 void Button::SetPersistentListenerState(int index, bool on) {

@@ -140,6 +140,9 @@ public:
     // the runtime ones. False when the button didn't take the press.
     bool Press();
     bool CanPress() const;
+    // Runs the click handlers as Press does, but without the tap's checks: for code that
+    // performs a button's click actions while the button may be hidden (a line still typing).
+    void InvokeClick();
 
     void LoadContent(const Json& data, LoadContext& ctx) override { onClick.Read(data, "onClick", ctx); }
 };

@@ -212,11 +212,10 @@ void ActionManager::ScreenDetour(const char* markerKey, const char* buttonPath) 
         Button* button = node ? node->GetComponent<Button>() : nullptr;
         // The handlers run whether or not the button is shown: the line's own typing
         // has just hidden "ButtonNext".
-        if (button) {
-            button->onClick.Invoke(node->Path() + " onClick", node, OpArg::None());
-            button->clickListeners.Call();
-        } else
-            Log::Error("Nema dugmeta : Canvas/" + path);
+        if (button)
+            button->InvokeClick();
+        else
+            Log::Error("No button Canvas/" + path + " for a screen detour");
     };
     if (Prefs::HasKey(markerKey)) {
         press("Panel/Talk/ButtonNext");

@@ -21,9 +21,7 @@ TextBox* TextBoxOf(StoryManager* storyManager) { return storyManager ? storyMana
 // line may still be typing, with "ButtonNext" hidden, when an animation ends).
 void PressAt(Node* button) {
     auto* b = button ? button->GetComponent<Button>() : nullptr;
-    if (!b) return;
-    b->onClick.Invoke(button->Path() + ": Button: onClick", button, OpArg::None());
-    b->clickListeners.Call();
+    if (b) b->InvokeClick();
 }
 
 }  // namespace

@@ -23,8 +23,10 @@ Button* ButtonAt(Node* root, std::string_view path) {
     return node ? node->GetComponent<Button>() : nullptr;
 }
 
+// The tester performs the button's click actions as the story's own code would, also while
+// the button is still hidden (the line's panel may not have opened yet).
 void Click(Button* button) {
-    if (button) button->Press();
+    if (button) button->InvokeClick();
 }
 }  // namespace
 
