@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -116,10 +117,53 @@ std::string KeysLine(const StageView& v) {
     return keys + "b back (home) · q save and quit";
 }
 
+// Lines already read, shown dimmed above the current one so the player keeps the thread.
+struct ReadLine {
+    std::string label, text;
+    bool rightToLeft = false;
+    bool operator==(const ReadLine&) const = default;
+};
+
+class History {
+public:
+    // Called every frame: a line that has ended goes to the history once the box moves on.
+    void Follow(const StageView& v) {
+        if (v.lineEnded && !v.typing && !v.text.empty() && v.answers.empty()) {
+            ended = ReadLine{SpeakerLabel(v), v.text, v.rightToLeft};
+        } else if (ended && v.text != ended->text) {
+            if (lines.empty() || !(lines.back() == *ended)) lines.push_back(*ended);
+            if (lines.size() > 12) lines.erase(lines.begin());
+            ended.reset();
+        }
+    }
+    const std::vector<ReadLine>& Lines() const { return lines; }
+
+private:
+    std::optional<ReadLine> ended;
+    std::vector<ReadLine> lines;
+};
+
+void AddDialogue(std::vector<std::string>& lines, const std::string& label, const std::string& text, bool italic,
+                 bool rightToLeft, bool dim, int width) {
+    size_t inner = static_cast<size_t>(width) - 6;
+    const char* on = dim ? "\x1b[2m" : "";
+    const char* off = dim ? "\x1b[0m" : "";
+    lines.push_back(label.empty() ? "" : std::string("  ") + (dim ? on : "\x1b[1m") + label + "\x1b[0m");
+    for (const auto& l : Wrap(text, inner)) {
+        size_t len = CodePointCount(l);
+        std::string shown = italic ? "\x1b[3m" + l + "\x1b[0m" : on + l + off;
+        lines.push_back(rightToLeft ? Pad(width - 2 - std::min(len, inner)) + shown : "    " + shown);
+    }
+}
+
 // The whole screen as lines, for a terminal `width` columns wide.
-std::vector<std::string> Compose(const StageView& v, int width) {
+std::vector<std::string> Compose(const StageView& v, const History& history, int width) {
     std::vector<std::string> lines;
     size_t inner = static_cast<size_t>(width) - 6;
+    for (const auto& read : history.Lines()) {
+        lines.push_back("");
+        AddDialogue(lines, read.label, read.text, false, read.rightToLeft, true, width);
+    }
     lines.push_back("");
     if (!v.title.empty()) {
         for (const auto& l : Wrap(v.title, inner)) {
@@ -135,14 +179,7 @@ std::vector<std::string> Compose(const StageView& v, int width) {
         lines.push_back("");
     }
     std::string label = SpeakerLabel(v);
-    if (!v.text.empty() || !label.empty()) {
-        lines.push_back(label.empty() ? "" : "  \x1b[1m" + label + "\x1b[0m");
-        for (const auto& l : Wrap(v.text, inner)) {
-            size_t len = CodePointCount(l);
-            std::string shown = v.italic ? "\x1b[3m" + l + "\x1b[0m" : l;
-            lines.push_back(v.rightToLeft ? Pad(width - 2 - std::min(len, inner)) + shown : "    " + shown);
-        }
-    }
+    if (!v.text.empty() || !label.empty()) AddDialogue(lines, label, v.text, v.italic, v.rightToLeft, false, width);
     if (!v.answers.empty()) {
         lines.push_back("");
         for (size_t i = 0; i < v.answers.size(); ++i) {
@@ -222,6 +259,7 @@ int PlayInTerminal(StorySession& session) {
         const auto frame = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(Time::frameTime));
         auto next = clock::now();
         std::string last;
+        History history;
         while (!quit && !stopRequested) {
             StageView v = ReadStage();
             for (char c : term.Keys()) {
@@ -235,7 +273,8 @@ int PlayInTerminal(StorySession& session) {
             if (session.Ended()) break;
             int width = TerminalWidth(), height = TerminalHeight();
             v = ReadStage();
-            auto lines = Compose(v, width);
+            history.Follow(v);
+            auto lines = Compose(v, history, width);
             std::string keys = KeysLine(v);
             std::string key = std::to_string(width) + "x" + std::to_string(height) + keys;
             for (const auto& l : lines) key += l + "\n";
