@@ -46,7 +46,7 @@ void Component::StartRoutine(std::string name, Routine routine) {
     state->current = state->root;
     RoutineState* raw = state.get();
     routines.push_back(std::move(state));
-    // Like the engine it stands for, a routine runs at once up to its first wait.
+    // A routine runs at once up to its first wait: the caller sees its first step done.
     ResumeRoutine(*raw);
     if (raw->finished) {
         auto it = std::find_if(routines.begin(), routines.end(), [raw](auto& s) { return s.get() == raw; });

@@ -40,7 +40,7 @@ public:
     Scene* OwnerScene() const;
 
     // Activity. Deactivating a node stops the timed routines of every component that goes
-    // inactive with it, as the engine this layer stands for does.
+    // inactive with it: screen content relies on hiding a panel to stop its timed work.
     bool ActiveSelf() const { return activeSelf; }
     bool ActiveInHierarchy() const;
     void SetActive(bool active);
