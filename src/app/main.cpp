@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "app/process_state.h"
 
 int main(int argc, char** argv) {
     using namespace dovra;
@@ -39,5 +40,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return UsageError(std::string(e.what()) + " (see dovra --help)");
     }
+    // Screens are torn down here, while every service their objects use still exists.
+    dovra::ResetProcessState();
     return ctx.exitCode;
 }

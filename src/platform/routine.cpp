@@ -12,9 +12,10 @@ using LiveEntry = LiveRoutine;
 uint64_t removals = 0;
 // Sorted by id (ids only grow, so a new state goes last): routines resume in the order they
 // were started, and a lookup is a binary search. The engine walks this twice a frame.
+// Never destroyed: screens torn down during process exit still unregister their routines.
 std::vector<LiveEntry>& LiveRoutines() {
-    static std::vector<LiveEntry> live;
-    return live;
+    static auto* live = new std::vector<LiveEntry>();
+    return *live;
 }
 std::vector<LiveEntry>::iterator FindLive(uint64_t id) {
     auto& live = LiveRoutines();
@@ -29,8 +30,8 @@ void EraseLive(uint64_t id) {
 }
 // States released while their routine was running; freed once it has suspended.
 std::vector<std::unique_ptr<RoutineState>>& Parked() {
-    static std::vector<std::unique_ptr<RoutineState>> parked;
-    return parked;
+    static auto* parked = new std::vector<std::unique_ptr<RoutineState>>();
+    return *parked;
 }
 }  // namespace
 
