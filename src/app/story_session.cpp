@@ -1,5 +1,7 @@
 #include "app/story_session.h"
 
+#include "i18n/language_manager.h"
+
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/node.h"
@@ -23,6 +25,9 @@ StorySession::~StorySession() { ScreenManager::Unsubscribe(subscription); }
 
 std::optional<std::string> StorySession::Enter(int chapter, const std::string& playerName) {
     GeneralGlobalVariables::SetStoryShop();
+    // The main menu's language start-up makes the stored story language the screen
+    // language too; this front end starts without that menu.
+    LanguageManager::chosenLanguage = GeneralGlobalVariables::strMyLanguage;
     GlobalVariables::SetStoryBook();
     if (!playerName.empty()) GlobalVariables::SetMyName(playerName);
     StoryBook* book = GlobalVariables::storyBook.get();
@@ -32,10 +37,17 @@ std::optional<std::string> StorySession::Enter(int chapter, const std::string& p
     if (index < 0 || index >= count)
         return chapter > 0 ? "there is no chapter " + std::to_string(chapter) + " (the story has " +
                                  std::to_string(count) + ")"
-                           : "the saved story is past its last chapter";
+                           : "the story is over: every chapter has been played (play one again with --chapter N)";
     const StoryChapter& c = book->listChapter[index];
-    if (c.state != GlobalEnum::ChapterStatus::Unlock || c.listStoryScene.empty())
-        return "chapter " + std::to_string(index + 1) + " can't be played yet (finish the chapters before it)";
+    if (c.state != GlobalEnum::ChapterStatus::Unlock || c.listStoryScene.empty()) {
+        std::string open;
+        for (int i = 0; i < count; ++i)
+            if (book->listChapter[i].state == GlobalEnum::ChapterStatus::Unlock && !book->listChapter[i].listStoryScene.empty())
+                open += (open.empty() ? "" : ", ") + std::to_string(i + 1);
+        return "chapter " + std::to_string(index + 1) +
+               " can't be played yet: a chapter opens from the end menu of the one before it, which this player "
+               "doesn't have yet" + (open.empty() ? std::string() : " (open chapters: " + open + "; use --chapter N)");
+    }
     GlobalVariables::SetChapterStory(index);
     // The main menu would be the first screen of a run; this front end starts on the story.
     GlobalVariables::isFirstSceneLoaded = true;
