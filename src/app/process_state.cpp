@@ -1,5 +1,6 @@
 #include "app/process_state.h"
 
+#include "actors/actor_control.h"
 #include "i18n/language_manager.h"
 #include "platform/animator.h"
 #include "platform/audio.h"
@@ -29,6 +30,7 @@ void ResetProcessState() {
     GlobalVariables::ResetForTests();
     GeneralGlobalVariables::ResetForTests();
     LanguageManager::ResetForTests();
+    ActorControl::tempTestActor = nullptr;
     Log::Reset();
 }
 

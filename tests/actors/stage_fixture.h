@@ -31,23 +31,11 @@ protected:
 
     void SetUp() override {
         StoryWorld::SetUp();
-        Engine::Reset();
-        ScreenManager::Reset();
-        ScreenLoader::Reset();
-        LanguageManager::ResetForTests();
-        ActorControl::tempTestActor = nullptr;
         Resources::SetContentRoot(kActorsFixture);
         GlobalVariables::isFirstSceneLoaded = true;
         GlobalVariables::strAnimActor = "none";
         GlobalVariables::strMyName = "Petra";
         BuildBook();
-    }
-    void TearDown() override {
-        Engine::Reset();
-        ScreenManager::Reset();
-        ScreenLoader::Reset();
-        ActorControl::tempTestActor = nullptr;
-        StoryWorld::TearDown();
     }
 
     static ActorData Actor(const std::string& name, bool rig, bool textOnMe, std::string texture = "actors") {

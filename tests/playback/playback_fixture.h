@@ -36,19 +36,8 @@ protected:
 
     void SetUp() override {
         StoryWorld::SetUp();
-        Engine::Reset();
-        ScreenManager::Reset();
-        LanguageManager::ResetForTests();
-        AppInput::Reset();
-        ResetDevice();
         Resources::SetContentRoot(kPlaybackFixture);
         GlobalVariables::isFirstSceneLoaded = true;
-    }
-    void TearDown() override {
-        Engine::Reset();
-        ScreenManager::Reset();
-        ResetDevice();
-        StoryWorld::TearDown();
     }
 
     static void AddPanelAnimator(Node* node) {

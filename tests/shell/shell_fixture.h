@@ -18,18 +18,7 @@ class ShellWorld : public StoryWorld {
 protected:
     void SetUp() override {
         StoryWorld::SetUp();
-        Engine::Reset();
-        ScreenManager::Reset();
         Resources::SetContentRoot(kShellFixture);
-        LanguageManager::ResetForTests();
-        AppInput::Reset();
-        ResetDevice();
-    }
-    void TearDown() override {
-        Engine::Reset();
-        ScreenManager::Reset();
-        ResetDevice();
-        StoryWorld::TearDown();
     }
 
     // Loads a screen and runs its first frame (set-up at the load, start in the frame after).

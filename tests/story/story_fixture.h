@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../platform/temp_folder.h"
+#include "app/process_state.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -28,21 +29,15 @@ protected:
     TempFolder temp;
 
     void SetUp() override {
-        Log::Reset();
+        ResetProcessState();
         Log::SetStderr(Log::StderrMode::Off);
         Prefs::OpenInMemory();
-        GlobalVariables::ResetForTests();
-        GeneralGlobalVariables::ResetForTests();
         DataFolder::Set(temp / "data");
         Resources::SetContentRoot(kStoryFixture);
         GeneralGlobalVariables::strMyLanguage = "_eng";
     }
     void TearDown() override {
-        GlobalVariables::ResetForTests();
-        GeneralGlobalVariables::ResetForTests();
-        Resources::Reset();
-        Prefs::Close();
-        Log::Reset();
+        ResetProcessState();
         Log::SetStderr(Log::StderrMode::Off);
     }
 
