@@ -146,8 +146,10 @@ int RunAutoplay(CommandContext& ctx, const Options& o) {
     AppInput::SetPaused(true);
     OrderedJson end = {{"event", "end"}, {"reason", reason}, {"t", Time::time}};
     if (reason == "screen") end["screen"] = session.MissingScreen();
+    if (reason == "screen" && session.Broken()) reason = "broken screen";
+    end["reason"] = reason;
     out.Write(end);
-    if (reason == "screen") std::cout << StorySession::EndLine(session.MissingScreen()) << '\n';
+    if (reason == "screen" || reason == "broken screen") std::cout << session.EndLine() << '\n';
     else if (reason == "idle")
         std::cout << "The story stopped: nothing was pressed for " << o.idleSeconds << " simulated seconds.\n";
     else std::cout << "The story was still going after " << o.maxSeconds << " simulated seconds.\n";

@@ -246,7 +246,7 @@ bool Apply(Key key, int answer, const StageView& v) {
 void SaveAsPaused() { AppInput::SetPaused(true); }
 
 std::string Farewell(const StorySession& session, bool quit) {
-    if (session.Ended()) return StorySession::EndLine(session.MissingScreen());
+    if (session.Ended()) return session.EndLine();
     if (quit) return "Saved. Run dovra play again to go on from this line.";
     return "";
 }
@@ -292,7 +292,7 @@ int PlayInTerminal(StorySession& session) {
     SaveAsPaused();
     std::string bye = Farewell(session, quit || stopRequested);
     if (!bye.empty()) std::cout << bye << '\n';
-    return 0;
+    return session.Broken() ? 1 : 0;
 }
 
 // Line mode for pipes and files: each line is shown whole once it has been put up, and a
@@ -345,7 +345,7 @@ int PlayByLines(StorySession& session) {
     SaveAsPaused();
     std::string bye = Farewell(session, quit || stopRequested);
     if (!bye.empty()) std::cout << bye << '\n';
-    return 0;
+    return session.Broken() ? 1 : 0;
 }
 
 }  // namespace

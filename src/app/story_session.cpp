@@ -5,6 +5,7 @@
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/node.h"
+#include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/screens.h"
 #include "platform/widgets.h"
@@ -16,8 +17,14 @@ namespace dovra {
 
 StorySession::StorySession() {
     subscription = ScreenManager::OnScreenLoaded([this](const std::string& name, bool ok) {
-        if (ok) loaded.push_back(name);
-        else if (missing.empty()) missing = name;
+        if (ok) {
+            loaded.push_back(name);
+        } else if (missing.empty()) {
+            missing = name;
+            // A screen whose file is there failed to build: a content fault, not a screen
+            // this program lacks.
+            if (Resources::Exists("Dovra/Screens/" + name, ".json")) loadError = ScreenManager::LastLoadError();
+        }
     });
 }
 
@@ -53,6 +60,11 @@ std::optional<std::string> StorySession::Enter(int chapter, const std::string& p
     GlobalVariables::isFirstSceneLoaded = true;
     ScreenManager::LoadScreen("scene_Template");
     return std::nullopt;
+}
+
+std::string StorySession::EndLine() const {
+    if (Broken()) return "The screen " + missing + " couldn't be built (" + loadError + "); run dovra check.";
+    return EndLine(missing);
 }
 
 std::string StorySession::EndLine(const std::string& screen) {

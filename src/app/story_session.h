@@ -38,6 +38,10 @@ public:
     // Set when the story asked for a screen this program doesn't have yet.
     const std::string& MissingScreen() const { return missing; }
     bool Ended() const { return !missing.empty(); }
+    // True when the screen that ended the run exists but couldn't be built (a content fault).
+    bool Broken() const { return !loadError.empty(); }
+    // The line a front end ends with when the story left for a screen it can't show.
+    std::string EndLine() const;
     // "The chapter is over: the story went to the end menu (EndMenu), which this player
     // doesn't have yet."
     static std::string EndLine(const std::string& screen);
@@ -46,6 +50,7 @@ private:
     int subscription = -1;
     std::vector<std::string> loaded;
     std::string missing;
+    std::string loadError;
 };
 
 // What the story screen shows now.

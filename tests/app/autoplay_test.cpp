@@ -1,6 +1,8 @@
 // The bundled first chapter played end to end by the auto-play tester, through the program.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -103,6 +105,19 @@ TEST(Autoplay, RefusesAChapterThatCantBePlayed) {
     auto run = RunDovra(home.path, {"--data-dir", (home / "data").string(), "autoplay", "--chapter", "2"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("chapter 2 can't be played yet"), std::string::npos);
+}
+
+// A story screen that can't be built ends the run with a clear line naming the file and
+// the byte of the fault, and a failing status; it is never taken for a screen not built yet.
+TEST(Autoplay, BrokenStoryScreenEndsTheRunWithTheFault) {
+    TempFolder home;
+    std::filesystem::copy(DOVRA_DEFAULT_CONTENT, home / "content", std::filesystem::copy_options::recursive);
+    std::ofstream(home / "content/Dovra/Screens/scene_Template.json") << R"({"roots": [{"name": "Canvas", )";
+    auto run = RunDovra(home.path, {"--content", (home / "content").string(), "--data-dir",
+                                    (home / "data").string(), "autoplay"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("The screen scene_Template couldn't be built"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("JSON error at byte 30"), std::string::npos) << run.out;
 }
 
 TEST(Play, LineModePlaysFromStdinAndSavesOnQuit) {
