@@ -5,5 +5,6 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     dovra::Log::SetStderr(dovra::Log::StderrMode::Off);
+    dovra::Log::SetCapture(true);
     return RUN_ALL_TESTS();
 }

@@ -191,7 +191,7 @@ void Print(const OrderedJson& json) {
 }
 
 // 0 when nothing went wrong since `errorsBefore`, 1 when error lines were logged.
-int StatusSince(int errorsBefore) { return Log::CountErrors() > errorsBefore ? 1 : 0; }
+int StatusSince(int64_t errorsBefore) { return Log::ErrorCount() > errorsBefore ? 1 : 0; }
 
 }  // namespace
 
@@ -203,7 +203,7 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
         "book", "The story book as the main menu builds it, with the saved progress of the data folder");
     book->callback([&ctx] {
         if (!ctx.Prepare()) return;
-        int errors = Log::CountErrors();
+        int64_t errors = Log::ErrorCount();
         Print(BookJson(BuildBook()));
         ctx.exitCode = StatusSince(errors);
     });
@@ -218,7 +218,7 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
         if (!ParseInt(chapterArg, chapterIndex) || chapterIndex < 0)
             return void(ctx.exitCode = UsageError("CHAPTER must be a 0-based chapter position, not \"" + chapterArg + "\""));
         if (!ctx.Prepare()) return;
-        int errors = Log::CountErrors();
+        int64_t errors = Log::ErrorCount();
         StoryBook& story = BuildBook();
         if (static_cast<size_t>(chapterIndex) >= story.listChapter.size())
             return void(ctx.exitCode = UsageError("no chapter at position " + chapterArg + " (the story has " +
@@ -245,7 +245,7 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
         "next", "Where the story goes from the saved cursor: the chapter's start scene and the scene after the current one");
     next->callback([&ctx] {
         if (!ctx.Prepare()) return;
-        int errors = Log::CountErrors();
+        int64_t errors = Log::ErrorCount();
         StoryBook& story = BuildBook();
         story.GetCurrentScene();
         Print({{"GetStartScene", GlobalVariables::GetStartScene()}, {"GetNextScene", GlobalVariables::GetNextScene()}});

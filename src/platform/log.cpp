@@ -9,6 +9,9 @@ namespace {
 Log::StderrMode stderrMode = Log::StderrMode::Errors;
 std::ofstream logFile;
 std::vector<LogLine> captured;
+bool capturing = false;
+int64_t errorCount = 0;
+std::string lastError;
 
 const char* LevelWord(LogLevel level) { return level == LogLevel::Error ? "ERROR" : "INFO"; }
 }  // namespace
@@ -17,7 +20,11 @@ void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
 void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
 
 void Log::Write(LogLevel level, std::string_view message) {
-    captured.push_back({level, std::string(message)});
+    if (level == LogLevel::Error) {
+        ++errorCount;
+        lastError.assign(message);
+    }
+    if (capturing) captured.push_back({level, std::string(message)});
     if (logFile.is_open()) {
         logFile << LevelWord(level) << ' ' << message << '\n';
         logFile.flush();
@@ -38,6 +45,10 @@ void Log::CloseFile() {
     if (logFile.is_open()) logFile.close();
 }
 
+void Log::SetCapture(bool on) { capturing = on; }
+bool Log::IsCapturing() { return capturing; }
+int64_t Log::ErrorCount() { return errorCount; }
+const std::string& Log::LastError() { return lastError; }
 const std::vector<LogLine>& Log::Captured() { return captured; }
 void Log::ClearCapture() { captured.clear(); }
 
@@ -61,6 +72,8 @@ int Log::CountErrors() {
 
 void Log::Reset() {
     captured.clear();
+    errorCount = 0;
+    lastError.clear();
     CloseFile();
     stderrMode = StderrMode::Errors;
 }

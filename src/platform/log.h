@@ -1,6 +1,7 @@
 #pragma once
 // Plain-text logging at two levels. The messages are the exact texts the behaviour names;
 // sinks are stderr, a file and an in-memory capture used by tests.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,14 +28,22 @@ public:
     static bool OpenFile(const std::string& path);
     static void CloseFile();
 
-    // In-memory capture: every line since the last ClearCapture.
+    // In-memory capture (off unless switched on; the test suite switches it on): every line
+    // since the last ClearCapture. A long run of the program keeps nothing in memory.
+    static void SetCapture(bool on);
+    static bool IsCapturing();
+    // Kept whatever the sinks: error lines written since the process started (or Reset), and
+    // the last of them, so callers can tell whether an operation reported a fault.
+    static int64_t ErrorCount();
+    static const std::string& LastError();
     static const std::vector<LogLine>& Captured();
     static void ClearCapture();
     static bool HasLine(std::string_view message);   // exact match, any level
     static bool HasError(std::string_view message);  // exact match, error level
     static int CountErrors();
 
-    // Back to process start: capture cleared, file closed, stderr at errors only.
+    // Back to process start: capture cleared (capturing stays as set), file closed, stderr
+    // at errors only.
     static void Reset();
 };
 

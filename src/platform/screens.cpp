@@ -66,17 +66,13 @@ void Tick() {
                 p.op->progress = 0.9f * static_cast<float>(total - p.framesLeft) / static_cast<float>(total);
                 if (p.framesLeft > 0) break;
             }
-            size_t logMark = Log::Captured().size();
+            int64_t errorsBefore = Log::ErrorCount();
             p.scene = ScreenLoader::BuildScreen(p.op->name);
             p.built = true;
             if (!p.scene) {
-                std::string error = "Screen \"" + p.op->name + "\" could not be loaded";
-                const auto& lines = Log::Captured();
-                for (size_t i = lines.size(); i > logMark; --i)
-                    if (lines[i - 1].level == LogLevel::Error) {
-                        error = lines[i - 1].message;
-                        break;
-                    }
+                std::string error = Log::ErrorCount() > errorsBefore
+                                        ? Log::LastError()
+                                        : "Screen \"" + p.op->name + "\" could not be loaded";
                 Fail(p, error);
                 queue.pop_front();
                 continue;

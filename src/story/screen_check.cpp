@@ -133,6 +133,16 @@ void ListPrefabs(const std::string& folder, std::vector<std::string>& out) {
 }  // namespace
 
 void CheckScreenContent(CheckReport& report) {
+    // The loaders report faults as log lines; collect them for the length of the check.
+    bool wasCapturing = Log::IsCapturing();
+    Log::SetCapture(true);
+    struct Restore {
+        bool on;
+        ~Restore() {
+            Log::SetCapture(on);
+            if (!on) Log::ClearCapture();
+        }
+    } restore{wasCapturing};
     std::set<std::string> seen;
     // Screens that exist as files; a listed screen without one is not built yet.
     for (const auto& name : ScreenManager::ScreenNames()) {

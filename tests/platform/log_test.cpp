@@ -81,3 +81,21 @@ TEST_F(LogTest, ProgramLogFileOption) {
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
 }
+
+// A long run keeps no log lines in memory: the capture is off unless switched on, while the
+// error count and the last error, which callers use to tell a failed operation, still follow.
+TEST_F(LogTest, WithoutCaptureNothingIsKeptButErrorsAreCounted) {
+    Log::SetCapture(false);
+    Log::Info("ordinary");
+    Log::Error("first fault");
+    Log::Error("second fault");
+    EXPECT_TRUE(Log::Captured().empty());
+    EXPECT_EQ(Log::ErrorCount(), 2);
+    EXPECT_EQ(Log::LastError(), "second fault");
+    Log::SetCapture(true);
+    Log::Error("seen");
+    EXPECT_TRUE(Log::HasError("seen"));
+    Log::Reset();
+    EXPECT_EQ(Log::ErrorCount(), 0);
+    EXPECT_TRUE(Log::IsCapturing());  // Reset leaves the capture switch as it was
+}
