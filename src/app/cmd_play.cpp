@@ -350,10 +350,10 @@ int PlayByLines(StorySession& session) {
 
 }  // namespace
 
-int RunPlay(CommandContext& ctx, int chapter) {
+int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName) {
     if (!ctx.Prepare()) return ctx.exitCode;
     StorySession session;
-    if (auto error = session.Enter(chapter)) return UsageError(*error);
+    if (auto error = session.Enter(chapter, playerName)) return UsageError(*error);
     struct sigaction sa{};
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
@@ -370,9 +370,19 @@ void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
                                    "Play the story in the terminal (the default): Enter next, 1-4 answer,\n"
                                    "b or Esc back, q save and quit");
     static int chapter = 0;
+    static std::string name;
     cmd->add_option("--chapter", chapter, "Chapter to play, from 1 (default: the saved chapter)")
         ->check(CLI::PositiveNumber);
-    cmd->callback([&ctx] { ctx.exitCode = RunPlay(ctx, chapter); });
+    cmd->add_option("--name", name,
+                    "Your name in the story, stored as the name panel would (default: the saved name, "
+                    "\"Player\" at first)");
+    cmd->callback([&ctx] {
+        if (!name.empty() && Trim(name).empty()) {
+            ctx.exitCode = UsageError("--name needs at least one visible character");
+            return;
+        }
+        ctx.exitCode = RunPlay(ctx, chapter, name);
+    });
 }
 
 }  // namespace dovra

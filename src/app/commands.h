@@ -30,6 +30,6 @@ void AddAutoplayCommand(CLI::App& app, CommandContext& ctx);
 
 // `dovra play`, also what `dovra` with no subcommand does: plays chapter `chapter` (from 1;
 // 0 for the saved chapter) in the terminal.
-int RunPlay(CommandContext& ctx, int chapter);
+int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName = "");
 
 }  // namespace dovra
