@@ -131,7 +131,7 @@ TEST(Play, LineModePlaysFromStdinAndSavesOnQuit) {
     if (pid == 0) {
         int fd = open((home / "in.txt").c_str(), O_RDONLY);
         dup2(fd, STDIN_FILENO);
-        execl("/bin/sh", "sh", "-c", (std::string(DOVRA_BINARY) + " --data-dir " + data + " play > " +
+        execl("/bin/sh", "sh", "-c", (std::string(DOVRA_BINARY) + " --data-dir " + data + " play --name Lena > " +
                                       (home / "out.txt").string() + " 2>/dev/null").c_str(), nullptr);
         _exit(127);
     }
@@ -142,6 +142,9 @@ TEST(Play, LineModePlaysFromStdinAndSavesOnQuit) {
     EXPECT_NE(out.find("Saved."), std::string::npos);
     auto prefs = RunDovra(home.path, {"--data-dir", data, "prefs", "list"}).out;
     EXPECT_NE(prefs.find("currentStoryItem\tint\t1"), std::string::npos);
+    // The name given on the command line is the player's name in the story, and stays.
+    EXPECT_NE(out.find("Lena steps onto"), std::string::npos);
+    EXPECT_NE(prefs.find("myname\ttext\tLena"), std::string::npos);
 }
 
 }  // namespace
