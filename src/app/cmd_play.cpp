@@ -299,7 +299,7 @@ int PlayInTerminal(StorySession& session) {
 // line of input answers each prompt (empty: next, 1-4: an answer, b: back, q: quit).
 int PlayByLines(StorySession& session) {
     bool wasWaiting = false;
-    std::string title;
+    std::string title, lastShown;
     double quietSince = Time::time;
     bool quit = false;
     while (!quit && !stopRequested) {
@@ -317,11 +317,17 @@ int PlayByLines(StorySession& session) {
         bool waiting = (v.lineEnded && !v.text.empty() && v.answersOffered == 0) || answersShown;
         bool stuck = !waiting && Time::time - quietSince > 60;
         if ((waiting && !wasWaiting) || stuck) {
-            if (!v.note.empty()) std::cout << "[Note]\n" << v.note << "\n";
             std::string label = SpeakerLabel(v);
             std::string text = Join(Wrap(v.text, 74), "\n");
-            if (!text.empty()) std::cout << "\n" << (label.empty() ? "" : label + ": ") << text << "\n";
-            for (size_t i = 0; i < v.answers.size(); ++i) std::cout << "  " << i + 1 << ") " << v.answers[i] << "\n";
+            // A key that changed nothing (an answer number on a plain line) only asks again.
+            std::string shown = v.note + '\x1f' + label + '\x1f' + text + '\x1f' + Join(v.answers, "\x1f");
+            if (shown != lastShown) {
+                if (!v.note.empty()) std::cout << "[Note]\n" << v.note << "\n";
+                if (!text.empty()) std::cout << "\n" << (label.empty() ? "" : label + ": ") << text << "\n";
+                for (size_t i = 0; i < v.answers.size(); ++i)
+                    std::cout << "  " << i + 1 << ") " << v.answers[i] << "\n";
+                lastShown = shown;
+            }
             if (stuck) std::cout << "(nothing more happens here)\n";
             std::cout << (v.answers.empty() ? "[Enter] next, b back, q quit> " : "choose 1-" + std::to_string(v.answers.size()) + ", b back, q quit> ")
                       << std::flush;
