@@ -18,6 +18,7 @@
 #include "app/commands.h"
 #include "app/story_session.h"
 #include "platform/engine.h"
+#include "platform/prefs.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/text.h"
@@ -356,15 +357,25 @@ int PlayByLines(StorySession& session) {
 
 }  // namespace
 
+// The first time, the player is asked for a name, as the first-run name panel would.
+std::string AskNameOnFirstRun() {
+    if (Prefs::HasKey("myname")) return "";
+    std::cout << "Welcome to the story. What is your name? (Enter for \"Player\") " << std::flush;
+    std::string name;
+    if (!std::getline(std::cin, name)) return "";
+    return Trim(name);
+}
+
 int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName) {
     if (!ctx.Prepare()) return ctx.exitCode;
+    bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    std::string name = playerName.empty() && terminal ? AskNameOnFirstRun() : playerName;
     StorySession session;
-    if (auto error = session.Enter(chapter, playerName)) return UsageError(*error);
+    if (auto error = session.Enter(chapter, name)) return UsageError(*error);
     struct sigaction sa{};
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
-    bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     if (!terminal) return PlayByLines(session);
     // Log lines on stderr would tear the drawn screen; --log-file keeps them.
     if (!ctx.verbose) Log::SetStderr(Log::StderrMode::Off);
