@@ -1,11 +1,10 @@
 #include "platform/resources.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "platform/xmljson.h"
@@ -17,13 +16,6 @@ namespace {
 fs::path contentRoot = DOVRA_DEFAULT_CONTENT;
 std::map<std::string, std::unique_ptr<SpriteSheet>, std::less<>> sheetCache;
 
-std::optional<std::string> ReadWholeFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 }  // namespace
 
 const Sprite* SpriteSheet::Find(std::string_view spriteName) const {

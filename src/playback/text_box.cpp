@@ -32,7 +32,7 @@ StoryManager* FindStoryManager() {
 }  // namespace
 
 bool TextBox::IsRightToLeft() {
-    return LanguageManager::chosenLanguage == "_ar" || LanguageManager::chosenLanguage == "_ir";
+    return GeneralGlobalVariables::IsRightToLeftLanguage(LanguageManager::chosenLanguage);
 }
 
 bool TextBox::IsThought(const std::string& text) { return !text.empty() && text[0] == '#'; }

@@ -1,5 +1,6 @@
 #include "story/content_check.h"
 
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "platform/xmljson.h"
 #include "story/action_names.h"
 #include "story/global_enum.h"
+#include "story/global_variables.h"
 
 namespace dovra {
 namespace {
@@ -28,18 +30,6 @@ const std::string kRoot = "Dovra";
 // Every suffix the language setting accepts is a substring of this list.
 constexpr std::string_view kAcceptedLanguages = "_usa_eng_srb_ru_fr_de_es_pt_ita_tr_pl_el_hols_br_ar_ir_ja_id_ko_ch";
 constexpr size_t kLanguageTableSize = 35;
-
-// Scenes whose "Check" value has a rule that looks back at an earlier answer.
-const std::set<std::string, std::less<>> kScenesWithCheckRule = {
-    "scene_22", "scene_41", "scene_30", "scene_36", "scene_34", "scene_43", "scene_50",
-    "scene_56", "scene_61", "scene_66", "scene_72", "scene_69", "scene_82", "scene_85"};
-
-// Values a later chapter's start rule looks for: storing them in that scene ends its
-// chapter on purpose, and the later chapter then begins at a later scene.
-struct StartRule {
-    std::string_view scene, value;
-};
-constexpr StartRule kStartRules[] = {{"scene_7", "8b"}, {"scene_16", "17b"}, {"scene_38", "39d"}};
 
 // Actors whose stage holder is named after another actor.
 const std::map<std::string, std::string, std::less<>> kActorBaseNames = {
@@ -804,14 +794,14 @@ private:
         const auto& file = ctx.file->file;
         if (value == "AnswerA" || value == "AnswerB" || value == "AnswerC") return;
         if (value == "Check") {
-            if (!kScenesWithCheckRule.count(ctx.scene->name))
+            if (!GlobalVariables::HasCheckRule(ctx.scene->name))
                 Warning(file, lineNo, "scene " + Quote(ctx.scene->name) +
                                           " has no check rule; \"Check\" goes on with the next scene in order");
             return;
         }
         if (ctx.chapter->FindScene("scene_" + value)) return;
-        for (const auto& rule : kStartRules)
-            if (rule.scene == ctx.scene->name && rule.value == value) return;
+        // A value a later chapter's start rule looks for ends this chapter on purpose.
+        if (GlobalVariables::IsStartRuleValue(ctx.scene->name, value)) return;
         Error(file, lineNo, "\"NextScene_" + value + "\" names no scene of chapter " + Quote(ctx.chapter->name) +
                                 " (there is no \"scene_" + value + "\"); the chapter would end here");
     }

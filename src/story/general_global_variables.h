@@ -11,6 +11,9 @@ public:
     // Every accepted language suffix; a suffix is accepted when this string contains it.
     static constexpr std::string_view kAcceptedLanguages = "_usa_eng_srb_ru_fr_de_es_pt_ita_tr_pl_el_hols_br_ar_ir_ja_id_ko_ch";
 
+    // The right-to-left languages are exactly "_ar" and "_ir".
+    static bool IsRightToLeftLanguage(std::string_view suffix) { return suffix == "_ar" || suffix == "_ir"; }
+
     static float speed;                 // 1
     static float timeForScrollRefresh;  // 0.5 s
     static std::string strMyLanguage;   // empty until start-up

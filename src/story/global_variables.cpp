@@ -104,6 +104,18 @@ int32_t ByValue(std::initializer_list<std::pair<std::string_view, int32_t>> byVa
 
 }  // namespace
 
+bool GlobalVariables::HasCheckRule(std::string_view sceneName) {
+    for (const auto& row : kCheckTable)
+        if (Lists(row.scenes, sceneName)) return true;
+    return false;
+}
+
+bool GlobalVariables::IsStartRuleValue(std::string_view sceneName, std::string_view value) {
+    for (const auto& row : kStartTable)
+        if (row.valueOf == sceneName && ByValue(row.byValue, value, 0) != 0) return true;
+    return false;
+}
+
 // ---------------------------------------------------------------- building and restoring
 
 void GlobalVariables::SetStoryBook() {

@@ -59,6 +59,10 @@ public:
     static void SetNextScene(std::string_view value);
     static int32_t GetNextScene();
     static int32_t GetStartScene();
+    // For content checks: whether a scene ending on the value "Check" has a rule of the check
+    // table, and whether a later chapter's start rule looks for `value` stored by `sceneName`.
+    static bool HasCheckRule(std::string_view sceneName);
+    static bool IsStartRuleValue(std::string_view sceneName, std::string_view value);
 
     // --- shared helpers ---
     static void SetTackaForArabian(std::string& text);

@@ -83,8 +83,6 @@ std::string Text(pugi::xml_node node) {
     return out;
 }
 
-bool IsRightToLeft(std::string_view suffix) { return suffix == "_ar" || suffix == "_ir"; }
-
 // A content file loaded and parsed. When the XML breaks off, the parser keeps the tree it
 // had built; the elements still open at the break (those on the tree's last path whose end
 // the text does not reach) are where the readers stop.
@@ -335,7 +333,7 @@ void Parser::ReadActorNames() {
             for (pugi::xml_node lang : actor.children("lang")) {
                 std::string suffix = Attr(lang, "langauge");
                 std::string display = Text(lang);
-                if (IsRightToLeft(suffix)) display = ShapeArabic(display, {.removeDiacritics = true, .keepWesternDigits = true});
+                if (GeneralGlobalVariables::IsRightToLeftLanguage(suffix)) display = ShapeArabic(display, {.removeDiacritics = true, .keepWesternDigits = true});
                 if (!byLanguage.insert(suffix, std::move(display)))
                     Fail(lang, "a second name under \"" + suffix + "\" for actor \"" + actorName + "\"");
             }
