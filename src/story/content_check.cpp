@@ -99,7 +99,8 @@ struct XmlFile {
     std::string file;
     std::string text;
     XmlDoc xml;
-    int Line(pugi::xml_node node) const { return LineOfOffset(text, node.offset_debug()); }
+    LineIndex lines;
+    int Line(pugi::xml_node node) const { return lines.LineOf(text, node.offset_debug()); }
 };
 
 class Checker {
