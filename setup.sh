@@ -7,7 +7,7 @@ set -eu
 cd "$(dirname "$0")"
 
 PACKAGES="g++ make cmake pkg-config libpugixml-dev nlohmann-json3-dev libfribidi-dev libsqlite3-dev \
-libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev"
+libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev libsdl2-mixer-dev sox vorbis-tools"
 
 missing=""
 for p in $PACKAGES; do
