@@ -10,6 +10,8 @@ PACKAGES="g++ make cmake pkg-config libpugixml-dev nlohmann-json3-dev libfribidi
 libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev"
 # art/render.sh turns the SVG sources of the pictures into the committed PNGs.
 PACKAGES="$PACKAGES librsvg2-bin python3"
+# Sound: SDL2_mixer plays it; tools/make-sounds.sh makes the bundled sounds with sox and oggenc.
+PACKAGES="$PACKAGES libsdl2-mixer-dev sox vorbis-tools"
 
 missing=""
 for p in $PACKAGES; do
