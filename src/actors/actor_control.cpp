@@ -177,15 +177,16 @@ void ActorControl::SetTestActor() {
     GetNode()->localPosition = {0, 0, 0};
 }
 
-// The body switch is applied by the dressing side's "SetMeParameter", reached by name.
+// Switching the body (human or Ondrael) comes with the outfits, which this version doesn't
+// dress yet: the test actor is shown as it is.
 void ActorControl::SetTestMe() {
     SetTestActor();
-    ComponentRegistry::Invoke(*this, "SetMeParameter", OpArg::Int(0));
+    Log::Info("SetTestMe: the body switch is not played yet in this version");
 }
 
 void ActorControl::SetTestOndrael() {
     SetTestActor();
-    ComponentRegistry::Invoke(*this, "SetMeParameter", OpArg::Int(1));
+    Log::Info("SetTestOndrael: the body switch is not played yet in this version");
 }
 
 void ActorControl::SetTestEmo(Node* button) {
