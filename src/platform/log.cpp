@@ -83,6 +83,9 @@ void Log::SetStderr(StderrMode mode) {
     stderrMode = mode;
 }
 
+bool Log::TakesInfo() { return capturing || logFile.is_open() || stderrMode == StderrMode::All; }
+
+
 bool Log::OpenFile(const std::string& path) {
     CloseFile();
     logFile.open(path, std::ios::out | std::ios::app);

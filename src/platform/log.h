@@ -24,6 +24,9 @@ public:
     // Flush, and when the program ends. The in-memory capture keeps every line.
     static void Write(LogLevel level, std::string_view message);
     static void Flush();
+    // Whether any sink keeps ordinary lines: work that only feeds such a line can be skipped
+    // when none does.
+    static bool TakesInfo();
 
     // stderr sink: off, errors only (the program's default) or every line.
     enum class StderrMode { Off, Errors, All };

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dovra {
 
@@ -37,6 +38,18 @@ int LineOfOffset(std::string_view text, ptrdiff_t offset);
 // The 0-based offset of the first "[" or "{" that opens a level deeper than
 // kMaxNestingDepth, when the JSON text has one (strings are skipped).
 std::optional<size_t> FindTooDeepJson(std::string_view text);
+
+// Line numbers of many offsets in one text: the line starts are found at the first lookup,
+// then each lookup is a binary search. Every call must pass the same text; the index keeps
+// no pointer to it, so it may move with the text's owner.
+class LineIndex {
+public:
+    int LineOf(std::string_view text, ptrdiff_t offset) const;
+
+private:
+    mutable std::vector<size_t> lineStarts;  // offsets just after each newline
+    mutable bool built = false;
+};
 
 // Parses JSON; on failure logs "<resource>: JSON error at byte N: ..." (N the 0-based offset
 // of the offending byte, as for XML) and returns none. Nesting deeper than kMaxNestingDepth
