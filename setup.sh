@@ -10,6 +10,8 @@ PACKAGES="g++ make cmake pkg-config libpugixml-dev nlohmann-json3-dev libfribidi
 libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev"
 # art/render.sh turns the SVG sources of the pictures into the committed PNGs.
 PACKAGES="$PACKAGES librsvg2-bin python3"
+# Sound: SDL2_mixer plays it; tools/make-sounds.sh makes the bundled sounds with sox and oggenc.
+PACKAGES="$PACKAGES libsdl2-mixer-dev sox vorbis-tools"
 # The window, offscreen pictures and text; Xvfb runs the window test where there is no display.
 PACKAGES="$PACKAGES libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-noto-core \
 fonts-noto-cjk fonts-nanum xvfb xauth"

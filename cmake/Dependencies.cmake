@@ -28,6 +28,12 @@ endif()
 if(NOT FRIBIDI_FOUND)
   list(APPEND DOVRA_MISSING_PACKAGES libfribidi-dev)
 endif()
+if(PkgConfig_FOUND)
+  pkg_check_modules(SDL2_MIXER QUIET IMPORTED_TARGET SDL2_mixer sdl2)
+endif()
+if(NOT SDL2_MIXER_FOUND)
+  list(APPEND DOVRA_MISSING_PACKAGES libsdl2-mixer-dev)
+endif()
 # Drawing: the window and offscreen pixels (SDL2), text (SDL2_ttf, fonts through
 # fontconfig), pictures (libpng).
 if(PkgConfig_FOUND)

@@ -1,5 +1,7 @@
 #include "playback/text_box.h"
 
+#include "sound/sound_manager.h"
+
 #include "actors/actor_manager.h"
 #include "i18n/language_manager.h"
 #include "platform/arabic_shaper.h"
@@ -8,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "playback/story_manager.h"
+#include "playback/story_runner.h"
 #include "shell/menu.h"
 #include "story/general_global_variables.h"
 #include "story/global_variables.h"
@@ -165,6 +168,7 @@ void TextBox::SetColor() {
 
 Routine TextBox::ShowText(std::string text) {
     Log::Info("!!!!!!!!!IEnumerator ShowText(object lineO)");
+    StoryRunner::ReportTypingStarted();
     SetButtonActive(btnEndOfLine, true);
     SetButtonActive(btnNext, false);
     if (imgArrow) imgArrow->SetActive(false);
@@ -211,6 +215,7 @@ void TextBox::LineEnded() {
     SetButtonActive(btnNext, true);
     if (imgArrow) imgArrow->SetActive(true);
     StopTalk();
+    StoryRunner::ReportLineEnded();
 }
 
 void TextBox::StopTalk() {
@@ -227,6 +232,7 @@ void TextBox::EndOfLine() {
 }
 
 void TextBox::Next() {
+    SoundManager::StopAllEffect();
     if (textLine) textLine->SetText("");
     SetButtonActive(btnNext, false);
     if (_storyManager) _storyManager->Next();

@@ -6,7 +6,10 @@
 #include "platform/prefs.h"
 #include "platform/registry.h"
 #include "platform/screens.h"
+#include "playback/story_runner.h"
 #include "shell/menu.h"
+#include "shell/moments_gallery.h"
+#include "sound/sound_manager.h"
 #include "story/global_variables.h"
 
 namespace dovra {
@@ -88,16 +91,34 @@ void Aplikacija::ShowHideLikeUs(Animator* animator) {
 
 void Aplikacija::ShowHideLikeUsObject(Node* panel) { ShowHideLikeUs(panel ? panel->GetComponent<Animator>() : nullptr); }
 
-void Aplikacija::GoToStart() { ScreenManager::LoadScreen("MainMenu"); }
-void Aplikacija::GoToEditor() { ScreenManager::LoadScreen("EditorCharacter"); }
-void Aplikacija::GoToEditorBackground() { ScreenManager::LoadScreen("scene_EditorBackground"); }
-void Aplikacija::GoToTestScene() { ScreenManager::LoadScreen(kTestScreenName); }
+namespace {
+// A direct load, without the transition cover.
+void LoadDirectly(const std::string& screen) {
+    StoryRunner::ReportScreenAsked(screen);
+    ScreenManager::LoadScreen(screen);
+}
+}  // namespace
+
+void Aplikacija::GoToStart() { LoadDirectly("MainMenu"); }
+void Aplikacija::GoToEditor() { LoadDirectly("EditorCharacter"); }
+void Aplikacija::GoToEditorBackground() { LoadDirectly("scene_EditorBackground"); }
+void Aplikacija::GoToTestScene() { LoadDirectly(kTestScreenName); }
+
+void Aplikacija::RefreshMoments() { RefreshMomentRows(Engine::Find(kMomentsScrollPath)); }
+
+void Aplikacija::SoundClick() { SoundManager::PlayClickInterface(); }
+void Aplikacija::SoundChoiceser() { SoundManager::PlayClickChoiceser(); }
+void Aplikacija::SoundNext() { SoundManager::PlayClickNext(); }
 
 struct AplikacijaKind {
     AplikacijaKind() {
         RegisterKind<Aplikacija>("Aplikacija")
             .Op("SaveProgress", &Aplikacija::SaveProgress)
             .Op("OnApplicationPause", &Aplikacija::OnApplicationPause)
+            .Op("RefreshMoments", &Aplikacija::RefreshMoments)
+            .Op("SoundClick", &Aplikacija::SoundClick)
+            .Op("SoundChoiceser", &Aplikacija::SoundChoiceser)
+            .Op("SoundNext", &Aplikacija::SoundNext)
             .Op("FlurryEvent", &Aplikacija::FlurryEvent)
             .Op("FlurryEventFromEndMenu", &Aplikacija::FlurryEventFromEndMenu)
             .Op("ShowHideLikeUs", &Aplikacija::ShowHideLikeUsObject)
