@@ -19,6 +19,7 @@
 #include "platform/screens.h"
 #include "platform/text.h"
 #include "platform/widgets.h"
+#include "playback/story_runner.h"
 #include "render/painter.h"
 #include "story/general_global_variables.h"
 #include "story/global_variables.h"
@@ -52,33 +53,26 @@ public:
     std::string path;
 };
 
-// Taps through the scene until its `line`-th line (from 1) stands whole. False when the
-// scene ends first or nothing moves for a minute of story time.
+// Taps through the scene until its `line`-th line (from 1; a choice's question counts as
+// one) stands whole. False when the scene ends first or nothing moves for a minute of
+// story time.
 bool ReachLine(StorySession& session, int line) {
     int shown = 0;
-    bool wasEnded = false;
+    StoryRunner::Events().Add([&shown](const StoryEvent& e) {
+        if (e.kind == StoryEventKind::LineEnded || e.kind == StoryEventKind::AnswersOffered) ++shown;
+    });
     double quiet = Time::time;
-    for (int frames = 0; frames < 60 * 600; ++frames) {
+    int seen = 0;
+    while (Time::time - quiet < 60) {
         Engine::Step();
         if (session.Ended()) return false;
-        StageView v = ReadStage();
-        if (v.typing) {
-            PressButtonAt(stage_paths::kButtonEOL);
-            quiet = Time::time;
-            wasEnded = false;
-            continue;
-        }
-        bool answersUp = !v.answers.empty() && static_cast<int>(v.answers.size()) == v.answersOffered;
-        bool ended = (v.lineEnded && !v.text.empty() && v.answersOffered == 0) || answersUp;
-        if (ended && !wasEnded) {
-            ++shown;
-            quiet = Time::time;
-            if (shown >= line) return true;
-            if (answersUp) PressButtonAt(v.answerPaths[0]);
-            else PressButtonAt(stage_paths::kButtonNext);
-        }
-        wasEnded = ended && !answersUp;
-        if (Time::time - quiet > 60) return false;
+        if (StoryRunner::Typing()) StoryRunner::ShowWholeLine();
+        bool choice = !StoryRunner::Answers().empty() && StoryRunner::AllAnswersPressable();
+        if (!choice && !StoryRunner::LineEnded()) continue;
+        if (shown != seen) quiet = Time::time, seen = shown;
+        if (shown >= line) return true;
+        if (choice) StoryRunner::Choose(0);
+        else StoryRunner::Next();
     }
     return false;
 }
