@@ -21,6 +21,10 @@ public:
 bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 
+// Renames a file that can't be read to FILE.unreadable-TIMESTAMP (a name no earlier one
+// took), so nothing is lost and a fresh file can take its place. The new path, or none.
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file);
+
 // Names in the data folder ("/DovraAvatarParameter_Me.json" style, leading slash allowed)
 // are confined to it: no "..", backslash or NUL. None (with an error line) otherwise.
 std::optional<std::filesystem::path> DataFilePath(std::string_view name);
