@@ -19,8 +19,9 @@ StorySession::StorySession() {
     subscription = ScreenManager::OnScreenLoaded([this](const std::string& name, bool ok) {
         if (ok) {
             loaded.push_back(name);
-            // The front ends that enter a chapter directly follow the story screen only.
-            if (name != "scene_Template" && missing.empty()) {
+            // The front ends that enter a chapter directly follow the story and its detours;
+            // the end menu and the main menu end their run.
+            if ((name == "EndMenu" || name == "MainMenu") && missing.empty()) {
                 missing = name;
                 leftStory = true;
             }
