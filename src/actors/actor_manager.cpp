@@ -293,6 +293,7 @@ bool ActorManager::SetNamePlate(const std::string& name) {
 void ActorManager::CloseAll() { ShowActor("none"); }
 
 void ActorManager::CurrentActorStopTalk() {
+    if (currentActor == "none") return;  // every actor has been closed: nobody talks
     const ActorData* data = ActorDataOf(currentActor);
     if (data && !data->isAnima2D) return;
     Node* const* actor = dicActors.get(currentActor);

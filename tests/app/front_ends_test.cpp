@@ -126,6 +126,19 @@ TEST(Play, LineModeReadsEveryLineWithItsSpeakerAtTheReadersWidth) {
     EXPECT_EQ(run.out.find("nothing more happens"), std::string::npos) << run.out;
 }
 
+// A line that can never show (a content fault) leaves the player a prompt that says so,
+// never a loop waiting for it.
+TEST(Play, LineModeSaysSoWhenALineNeverShows) {
+    TempFolder home;
+    auto content = CopyWithFirstScene(home, kAppFixtures / "stuck_scene.xml");
+    std::string input = "\n\n";
+    auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(),
+                                    "play", "--name", "Lena"}, &input);
+    EXPECT_NE(run.out.find("Aunt Mira: A line that shows."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("(nothing more happens here)"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Ne postoji actor : -Ghost-"), std::string::npos) << run.err;
+}
+
 TEST(Play, ADetourLineLeavesForItsScreenAndTheReturnGoesOn) {
     TempFolder home;
     auto content = CopyWithFirstScene(home, kAppFixtures / "detour_scene.xml");
