@@ -7,7 +7,6 @@
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
-#include "platform/screens.h"
 
 namespace dovra {
 namespace {
@@ -424,10 +423,7 @@ std::unique_ptr<Scene> ScreenLoader::BuildScreen(std::string_view name) {
     } else {
         auto res = Resources::LoadTextWithExtension(file, ".json");
         if (!res) {
-            // A screen the screen list registers but this version doesn't ship yet is no
-            // content fault; any other name is.
-            if (ScreenManager::PositionOf(name) >= 0) Log::Info(file + ": no such screen in this version yet");
-            else Log::Error(file + ": no such screen");
+            Log::Error(file + ": no such screen");
             return nullptr;
         }
         auto parsed = ParseJson(res->text, file);
