@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <ctime>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +105,24 @@ std::optional<fs::path> DataFilePath(std::string_view name) {
         return std::nullopt;
     }
     return DataFolder::Get() / fs::path(std::string(rel));
+}
+
+std::optional<fs::path> MoveFileAside(const fs::path& file) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::error_code ec;
+    fs::path aside = file;
+    aside += std::string(".unreadable-") + stamp;
+    for (int n = 2; fs::exists(aside, ec); ++n) {
+        aside = file;
+        aside += std::string(".unreadable-") + stamp + "-" + std::to_string(n);
+    }
+    fs::rename(file, aside, ec);
+    if (ec) return std::nullopt;
+    return aside;
 }
 
 }  // namespace dovra

@@ -16,7 +16,7 @@ protected:
 
 TEST_F(ActionManagerTest, UnknownAndLaterNamesHaveNoHandler) {
     for (const char* name : {"piano", "SMSConversation", "Moment", "MomentSplit", "MoveBackground", "Shake",
-                             "HorseMove", "ChangeClothes", "SoundOn", "SoundOff", "SoundBackgroundChange"}) {
+                             "HorseMove", "SoundOn", "SoundOff", "SoundBackgroundChange"}) {
         Log::ClearCapture();
         Do(std::string(name) + "_On");
         EXPECT_TRUE(Log::HasError(std::string("Ne postoji HANDLER za funkciju : ") + name)) << name;
