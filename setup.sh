@@ -8,6 +8,10 @@ cd "$(dirname "$0")"
 
 PACKAGES="g++ make cmake pkg-config libpugixml-dev nlohmann-json3-dev libfribidi-dev libsqlite3-dev \
 libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev"
+# art/render.sh turns the SVG sources of the pictures into the committed PNGs.
+PACKAGES="$PACKAGES librsvg2-bin python3"
+# Sound: SDL2_mixer plays it; tools/make-sounds.sh makes the bundled sounds with sox and oggenc.
+PACKAGES="$PACKAGES libsdl2-mixer-dev sox vorbis-tools"
 
 missing=""
 for p in $PACKAGES; do

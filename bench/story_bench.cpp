@@ -1,16 +1,22 @@
-// Story content reading against a plain parse of the same bytes, on a large generated story:
-// 20 chapters of 50 scenes, chapter titles in 20 languages, 200 actors, and a scene file of
-// 400 lines with choices. Prints the two ratios (reader time / plain parse time) at the end.
+// Story content reading against a plain pugixml parse and walk of the same files, in one run:
+// the story book (with actor names, catalogues and backgrounds) and every scene file of every
+// chapter. Runs on the bundled story, on a generated story of the large-story table's size
+// (20 chapters x 50 scenes, 40,000 lines), and ten times that; or on one content folder:
+//   story_bench [--content DIR] [benchmark flags]
+// Prints, per story, reader time / parse time and reader peak memory / parse peak memory.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/log.h"
@@ -19,268 +25,221 @@
 #include "story/general_global_variables.h"
 #include "story/global_variables.h"
 #include "story/parser.h"
+#include "story_generator.h"
 
 namespace fs = std::filesystem;
 using namespace dovra;
 
+// ---- heap accounting: live bytes and their peak, for the memory ratios ----------------
+namespace {
+std::atomic<long long> liveBytes{0}, peakBytes{0};
+void Count(long long delta) {
+    long long now = liveBytes.fetch_add(delta) + delta;
+    long long peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {}
+}
+// Each block carries its size in front, so that frees can be counted.
+constexpr size_t kHeader = alignof(std::max_align_t);
+void* CountedAlloc(size_t n) {
+    auto* p = static_cast<unsigned char*>(std::malloc(n + kHeader));
+    if (!p) return nullptr;
+    std::memcpy(p, &n, sizeof n);
+    Count(static_cast<long long>(n));
+    return p + kHeader;
+}
+void CountedFree(void* q) {
+    if (!q) return;
+    auto* p = static_cast<unsigned char*>(q) - kHeader;
+    size_t n;
+    std::memcpy(&n, p, sizeof n);
+    Count(-static_cast<long long>(n));
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(size_t n) {
+    if (void* p = CountedAlloc(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, size_t) noexcept { CountedFree(p); }
+
 namespace {
 
-const char* kLanguages[20] = {"_usa", "_eng", "_srb", "_ru", "_fr", "_de", "_es", "_pt", "_ita", "_tr",
-                              "_pl",  "_el",  "_hols", "_br", "_ar", "_ir", "_ja", "_id", "_ko",  "_ch"};
-const char* kEmotions[9] = {"Neutral", "Joy", "Sad", "Angry", "Surprise", "Contempt", "Laugh", "Fear", "Cry"};
-// Lines in the manner of the bundled story: plain sentences, some with the player's (****)
-// and the avatar's (++++) name marks, thoughts (#...#) and trailing dots.
-const char* kSentences[16] = {
-    "The ferry bumps softly against the pier of Saltreed, a village of blue roofs and salty wind.",
-    "**** steps onto the old boards. ++++ leaps after, tail wagging like a little flag.",
-    "Smell that, ++++! Sea, seaweed and something baking.",
-    "There you are! I'd know that face anywhere, ****.",
-    "I'm glad you came. The lighthouse has been dark for three nights.",
-    "Dark? But the Lantern Festival is in two days!",
-    "#A lighthouse that will not shine... that sounds like a mystery.#",
-    "I left you a note at the cottage. I'll fetch the cart now.",
-    "Welcome, ****! Tea is in the blue tin. The cake is not for ++++. - Mira",
-    "The lighthouse smells of oil and old rope. A spiral stair climbs into the dark.",
-    "My grandfather said the flame needs its brass key. I never saw one.",
-    "A key for a flame? That's a strange kind of lock.",
-    "#Where would I even start looking?#",
-    "What should we do first?",
-    "We could ask Anna at the bakery, she hears everything... eventually.",
-    "The wind rattles the shutters while the gulls complain about the weather.",
+struct Story {
+    std::string label;
+    fs::path content;
+};
+std::vector<Story> stories;
+fs::path generatedRoot;
+
+// Resets the peak to what is live now and returns the bytes added at the peak of `work`.
+template <typename F>
+long long PeakOf(F&& work) {
+    long long base = liveBytes.load();
+    peakBytes.store(base);
+    work();
+    return peakBytes.load() - base;
+}
+
+void UseStory(const Story& story) {
+    Log::SetStderr(Log::StderrMode::Off);
+    Resources::SetContentRoot(story.content);
+    Prefs::OpenInMemory();
+    GeneralGlobalVariables::strMyLanguage = "_usa";
+}
+
+// The reader: the story book as the main menu builds it, then every scene file as the story
+// screen reads it, all kept.
+void ReadWholeStory() {
+    GlobalVariables::SetStoryBook();
+    for (auto& chapter : GlobalVariables::storyBook->listChapter)
+        for (auto& scene : chapter.listStoryScene) Parser::ReadXMLScene(scene);
+    Log::ClearCapture();
+}
+
+// The reference: the same files read from disk, parsed by pugixml (JSON by nlohmann), and
+// every element, attribute and text visited once, all documents kept.
+struct PlainRead {
+    std::vector<std::unique_ptr<pugi::xml_document>> docs;
+    std::vector<nlohmann::json> jsons;
+    size_t visited = 0;
 };
 
-std::string Sentence(int seed, int) { return kSentences[(seed * 7) % 16]; }
-
-struct GeneratedStory {
-    fs::path root;
-    std::string bookXml, namesXml, editorXml, backgroundJson, sceneXml;
-};
-
-void WriteFile(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
+void Walk(pugi::xml_node node, size_t& visited) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute()) visited += a.value()[0] != 0;
+        visited += child.value()[0] != 0;
+        Walk(child, visited);
+    }
 }
 
-GeneratedStory Generate() {
-    GeneratedStory g;
-    char pattern[] = "/tmp/dovra-story-bench-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    g.root = pattern;
-
-    std::string& b = g.bookXml;
-    b = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<story>\n";
-    for (int c = 1; c <= 20; ++c) {
-        b += "  <chapter name=\"" + std::to_string(c) + "\" state=\"" + (c == 1 ? "Unlock" : "Lock") + "\">\n";
-        b += "    <nameLanguages>\n";
-        for (const char* lang : kLanguages)
-            b += std::string("      <lang langauge=\"") + lang + "\">Chapter " + std::to_string(c) + " " + lang + "</lang>\n";
-        b += "    </nameLanguages>\n";
-        for (int s = 1; s <= 50; ++s) {
-            int n = (c - 1) * 50 + s;
-            b += "    <scene name=\"scene_" + std::to_string(n) + (s == 50 ? "b" : "") +
-                 "\" isAvatar=\"0\" background=\"Background_" + std::to_string(n % 17) +
-                 "\" side=\"Center\" sound=\"Music_" + std::to_string(n % 9) + "\" isEditAvatar=\"" + (s % 5 ? "0" : "1") +
-                 "\" isKapuljacaOn=\"" + (s % 7 ? "0" : "1") + "\">\n";
-            for (int a = 0; a < 3; ++a) b += "      <actor name=\"Actor_" + std::to_string((n * 3 + a) % 200) + "\"/>\n";
-            if (s % 10 == 0) b += "      <moment name=\"Moment_" + std::to_string(n) + "\"/>\n";
-            b += "    </scene>\n";
-        }
-        b += "  </chapter>\n";
+std::vector<fs::path> StoryFiles(const fs::path& content) {
+    fs::path xml = content / "Dovra/XML";
+    std::vector<fs::path> files = {xml / "StoryBook.xml", xml / "ActorNames.xml", xml / "EditorCharacter.xml"};
+    for (const auto& entry : fs::directory_iterator(xml)) {
+        if (!entry.is_directory() || !std::isdigit(static_cast<unsigned char>(entry.path().filename().string()[0])))
+            continue;
+        fs::path usa = entry.path() / "_usa";
+        if (!fs::is_directory(usa)) continue;
+        for (const auto& scene : fs::directory_iterator(usa)) files.push_back(scene.path());
     }
-    for (int a = 0; a < 200; ++a) {
-        b += "  <actor name=\"Actor_" + std::to_string(a) + "\" texture=\"actor_" + std::to_string(a) +
-             "\" isAnima2D=\"" + (a % 2 ? "1" : "0") + "\" isTextOnMe=\"0\">\n";
-        for (const char* e : kEmotions) {
-            b += std::string("    <emotion name=\"") + e + "\">";
-            for (int l = 0; l < 3; ++l) b += std::string("<layer name=\"") + e + "_" + std::to_string(l) + "\"/>";
-            b += "</emotion>\n";
-        }
-        b += "  </actor>\n";
-    }
-    b += "</story>\n";
-
-    std::string& n = g.namesXml;
-    n = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<names>\n  <actors>\n";
-    for (int a = 0; a < 200; ++a) {
-        n += "    <actor name=\"Actor_" + std::to_string(a) + "\">\n";
-        for (const char* lang : kLanguages) {
-            std::string l = lang;
-            std::string display = (l == "_ar" || l == "_ir") ? "\xD8\xB4\xD8\xAE\xD8\xB5 " + std::to_string(a)
-                                                              : "Person " + std::to_string(a);
-            n += "      <lang langauge=\"" + l + "\">" + display + "</lang>\n";
-        }
-        n += "    </actor>\n";
-    }
-    n += "  </actors>\n</names>\n";
-
-    std::string& e = g.editorXml;
-    e = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<editor>\n  <colorSkin>\n";
-    for (int i = 0; i < 20; ++i)
-        e += "    <color id=\"" + std::to_string(i) + "\" red=\"" + std::to_string(i * 12) + "\" green=\"100\" blue=\"50\" shader=\"Skin\"/>\n";
-    e += "  </colorSkin>\n  <colorHair>\n";
-    for (int i = 0; i < 20; ++i)
-        e += "    <color id=\"" + std::to_string(i) + "\" red=\"" + std::to_string(i * 12) + "\" green=\"30\" blue=\"20\"/>\n";
-    e += "  </colorHair>\n  <hairType>\n";
-    for (int i = 0; i < 40; ++i)
-        e += "    <hair id=\"" + std::to_string(i) + "\" back=\"HairMe_Back" + std::to_string(i) + "\" front=\"HairMe_Front" +
-             std::to_string(i) + "\" middle=\"null\" isAvatar=\"0\" isColor=\"1\" isCrown=\"1\"/>\n";
-    e += "  </hairType>\n  <clothesType>\n";
-    for (int i = 0; i < 80; ++i)
-        e += "    <clothes id=\"" + std::to_string(i) + "\" name=\"Outfit" + std::to_string(i) +
-             "\" lock=\"0\" category=\"Dresses\" isAvatar=\"" + std::to_string(i % 3) + "\" isColor=\"1\"/>\n";
-    e += "  </clothesType>\n</editor>\n";
-
-    nlohmann::json bg;
-    for (int i = 0; i < 17; ++i)
-        bg["listBackgroundTexture"].push_back(
-            {{"backgroundName", "Background_" + std::to_string(i)}, {"prefabName", "Decor_" + std::to_string(i)}});
-    g.backgroundJson = bg.dump();
-
-    // Scene: blocks of lines and choices, 400 lines in all (questions and response lines included).
-    std::string& s = g.sceneXml;
-    s = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<scene>\n";
-    int lines = 0, item = 0;
-    auto line = [&](const char* tag, int indent) {
-        int k = lines++;
-        std::string actor = k % 6 == 0 ? "Narator" : "Actor_" + std::to_string(k % 200);
-        std::string action = k % 4 == 0 ? " action=\"SoundOn_Wave" + std::to_string(k % 5) + "#MoveBackground_Left\"" : "";
-        s += std::string(indent, ' ') + "<" + tag + " actor=\"" + actor + "\" emotion=\"" + kEmotions[k % 9] + "\"" +
-             action + ">" + Sentence(k, 10 + k % 8) + "</" + tag + ">\n";
-    };
-    while (lines < 400) {
-        if (item % 4 == 3) {
-            s += "  <storyItem type=\"Choices\">\n";
-            line("question", 4);
-            for (int r = 0; r < 3; ++r) {
-                s += "    <storyItem index=\"" + std::to_string(r) + "\">\n";
-                line("line", 6);
-                line("line", 6);
-                s += "    </storyItem>\n";
-            }
-            for (int a = 0; a < 3; ++a)
-                s += "    <answer idResponse=\"" + std::to_string(a) + "\" action=\"NextScene_Answer" + "ABC"[a] + "\">" +
-                     Sentence(a + item, 5) + "</answer>\n";
-            s += "  </storyItem>\n";
-        } else {
-            s += std::string("  <storyItem type=\"") + (item % 4 == 0 ? "Narator" : "StoryLine") + "\">\n";
-            for (int i = 0; i < 8 && lines < 400; ++i) line("line", 4);
-            s += "  </storyItem>\n";
-        }
-        ++item;
-    }
-    s += "</scene>\n";
-
-    fs::path xml = g.root / "Dovra" / "XML";
-    WriteFile(xml / "StoryBook.xml", g.bookXml);
-    WriteFile(xml / "ActorNames.xml", g.namesXml);
-    WriteFile(xml / "EditorCharacter.xml", g.editorXml);
-    WriteFile(xml / "backgroundAll.json", g.backgroundJson);
-    WriteFile(xml / "1" / "_usa" / "scene_1.xml", g.sceneXml);
-    return g;
+    return files;
 }
 
-GeneratedStory& Story() {
-    static GeneratedStory story = [] {
-        GeneratedStory g = Generate();
-        Log::SetStderr(Log::StderrMode::Off);
-        Resources::SetContentRoot(g.root);
-        DataFolder::Set(g.root / "data");
-        Prefs::OpenInMemory();
-        GeneralGlobalVariables::strMyLanguage = "_usa";
-        return g;
-    }();
-    return story;
+void PlainParse(const std::vector<fs::path>& files, const fs::path& backgrounds, PlainRead& out) {
+    for (const auto& file : files) {
+        auto text = ReadWholeFile(file);
+        if (!text) continue;
+        auto doc = std::make_unique<pugi::xml_document>();
+        doc->load_buffer(text->data(), text->size());
+        Walk(*doc, out.visited);
+        out.docs.push_back(std::move(doc));
+    }
+    if (auto text = ReadWholeFile(backgrounds)) out.jsons.push_back(nlohmann::json::parse(*text));
 }
 
-void BM_SetStoryBook(benchmark::State& state) {
-    Story();
+void BM_ReadStory(benchmark::State& state, const Story* story) {
+    UseStory(*story);
     for (auto _ : state) {
-        GlobalVariables::SetStoryBook();
-        benchmark::DoNotOptimize(GlobalVariables::storyBook.get());
+        ReadWholeStory();
         state.PauseTiming();
-        Log::ClearCapture();
+        GlobalVariables::storyBook.reset();
         state.ResumeTiming();
     }
-    state.counters["chapters"] = static_cast<double>(GlobalVariables::storyBook->listChapter.size());
-    state.counters["actors"] = static_cast<double>(GlobalVariables::storyBook->dicActorsData.size());
+    state.counters["peak_MB"] = static_cast<double>(PeakOf([] { ReadWholeStory(); })) / 1e6;
+    size_t scenes = 0;
+    for (auto& chapter : GlobalVariables::storyBook->listChapter) scenes += chapter.listStoryScene.size();
+    state.counters["scenes"] = static_cast<double>(scenes);
+    GlobalVariables::storyBook.reset();
 }
 
-void BM_PlainParseOfBookFiles(benchmark::State& state) {
-    GeneratedStory& g = Story();
+void BM_PlainParseAndWalk(benchmark::State& state, const Story* story) {
+    auto files = StoryFiles(story->content);
+    fs::path backgrounds = story->content / "Dovra/XML/backgroundAll.json";
     for (auto _ : state) {
-        for (const std::string* text : {&g.bookXml, &g.namesXml, &g.editorXml}) {
-            pugi::xml_document doc;
-            benchmark::DoNotOptimize(doc.load_buffer(text->data(), text->size()));
-        }
-        benchmark::DoNotOptimize(nlohmann::json::parse(g.backgroundJson));
+        PlainRead read;
+        PlainParse(files, backgrounds, read);
+        benchmark::DoNotOptimize(read.visited);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(g.bookXml.size() + g.namesXml.size() + g.editorXml.size() +
-                                                 g.backgroundJson.size()));
+    state.counters["peak_MB"] = static_cast<double>(PeakOf([&] {
+                                    PlainRead read;
+                                    PlainParse(files, backgrounds, read);
+                                })) /
+                                1e6;
+    state.counters["files"] = static_cast<double>(files.size());
 }
 
-void BM_ReadXMLScene(benchmark::State& state) {
-    Story();
-    if (!GlobalVariables::storyBook) GlobalVariables::SetStoryBook();
-    StoryScene& scene = GlobalVariables::storyBook->listChapter[0].listStoryScene[0];
-    for (auto _ : state) {
-        Parser::ReadXMLScene(scene);
-        benchmark::DoNotOptimize(scene.listStoryItems.data());
-        state.PauseTiming();
-        scene.listStoryItems.clear();
-        Log::ClearCapture();
-        state.ResumeTiming();
-    }
-    Parser::ReadXMLScene(scene);
-    state.counters["items"] = static_cast<double>(scene.listStoryItems.size());
-    state.counters["words"] = Parser::test_sceneNumWord;
-    scene.listStoryItems.clear();
-}
-
-void BM_PlainParseOfSceneFile(benchmark::State& state) {
-    GeneratedStory& g = Story();
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        benchmark::DoNotOptimize(doc.load_buffer(g.sceneXml.data(), g.sceneXml.size()));
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g.sceneXml.size()));
-}
-
-BENCHMARK(BM_SetStoryBook)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainParseOfBookFiles)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadXMLScene)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainParseOfSceneFile)->Unit(benchmark::kMicrosecond);
-
-// Console output as usual, and the time per iteration of each benchmark kept for the ratios.
+// Console output as usual; each run's time and peak memory kept for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> cpuTime;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                cpuTime[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
+    std::map<std::string, std::pair<double, double>> runs;  // name -> (cpu time, peak MB)
+    void ReportRuns(const std::vector<Run>& reports) override {
+        for (const auto& run : reports)
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
+                auto peak = run.counters.find("peak_MB");
+                runs[run.run_name.function_name] = {run.GetAdjustedCPUTime(),
+                                                    peak == run.counters.end() ? 0.0 : double(peak->second)};
+            }
+        ConsoleReporter::ReportRuns(reports);
     }
 };
+
+void AddStory(std::string label, fs::path content) { stories.push_back({std::move(label), std::move(content)}); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string content;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--content" && i + 1 < argc) {
+            content = argv[i + 1];
+            for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+            argc -= 2;
+            break;
+        }
+    // pugixml allocates through malloc unless told otherwise; its documents count too.
+    pugi::set_memory_management_functions(CountedAlloc, CountedFree);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    if (!content.empty()) {
+        AddStory("given", content);
+    } else {
+        char pattern[] = "/tmp/dovra-story-bench-XXXXXX";
+        if (!mkdtemp(pattern)) return 1;
+        generatedRoot = pattern;
+        AddStory("bundled", DOVRA_DEFAULT_CONTENT);
+        for (int factor : {1, 10}) {
+            fs::path dir = generatedRoot / ("table" + std::to_string(factor));
+            auto counts = bench::GenerateStory(bench::TableStory(factor), dir, DOVRA_DEFAULT_CONTENT);
+            std::printf("table%s: %s\n", factor == 1 ? "" : "x10", bench::Describe(counts).c_str());
+            AddStory(factor == 1 ? "table" : "table_x10", dir);
+        }
+    }
+    for (const Story& story : stories) {
+        benchmark::RegisterBenchmark(("ReadStory/" + story.label).c_str(), BM_ReadStory, &story)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("PlainParseAndWalk/" + story.label).c_str(), BM_PlainParseAndWalk, &story)
+            ->Unit(benchmark::kMillisecond);
+    }
+
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fflush(stdout);
     std::printf("\n");  // the ratios on lines of their own, after the table's colour codes
-    auto ratio = [&](const char* reader, const char* plain) {
-        auto r = reporter.cpuTime.find(reader), p = reporter.cpuTime.find(plain);
-        if (r == reporter.cpuTime.end() || p == reporter.cpuTime.end() || p->second <= 0) return;
-        std::printf("ratio %s / %s = %.2f (target <= 1.5)\n", reader, plain, r->second / p->second);
-    };
-    ratio("BM_SetStoryBook", "BM_PlainParseOfBookFiles");
-    ratio("BM_ReadXMLScene", "BM_PlainParseOfSceneFile");
+    for (const Story& story : stories) {
+        auto r = reporter.runs.find("ReadStory/" + story.label), p = reporter.runs.find("PlainParseAndWalk/" + story.label);
+        if (r == reporter.runs.end() || p == reporter.runs.end() || p->second.first <= 0) continue;
+        std::printf("%-10s read / plain parse: time %.2f (target <= 1.5), peak memory %.2f (target <= 2)\n",
+                    story.label.c_str(), r->second.first / p->second.first,
+                    p->second.second > 0 ? r->second.second / p->second.second : 0.0);
+    }
     std::error_code ec;
-    fs::remove_all(Story().root, ec);
+    if (!generatedRoot.empty()) fs::remove_all(generatedRoot, ec);
     benchmark::Shutdown();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/resources.h"
 #include "platform/screen_loader.h"
 #include "platform/screens.h"
+#include "sound/sound_manager.h"
 #include "story/general_global_variables.h"
 #include "story/global_variables.h"
 
@@ -28,6 +29,7 @@ void ResetProcessState() {
     AppInput::Reset();
     ResetDevice();
     AudioPlayer::ResetCounts();
+    SoundManager::ResetForTests();
     GlobalVariables::ResetForTests();
     GeneralGlobalVariables::ResetForTests();
     LanguageManager::ResetForTests();

@@ -7,12 +7,13 @@ namespace dovra {
 namespace {
 std::vector<AudioPlayer*> livePlayers;
 int totalPlays = 0;
+uint64_t nextId = 1;
 }  // namespace
 
-AudioPlayer::AudioPlayer() { livePlayers.push_back(this); }
+AudioPlayer::AudioPlayer() : id(nextId++) { livePlayers.push_back(this); }
 
 AudioPlayer::AudioPlayer(const AudioPlayer& other)
-    : clip(other.clip), volume(other.volume), loop(other.loop), enabled(other.enabled) {
+    : clip(other.clip), volume(other.volume), loop(other.loop), enabled(other.enabled), id(nextId++) {
     livePlayers.push_back(this);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A headless audio player: it holds a clip and the playing state a sound back end or a
 // front end reads to make it audible. Every live player is listed in Live().
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -33,12 +34,16 @@ public:
     // Moves playback on by `seconds`: a clip of known length that doesn't loop stops at its end.
     void Advance(float seconds);
 
+    // Unique for the run: a sound back end tells players apart by it.
+    uint64_t Id() const { return id; }
+
     static const std::vector<AudioPlayer*>& Live();
     // Plays started on any player since the last ResetCounts.
     static int TotalPlays();
     static void ResetCounts();
 
 private:
+    uint64_t id;
     bool playing = false;
     float time = 0;
     int playCount = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/animator.h"
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/resources.h"
@@ -36,8 +37,9 @@ private:
     int playCount = 0;
 };
 
-// A drawn element (sprite or mesh renderer) with its own tint and a material colour.
-class Renderer : public Component, public ContentLoadable {
+// A drawn element (sprite or mesh renderer) with its own tint and a material colour. Its
+// tint's alpha is what animator alpha tracks fade (the face layers of a rig).
+class Renderer : public Component, public ContentLoadable, public AlphaTarget {
 public:
     std::optional<Sprite> sprite;
     Color color{};          // the element's own tint
@@ -47,6 +49,8 @@ public:
 
     void SetMaterialColor(Color c) { materialColor = c; }
     void SetSortingLayer(std::string name) { sortingLayerName = std::move(name); }
+    void SetAlpha(float a) override { color.a = Clamp01(a); }
+    float GetAlpha() const override { return color.a; }
     void LoadContent(const Json& data, LoadContext& ctx) override;  // "sprite", as for images
 };
 

@@ -107,20 +107,20 @@ std::optional<fs::path> DataFilePath(std::string_view name) {
     return DataFolder::Get() / fs::path(std::string(rel));
 }
 
-std::optional<fs::path> MoveFileAside(const fs::path& file) {
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file) {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     std::error_code ec;
-    fs::path aside = file;
+    std::filesystem::path aside = file;
     aside += std::string(".unreadable-") + stamp;
-    for (int n = 2; fs::exists(aside, ec); ++n) {
+    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
         aside = file;
         aside += std::string(".unreadable-") + stamp + "-" + std::to_string(n);
     }
-    fs::rename(file, aside, ec);
+    std::filesystem::rename(file, aside, ec);
     if (ec) return std::nullopt;
     return aside;
 }

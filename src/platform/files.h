@@ -21,9 +21,9 @@ public:
 bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 
-// Renames a file that can't be read to FILE.unreadable-YYYYMMDD-HHMMSS (a free name), so it
-// is kept for a look and never overwritten. The new path, or none when it can't be moved.
-std::optional<std::filesystem::path> MoveFileAside(const std::filesystem::path& file);
+// Renames a file that can't be read to FILE.unreadable-TIMESTAMP (a name no earlier one
+// took), so nothing is lost and a fresh file can take its place. The new path, or none.
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file);
 
 // Names in the data folder ("/DovraAvatarParameter_Me.json" style, leading slash allowed)
 // are confined to it: no "..", backslash or NUL. None (with an error line) otherwise.

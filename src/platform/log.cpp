@@ -33,6 +33,8 @@ void Log::Write(LogLevel level, std::string_view message) {
         std::cerr << LevelWord(level) << ' ' << message << '\n';
 }
 
+bool Log::TakesInfo() { return capturing || logFile.is_open() || stderrMode == StderrMode::All; }
+
 void Log::SetStderr(StderrMode mode) { stderrMode = mode; }
 
 bool Log::OpenFile(const std::string& path) {

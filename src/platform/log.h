@@ -20,6 +20,9 @@ public:
     static void Info(std::string_view message);
     static void Error(std::string_view message);
     static void Write(LogLevel level, std::string_view message);
+    // Whether any sink keeps ordinary lines: work that only feeds such a line can be skipped
+    // when none does.
+    static bool TakesInfo();
 
     // stderr sink: off, errors only (the program's default) or every line.
     enum class StderrMode { Off, Errors, All };

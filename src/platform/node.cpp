@@ -315,6 +315,7 @@ struct CopyMap {
 std::unique_ptr<Node> CopyTree(const Node& source, CopyMap& map) {
     auto copy = std::make_unique<Node>(source.Name());
     copy->SetActive(source.ActiveSelf());
+    copy->tag = source.tag;
     copy->localPosition = source.localPosition;
     copy->localRotationZ = source.localRotationZ;
     copy->localScale = source.localScale;

@@ -69,6 +69,7 @@ public:
 
     // Transform: local position, z rotation (degrees) and scale; world values follow the
     // parents. Rect nodes keep their anchored position in localPosition's x and y.
+    std::string tag;  // a label content gives objects that logic looks for ("skin")
     Vec3 localPosition{};
     float localRotationZ = 0;
     Vec3 localScale{1, 1, 1};

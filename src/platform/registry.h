@@ -128,6 +128,17 @@ public:
         });
         return *this;
     }
+    // Class-wide operations of a kind (its static functions), called on any of its components.
+    template <typename R>
+    KindBuilder& Op(const std::string& name, R (*function)()) {
+        kind.ops.insert_or_assign(name, [function](Component&, const OpArg&) { function(); });
+        return *this;
+    }
+    template <typename R, typename Arg>
+    KindBuilder& Op(const std::string& name, R (*function)(Arg)) {
+        kind.ops.insert_or_assign(name, [function](Component&, const OpArg& a) { function(detail::ConvertArg<Arg>(a)); });
+        return *this;
+    }
     template <typename F>
     KindBuilder& Field(const std::string& name, F T::*member) {
         FieldInfo info{name, detail::FieldTypeOf<F>(),

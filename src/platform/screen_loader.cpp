@@ -241,6 +241,10 @@ void ReadTransform(const Json& j, Node* n, const std::string& file) {
         if (j["active"].is_boolean()) n->SetActive(j["active"].get<bool>());
         else bad("active", "true or false");
     }
+    if (j.contains("tag")) {
+        if (j["tag"].is_string()) n->tag = j["tag"].get<std::string>();
+        else bad("tag", "a text");
+    }
     if (j.contains("position") && !ReadVec3(j["position"], n->localPosition)) bad("position", "[x, y, z]");
     if (j.contains("rotation")) {
         if (j["rotation"].is_number()) n->localRotationZ = j["rotation"].get<float>();

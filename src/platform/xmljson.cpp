@@ -1,5 +1,7 @@
 #include "platform/xmljson.h"
 
+#include <algorithm>
+
 #include "platform/log.h"
 
 namespace dovra {
@@ -23,6 +25,18 @@ int LineOfOffset(std::string_view text, ptrdiff_t offset) {
     int line = 1;
     for (size_t i = 0; i < end; ++i) line += text[i] == '\n';
     return line;
+}
+
+int LineIndex::LineOf(std::string_view text, ptrdiff_t offset) const {
+    if (!built) {
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n') lineStarts.push_back(i + 1);
+        built = true;
+    }
+    if (offset < 0) return 1;
+    // Lines before the offset's own: the newlines at positions below it.
+    auto after = std::upper_bound(lineStarts.begin(), lineStarts.end(), static_cast<size_t>(offset));
+    return 1 + static_cast<int>(after - lineStarts.begin());
 }
 
 namespace {

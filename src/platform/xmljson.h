@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dovra {
 
@@ -26,6 +27,18 @@ void ParseXml(XmlDoc& out, std::string_view text, std::string_view resourceName,
 
 // 1-based line number of a byte offset in text, for author-facing messages.
 int LineOfOffset(std::string_view text, ptrdiff_t offset);
+
+// Line numbers of many offsets in one text: the line starts are found at the first lookup,
+// then each lookup is a binary search. Every call must pass the same text; the index keeps
+// no pointer to it, so it may move with the text's owner.
+class LineIndex {
+public:
+    int LineOf(std::string_view text, ptrdiff_t offset) const;
+
+private:
+    mutable std::vector<size_t> lineStarts;  // offsets just after each newline
+    mutable bool built = false;
+};
 
 // Parses JSON; on failure logs "<resource>: JSON error at byte N: ..." (N the 0-based offset
 // of the offending byte, as for XML) and returns none.

@@ -1,7 +1,10 @@
 #include "playback/action_manager.h"
 
+#include <cctype>
+
 #include "actors/actor_control.h"
 #include "actors/actor_manager.h"
+#include "actors/scene_effects.h"
 #include "platform/animator.h"
 #include "platform/audio_source.h"
 #include "platform/device.h"
@@ -11,7 +14,10 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/widgets.h"
+#include "playback/phone.h"
 #include "playback/story_manager.h"
+#include "playback/text_box.h"
+#include "sound/sound_manager.h"
 #include "shell/aplikacija.h"
 #include "story/global_enum.h"
 #include "story/global_variables.h"
@@ -70,6 +76,10 @@ void ActionManager::DoAction(const ActionStory& action) {
         if (needStory()) story->ShowChoiceser();
     } else if (name == "NoteAdd") {
         if (needStory()) story->NoteAdd();
+    } else if (name == "Moment") {
+        if (has(1) && needStory()) story->MomentAnimationText(p[0]);
+    } else if (name == "MomentSplit") {
+        if (has(1) && needStory()) story->MomentAnimationSplit(p[0]);
     } else if (name == "MomentAnim") {
         if (needStory()) story->MomentAnimation();
     } else if (name == "MomentAnimShare") {
@@ -97,6 +107,20 @@ void ActionManager::DoAction(const ActionStory& action) {
         if (needActors()) actors->ClockSet(hour, minute);
     } else if (name == "ClockAnima") {
         if (has(1) && needActors()) actors->AnimationClock(p[0] == "On");
+    } else if (name == "MoveBackground") {
+        if (has(1) && needActors()) actors->BackgroundSet(p[0]);
+    } else if (name == "Shake") {
+        Shake();
+    } else if (name == "HorseMove") {
+        GlobalVariables::MoveHorseFlag = true;
+    } else if (name == "SoundOn") {
+        if (has(1)) SoundManager::SoundAction(p[0]);
+    } else if (name == "SoundOff") {
+        if (has(1)) SoundManager::SoundStopAction(p[0]);
+    } else if (name == "SoundBackgroundChange") {
+        if (has(1)) SoundManager::SoundBackgroundAction(p[0]);
+    } else if (name == "SMSConversation") {
+        StartSmsConversation(p.size() > 0 ? p[0] : "", p.size() > 1 ? p[1] : "");
     } else if (name == "LightRoom") {
         if (has(1)) LightRoom(p[0]);
     } else if (name == "ChangeClothes") {
@@ -140,6 +164,32 @@ void ActionManager::AnimationActor(const std::string& anima) {
         _actorManager->AnimationActorCurrActor();
     else
         Log::Error("AnimationActor: nema ActorManager na \"Aplikacija\"");
+}
+
+void ActionManager::Shake() {
+    Node* background = Engine::Find("Actor Camera/Background");
+    auto* shake = background ? background->GetComponent<BackgroundShake>() : nullptr;
+    if (!shake) {
+        Log::Error("Nema BackgroundShake na \"Actor Camera/Background\"");
+        return;
+    }
+    shake->Shake();
+}
+
+// The line being shown is the next message of the exchange, sent by `me`.
+void ActionManager::StartSmsConversation(const std::string& actorConversation, const std::string& me) {
+    std::string upper = actorConversation;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (actorConversation.empty() || upper == "OFF") return;
+    Node* panel = Engine::Find("Canvas/Panel/Talk/Actor_" + actorConversation);
+    PhoneSMSConversation* phone = panel ? panel->GetComponentInChildren<PhoneSMSConversation>() : nullptr;
+    if (!phone) {
+        Log::Error("Nema PhoneSMSConversation u Canvas/Panel/Talk/Actor_" + actorConversation);
+        return;
+    }
+    const Line* line = _storyManager && _storyManager->_textBox ? _storyManager->_textBox->GetLine() : nullptr;
+    phone->mainActor = actorConversation;
+    phone->SetText(line ? line->textLine : std::string(), me);
 }
 
 void ActionManager::LightRoom(const std::string& parameter) {

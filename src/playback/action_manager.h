@@ -26,6 +26,8 @@ public:
 private:
     void FindReferences();
     void StartPiano();
+    void StartSmsConversation(const std::string& actorConversation, const std::string& me);
+    void Shake();
     void ShowEditAvatar();
     void ShowEditBackground();
     void ShowOwlScene();

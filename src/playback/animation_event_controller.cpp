@@ -1,5 +1,7 @@
 #include "playback/animation_event_controller.h"
 
+#include "sound/sound_manager.h"
+
 #include "actors/actor_manager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -122,11 +124,7 @@ void AnimationEventController::PlayPrasakSound() { PlaySoundEffect("Prasak"); }
 void AnimationEventController::PlayVrtlogVetraSound() { PlaySoundEffect("VrtlogVetra"); }
 void AnimationEventController::PlayFireBallSound() { PlaySoundEffect("FireBall"); }
 
-// The one place sound effects of animations leave this component; the sound service takes
-// them over from here.
-void AnimationEventController::PlaySoundEffect(const std::string& soundName) {
-    Log::Info("Sound effect: " + soundName);
-}
+void AnimationEventController::PlaySoundEffect(const std::string& soundName) { SoundManager::SoundAction(soundName); }
 
 DOVRA_COMPONENT(AnimationEventController, "AnimationEventController")
     .Op("GoToNextScene", &AnimationEventController::GoToNextScene)

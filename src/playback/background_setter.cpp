@@ -7,6 +7,7 @@
 #include "platform/screen_loader.h"
 #include "story/global_variables.h"
 #include "story/story_model.h"
+#include "sound/sound_editor.h"
 
 namespace dovra {
 
@@ -18,6 +19,7 @@ void BackgroundSetter::Start() {
     if (!scene) return;
     LoadBackground(scene->background);
     SetActorHolderPosition(scene->background);
+    if (playAmbience) PlayAmbience(GetNode(), GlobalVariables::backgroundToSet);
 }
 
 void BackgroundSetter::LoadBackground(std::string backgroundName) {
@@ -56,6 +58,7 @@ DOVRA_COMPONENT(BackgroundSetter, "BackgroundSetter")
     .Op("LoadBackground", &BackgroundSetter::LoadBackground)
     .Op("SetActorHolderPosition", &BackgroundSetter::SetActorHolderPosition)
     .Field("mainBackgroundHolder", &BackgroundSetter::mainBackgroundHolder)
-    .Field("mainActorHolder", &BackgroundSetter::mainActorHolder);
+    .Field("mainActorHolder", &BackgroundSetter::mainActorHolder)
+    .Field("playAmbience", &BackgroundSetter::playAmbience);
 
 }  // namespace dovra

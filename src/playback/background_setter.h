@@ -1,5 +1,6 @@
 #pragma once
-// Builds the stage background of the story scene when the story screen starts.
+// Builds the stage background of the story scene when the story screen starts, and plays
+// that background's ambience effects.
 #include <string>
 
 #include "platform/component.h"
@@ -10,6 +11,7 @@ class BackgroundSetter : public Component {
 public:
     Node* mainBackgroundHolder = nullptr;  // "Actor Camera/Background"
     Node* mainActorHolder = nullptr;       // the stage root "Actors"
+    bool playAmbience = true;              // the background's ambience effects play on this screen
 
     void Start() override;
 

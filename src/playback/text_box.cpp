@@ -1,5 +1,7 @@
 #include "playback/text_box.h"
 
+#include "sound/sound_manager.h"
+
 #include "actors/actor_manager.h"
 #include "i18n/language_manager.h"
 #include "platform/arabic_shaper.h"
@@ -227,6 +229,7 @@ void TextBox::EndOfLine() {
 }
 
 void TextBox::Next() {
+    SoundManager::StopAllEffect();
     if (textLine) textLine->SetText("");
     SetButtonActive(btnNext, false);
     if (_storyManager) _storyManager->Next();

@@ -7,6 +7,8 @@
 #include "platform/registry.h"
 #include "platform/screens.h"
 #include "shell/menu.h"
+#include "shell/moments_gallery.h"
+#include "sound/sound_manager.h"
 #include "story/global_variables.h"
 
 namespace dovra {
@@ -93,11 +95,21 @@ void Aplikacija::GoToEditor() { ScreenManager::LoadScreen("EditorCharacter"); }
 void Aplikacija::GoToEditorBackground() { ScreenManager::LoadScreen("scene_EditorBackground"); }
 void Aplikacija::GoToTestScene() { ScreenManager::LoadScreen(kTestScreenName); }
 
+void Aplikacija::RefreshMoments() { RefreshMomentRows(Engine::Find(kMomentsScrollPath)); }
+
+void Aplikacija::SoundClick() { SoundManager::PlayClickInterface(); }
+void Aplikacija::SoundChoiceser() { SoundManager::PlayClickChoiceser(); }
+void Aplikacija::SoundNext() { SoundManager::PlayClickNext(); }
+
 struct AplikacijaKind {
     AplikacijaKind() {
         RegisterKind<Aplikacija>("Aplikacija")
             .Op("SaveProgress", &Aplikacija::SaveProgress)
             .Op("OnApplicationPause", &Aplikacija::OnApplicationPause)
+            .Op("RefreshMoments", &Aplikacija::RefreshMoments)
+            .Op("SoundClick", &Aplikacija::SoundClick)
+            .Op("SoundChoiceser", &Aplikacija::SoundChoiceser)
+            .Op("SoundNext", &Aplikacija::SoundNext)
             .Op("FlurryEvent", &Aplikacija::FlurryEvent)
             .Op("FlurryEventFromEndMenu", &Aplikacija::FlurryEventFromEndMenu)
             .Op("ShowHideLikeUs", &Aplikacija::ShowHideLikeUsObject)

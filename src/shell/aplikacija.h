@@ -30,6 +30,13 @@ public:
     void SaveProgress();
     void OnApplicationPause(bool pauseStatus) override;
 
+    // The moments gallery: reached rows offer their save button, the others stay locked.
+    void RefreshMoments();
+    // Interface sounds of the buttons.
+    void SoundClick();
+    void SoundChoiceser();
+    void SoundNext();
+
     void FlurryEvent(std::string logEvent);
     void FlurryEventFromEndMenu(std::string logEvent);
     // Opens or closes the social-links panel.

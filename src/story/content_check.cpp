@@ -99,7 +99,8 @@ struct XmlFile {
     std::string file;
     std::string text;
     XmlDoc xml;
-    int Line(pugi::xml_node node) const { return LineOfOffset(text, node.offset_debug()); }
+    LineIndex lines;
+    int Line(pugi::xml_node node) const { return lines.LineOf(text, node.offset_debug()); }
 };
 
 class Checker {
@@ -561,9 +562,10 @@ private:
                     present.push_back(lang);
                     if (auto f = LoadXml(resource, false)) {
                         CheckSceneFile(*f, ch, scene);
+                        if (order.size() < 2) continue;  // no translation to compare with
                         auto outline = SceneOutline(*f);
                         if (reference)
-                            CompareOutlines(f->file, referenceLang, *reference, outline);
+                            CompareOutlines(*f, referenceLang, *reference, outline);
                         else
                             reference = std::move(outline), referenceLang = lang;
                     }
@@ -589,7 +591,8 @@ private:
 
     // A scene's structure without its texts: one entry per item, response, line and answer.
     // Translations of a scene must have the same outline.
-    using Outline = std::vector<std::pair<int, std::string>>;
+    // Entries carry the element's byte offset; the line is looked up only for a warning.
+    using Outline = std::vector<std::pair<ptrdiff_t, std::string>>;
 
     static Outline SceneOutline(const XmlFile& f) {
         Outline outline;
@@ -599,12 +602,12 @@ private:
                 if (child.type() != pugi::node_element) continue;
                 std::string name = child.name();
                 if (name == "storyItem")
-                    outline.push_back({f.Line(child), "item " + attr(child, "type") + attr(child, "index")});
+                    outline.push_back({child.offset_debug(), "item " + attr(child, "type") + attr(child, "index")});
                 else if (name == "line" || name == "question")
-                    outline.push_back({f.Line(child), name + " " + attr(child, "actor") + " " + attr(child, "emotion") +
+                    outline.push_back({child.offset_debug(), name + " " + attr(child, "actor") + " " + attr(child, "emotion") +
                                                           " " + attr(child, "action")});
                 else if (name == "answer")
-                    outline.push_back({f.Line(child), "answer " + attr(child, "idResponse") + " " + attr(child, "action")});
+                    outline.push_back({child.offset_debug(), "answer " + attr(child, "idResponse") + " " + attr(child, "action")});
                 walk(child);
             }
         };
@@ -616,13 +619,14 @@ private:
         return entry.empty() ? "nothing" : Quote(Trim(entry));
     }
 
-    void CompareOutlines(const std::string& file, const std::string& otherLang, const Outline& other,
+    void CompareOutlines(const XmlFile& f, const std::string& otherLang, const Outline& other,
                          const Outline& mine) {
         for (size_t i = 0; i < std::max(mine.size(), other.size()); ++i) {
             std::string a = i < mine.size() ? mine[i].second : "", b = i < other.size() ? other[i].second : "";
             if (a == b) continue;
-            int line = i < mine.size() ? mine[i].first : (mine.empty() ? 0 : mine.back().first);
-            Warning(file, line, "differs from the " + otherLang + " version: " + Describe(a) + " where it has " +
+            int line = i < mine.size() ? f.lines.LineOf(f.text, mine[i].first)
+                                       : (mine.empty() ? 0 : f.lines.LineOf(f.text, mine.back().first));
+            Warning(f.file, line, "differs from the " + otherLang + " version: " + Describe(a) + " where it has " +
                                     Describe(b) + " (a translation keeps items, actors, emotions and actions)");
             return;
         }

@@ -149,7 +149,7 @@ void MyAvatarParameter::GetAvatarParameterFromDisk() {
     }
     // The damaged file is kept aside for a look; the set keeps its values, and the next
     // confirm in the editor writes a fresh file.
-    if (auto aside = MoveFileAside(*file)) Log::Info("Moved the unreadable " + file->string() + " to " + aside->string());
+    if (auto aside = MoveAside(*file)) Log::Info("Moved the unreadable " + file->string() + " to " + aside->string());
 }
 
 }  // namespace dovra

@@ -563,7 +563,8 @@ Line Parser::GetLine(pugi::xml_node element) {
     if (line.actor == "Note") line.actions.emplace_back("NoteAdd_On");
     line.emotion = GlobalEnum::GetEnum<GlobalEnum::ActorEmotion>(AttrValue(element, "emotion"));
     if (pugi::xml_attribute action = element.attribute("action")) AppendActions(action.value(), line.actions);
-    test_sceneNumWord += CountWords(line.textLine);
+    // The count feeds one ordinary log line only.
+    if (Log::TakesInfo()) test_sceneNumWord += CountWords(line.textLine);
     return line;
 }
 

@@ -37,6 +37,15 @@ TEST_F(XmlJsonTest, XmlFailureNamesResourceAndByte) {
     EXPECT_EQ(LineOfOffset("<root>\n  <line actor=\"A\">\n</root>", 28), 3);
 }
 
+TEST_F(XmlJsonTest, LineIndexAgreesWithCountingFromTheStart) {
+    for (std::string text : {std::string(""), std::string("\n\n"), std::string("<a>\n  <b/>\n</a>"),
+                             std::string("no newline at all"), std::string("\nx\n\ny\n")}) {
+        LineIndex index;
+        for (ptrdiff_t offset = -2; offset <= static_cast<ptrdiff_t>(text.size()) + 2; ++offset)
+            EXPECT_EQ(index.LineOf(text, offset), LineOfOffset(text, offset)) << "offset " << offset;
+    }
+}
+
 TEST_F(XmlJsonTest, XmlFailureKeepsWhatWasRead) {
     XmlDoc doc;
     ParseXml(doc, "<book><chapter name=\"One\"/><chapter name=\"Two\"/><chapter", "Dovra/XML/StoryBook", true);

@@ -104,14 +104,14 @@ TEST_F(AnimationEventTest, StageAndChoiceEvents) {
     EXPECT_EQ(GlobalVariables::isChoserAnima, 2);
 }
 
-TEST_F(AnimationEventTest, SoundEventsNameTheirEffect) {
+TEST_F(AnimationEventTest, SoundEventsGoToTheSoundManager) {
     LoadStage();
     Events().SoundOn("Door");
     Events().PlayPrasakSound();
     Events().PlayVrtlogVetraSound();
     Events().PlayFireBallSound();
     for (const char* name : {"Door", "Prasak", "VrtlogVetra", "FireBall"})
-        EXPECT_TRUE(Log::HasLine(std::string("Sound effect: ") + name)) << name;
+        EXPECT_TRUE(Log::HasError(std::string("Ne postoji akcija za SoundAction_") + name)) << name;
 }
 
 class BackgroundSetterTest : public StageWorld {

@@ -1,0 +1,52 @@
+#include "shell/moments_gallery.h"
+
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/prefs.h"
+#include "platform/text.h"
+#include "story/global_variables.h"
+
+namespace dovra {
+
+bool IsMomentReached(int chapterNumber) {
+    StoryBook* book = GlobalVariables::storyBook.get();
+    if (!book) return false;
+    int current = book->PeekCurrentChapter();
+    // After the last chapter every moment has been reached.
+    if (current < 0 || static_cast<size_t>(current) >= book->listChapter.size()) return current >= 0;
+    const std::string& name = book->listChapter[static_cast<size_t>(current)].name;
+    if (name == "drama") return true;
+    int currentNumber = 0;
+    return ParseInt(name, currentNumber) && chapterNumber < currentNumber;
+}
+
+void RefreshMomentRows(Node* scroll) {
+    if (!scroll) {
+        Log::Error(std::string("Nema objekta : ") + kMomentsScrollPath);
+        return;
+    }
+    for (const auto& row : scroll->Children()) {
+        const std::string& rowName = row->Name();
+        int chapter = 0;
+        std::string number = rowName;
+        if (rowName.find('#') != std::string::npos) {
+            std::vector<std::string> parts;
+            size_t start = 0;
+            for (size_t hash; (hash = rowName.find('#', start)) != std::string::npos; start = hash + 1)
+                parts.push_back(rowName.substr(start, hash - start));
+            parts.push_back(rowName.substr(start));
+            number = parts[0];
+            auto chosen = Prefs::TryGetString("NextScene_scene_" + (parts.size() > 1 ? parts[1] : std::string()));
+            row->SetActive(parts.size() > 2 && chosen && *chosen == parts[2]);
+        }
+        if (!ParseInt(number, chapter)) {
+            Log::Error("Moment row \"" + rowName + "\" doesn't begin with a chapter number");
+            continue;
+        }
+        bool reached = IsMomentReached(chapter);
+        if (Node* download = row->FindChild("DownloadBtn")) download->SetActive(reached);
+        if (Node* locked = row->FindChild("Locked")) locked->SetActive(!reached);
+    }
+}
+
+}  // namespace dovra

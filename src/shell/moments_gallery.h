@@ -1,0 +1,21 @@
+#pragma once
+// The moments gallery of the main menu: which moment pictures the player has reached.
+// Rows are the children of the gallery's scroll content; a row named N belongs to chapter N,
+// one named "N#S#V" to chapter N and only to the branch that went from "scene_" + S to V.
+#include <string>
+
+namespace dovra {
+
+class Node;
+
+// True when the moments of chapter `chapterNumber` (counted from 1) are reached: the cursor
+// is in a later chapter, or in the chapter named "drama", or past the last chapter.
+bool IsMomentReached(int chapterNumber);
+
+// Updates every row under `scroll`: a variant row is shown only on its branch; "DownloadBtn"
+// shows on reached rows and "Locked" on the others.
+void RefreshMomentRows(Node* scroll);
+
+inline constexpr const char* kMomentsScrollPath = "Canvas/Moments/Holder_Chapters/ChapterScroll/Scroll";
+
+}  // namespace dovra
