@@ -331,7 +331,8 @@ std::shared_ptr<const AnimatorController> ReadAnimatorController(const Json& dat
 }
 
 std::shared_ptr<const AnimatorController> LoadAnimatorController(std::string_view resourcePath) {
-    if (auto it = controllerCache.find(resourcePath); it != controllerCache.end()) return it->second;
+    std::string key = Resources::CacheKey(resourcePath);
+    if (auto it = controllerCache.find(key); it != controllerCache.end()) return it->second;
     auto res = Resources::LoadTextWithExtension(resourcePath, ".json");
     std::string name(resourcePath);
     if (!res) {
@@ -347,7 +348,7 @@ std::shared_ptr<const AnimatorController> LoadAnimatorController(std::string_vie
         Log::Error(name + ": " + e.what());
         return nullptr;
     }
-    if (c) controllerCache.emplace(name, c);
+    if (c) controllerCache.emplace(key, c);
     return c;
 }
 

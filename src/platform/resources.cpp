@@ -30,6 +30,10 @@ void Resources::SetContentRoot(const fs::path& root) {
 }
 const fs::path& Resources::ContentRoot() { return contentRoot; }
 
+std::string Resources::CacheKey(std::string_view resourcePath) {
+    return contentRoot.string() + '\n' + std::string(resourcePath);
+}
+
 bool Resources::IsSafePath(std::string_view p) {
     if (p.empty() || p.front() == '/') return false;
     if (p.find('\\') != std::string_view::npos || p.find('\0') != std::string_view::npos) return false;

@@ -46,6 +46,9 @@ public:
     // The folder that holds "Dovra/...".
     static void SetContentRoot(const std::filesystem::path& root);
     static const std::filesystem::path& ContentRoot();
+    // A key for caches of parsed content: the resource path under the current content root,
+    // so that a cache never serves one root's file for another's.
+    static std::string CacheKey(std::string_view resourcePath);
 
     // True when the relative resource path stays inside the content root: no "..", no
     // absolute path, no backslash, no NUL byte, not empty.

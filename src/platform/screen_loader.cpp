@@ -12,6 +12,7 @@ namespace dovra {
 namespace {
 
 std::map<std::string, std::shared_ptr<const Json>, std::less<>> prefabCache;
+std::map<std::string, std::shared_ptr<const Json>, std::less<>> screenCache;  // screens' parsed files
 
 // One build: the screen being made (nullptr for a copy into the live screen), the paths
 // waiting for the finished tree, and the prefab files being expanded (against cycles).
@@ -28,7 +29,8 @@ void ErrorAt(const std::string& file, Node* n, const std::string& message) {
 }
 
 std::shared_ptr<const Json> PrefabData(std::string_view resourcePath, const std::string& file, Node* at) {
-    if (auto it = prefabCache.find(resourcePath); it != prefabCache.end()) return it->second;
+    std::string key = Resources::CacheKey(resourcePath);
+    if (auto it = prefabCache.find(key); it != prefabCache.end()) return it->second;
     std::string name(resourcePath);
     if (!Resources::IsSafePath(resourcePath)) {
         Resources::CheckedPath(resourcePath);  // the refusal's error line
@@ -47,7 +49,7 @@ std::shared_ptr<const Json> PrefabData(std::string_view resourcePath, const std:
         return nullptr;
     }
     auto data = std::make_shared<const Json>(std::move(*json));
-    prefabCache.emplace(name, data);
+    prefabCache.emplace(key, data);
     return data;
 }
 
@@ -414,28 +416,36 @@ std::unique_ptr<Scene> ScreenLoader::BuildScreen(std::string_view name) {
         Resources::CheckedPath(file);
         return nullptr;
     }
-    auto res = Resources::LoadTextWithExtension(file, ".json");
-    if (!res) {
-        Log::Error(file + ": no such screen");
-        return nullptr;
-    }
-    auto json = ParseJson(res->text, file);
-    if (!json) return nullptr;
-    if (!json->is_object() || !json->contains("roots") || !(*json)["roots"].is_array()) {
-        Log::Error(file + ": a screen is an object with a \"roots\" list");
-        return nullptr;
+    std::string key = Resources::CacheKey(file);
+    std::shared_ptr<const Json> json;
+    if (auto it = screenCache.find(key); it != screenCache.end()) {
+        json = it->second;
+    } else {
+        auto res = Resources::LoadTextWithExtension(file, ".json");
+        if (!res) {
+            Log::Error(file + ": no such screen");
+            return nullptr;
+        }
+        auto parsed = ParseJson(res->text, file);
+        if (!parsed) return nullptr;
+        if (!parsed->is_object() || !parsed->contains("roots") || !(*parsed)["roots"].is_array()) {
+            Log::Error(file + ": a screen is an object with a \"roots\" list");
+            return nullptr;
+        }
+        json = std::make_shared<const Json>(std::move(*parsed));
     }
     auto scene = std::make_unique<Scene>(std::string(name));
     try {
         Build b;
         b.scene = scene.get();
-        for (const auto& root : (*json)["roots"]) BuildNode(root, nullptr, b, file, nullptr);
+        for (const auto& root : json->at("roots")) BuildNode(root, nullptr, b, file, nullptr);
         ResolveAll(b);
     } catch (const nlohmann::json::exception& e) {
         // A value of the wrong JSON type somewhere: no half-built screen.
         Log::Error(file + ": " + e.what());
         return nullptr;
     }
+    screenCache.emplace(key, json);  // only a file that builds is kept
     return scene;
 }
 
@@ -469,6 +479,9 @@ Node* ScreenLoader::InstantiatePrefab(std::string_view resourcePath, Node* paren
     return root;
 }
 
-void ScreenLoader::ReleaseCachedPrefabs() { prefabCache.clear(); }
+void ScreenLoader::ReleaseCachedPrefabs() {
+    prefabCache.clear();
+    screenCache.clear();
+}
 
 }  // namespace dovra

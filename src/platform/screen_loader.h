@@ -77,7 +77,7 @@ public:
     // screen), resolves its references and wakes it. Parsed prefab files are cached.
     static Node* InstantiatePrefab(std::string_view resourcePath, Node* parent);
 
-    // Forgets cached prefab files.
+    // Forgets the parsed screen and prefab files (kept for the run otherwise).
     static void ReleaseCachedPrefabs();
     static void Reset() { ReleaseCachedPrefabs(); }
 };

@@ -171,9 +171,9 @@ void ScreenManager::Unsubscribe(int id) {
 const std::string& ScreenManager::LastLoadError() { return lastLoadError; }
 
 void ScreenManager::ReleaseUnusedResources() {
+    // Pictures go; parsed screens, prefabs and animator controllers stay for the run, so a
+    // screen loaded again (the story screen, for every scene) is built from its parsed form.
     Resources::ReleaseUnused();
-    ScreenLoader::ReleaseCachedPrefabs();
-    ReleaseAnimatorControllers();
 }
 
 void ScreenManager::Reset() {

@@ -43,7 +43,7 @@ public:
     static void Unsubscribe(int id);
     static const std::string& LastLoadError();
 
-    // Releases unused resources: sprite sheets, cached prefab files and controllers.
+    // Releases unused resources (sprite sheets). Parsed screen content is kept for the run.
     static void ReleaseUnusedResources();
 
     // Frames an asynchronous load takes before it reaches 0.9.

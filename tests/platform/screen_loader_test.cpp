@@ -152,7 +152,7 @@ TEST_F(ScreenLoaderTest, FieldOfTheWrongTypeIsOneError) {
     EXPECT_EQ(s->Find("A")->GetComponent<Probe>()->label, "x");
 }
 
-TEST_F(ScreenLoaderTest, PrefabCopiesAreAwakeAndCachedUntilReleased) {
+TEST_F(ScreenLoaderTest, PrefabCopiesAreAwakeAndBuiltFromTheParsedFileForTheRun) {
     ::dovra::testing::TempFolder tmp;
     std::filesystem::create_directories(tmp / "Dovra/Prefabs");
     auto write = [&](const char* label) {
@@ -176,10 +176,13 @@ TEST_F(ScreenLoaderTest, PrefabCopiesAreAwakeAndCachedUntilReleased) {
     write("second");
     ScreenLoader::InstantiatePrefab("Dovra/Prefabs/Item", holder);
     EXPECT_EQ(ProbeCalls().back(), "first.Awake");  // the parsed file is cached
-    ScreenManager::ReleaseUnusedResources();
+    ScreenManager::ReleaseUnusedResources();  // pictures only: parsed content stays for the run
+    ScreenLoader::InstantiatePrefab("Dovra/Prefabs/Item", holder);
+    EXPECT_EQ(ProbeCalls().back(), "first.Awake");
+    ScreenLoader::ReleaseCachedPrefabs();
     ScreenLoader::InstantiatePrefab("Dovra/Prefabs/Item", holder);
     EXPECT_EQ(ProbeCalls().back(), "second.Awake");
-    EXPECT_EQ(holder->ChildCount(), 3u);
+    EXPECT_EQ(holder->ChildCount(), 4u);
     EXPECT_EQ(Log::CountErrors(), 0);
 
     EXPECT_EQ(ScreenLoader::InstantiatePrefab("../outside", holder), nullptr);
@@ -218,3 +221,29 @@ TEST_F(ScreenLoaderTest, WrongJsonKindsInsideComponentsAreOneErrorNotACrash) {
 }
 
 }  // namespace
+
+TEST_F(ScreenLoaderTest, ScreenFileIsParsedOncePerContentFolder) {
+    ::dovra::testing::TempFolder one, two;
+    auto write = [](const std::filesystem::path& root, const char* rootName) {
+        std::filesystem::create_directories(root / "Dovra/Screens");
+        std::ofstream(root / "Dovra/Screens/Menu.json") << R"({"roots": [{"name": ")" << rootName << R"("}]})";
+    };
+    auto rootName = [] {
+        auto scene = ScreenLoader::BuildScreen("Menu");
+        return scene && !scene->Roots().empty() ? scene->Roots()[0]->Name() : std::string("(none)");
+    };
+    write(one.path, "First");
+    Resources::SetContentRoot(one.path);
+    EXPECT_EQ(rootName(), "First");
+    write(one.path, "Edited");
+    ScreenManager::ReleaseUnusedResources();
+    EXPECT_EQ(rootName(), "First") << "built again from the parsed form";
+
+    write(two.path, "Other");
+    Resources::SetContentRoot(two.path);
+    EXPECT_EQ(rootName(), "Other") << "another content folder is read afresh";
+    Resources::SetContentRoot(one.path);
+    ScreenLoader::ReleaseCachedPrefabs();
+    EXPECT_EQ(rootName(), "Edited");
+    EXPECT_TRUE(Errors().empty());
+}
