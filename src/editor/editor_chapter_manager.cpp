@@ -197,20 +197,21 @@ bool EditorChapterManager::SetAllParamOK() {
         Log::Error("SetAllParamOK: no story book; the look is not saved");
         return false;
     }
-    const ClothesType* outfit = book->GetClothesType(tempAvatarParameter.clothesDressID);
-    if (outfit && outfit->locked != 0) {
-        Log::Error("SetAllParamOK: the outfit " + outfit->name + " is locked; the look is not saved");
-        return false;
-    }
     MyAvatarParameter before = book->myAvatarParameterMe;
     book->myAvatarParameterMe.FillData(tempAvatarParameter);
+    // A locked outfit can be tried on but not confirmed: the saved one stays, the rest is saved.
+    const ClothesType* outfit = book->GetClothesType(tempAvatarParameter.clothesDressID);
+    if (outfit && outfit->locked != 0) {
+        Log::Error("SetAllParamOK: the outfit " + outfit->name + " is locked; the saved outfit stays");
+        book->myAvatarParameterMe.clothesDressID = before.clothesDressID;
+        book->myAvatarParameterMe.clothesDressColor = before.clothesDressColor;
+    }
     if (!book->myAvatarParameterMe.SaveToDisk()) {
         book->myAvatarParameterMe = before;
-        Log::Error("SetAllParamOK: can't write " + book->myAvatarParameterMe.FileName() +
-                   "; the saved look stays as it was");
+        Log::Error("SetAllParamOK: can't write " + before.FileName() + "; the saved look stays as it was");
         return false;
     }
-    Log::Info("SetAllParamOK: saved " + book->myAvatarParameterMe.FileName());
+    Log::Info("SetAllParamOK: saved " + before.FileName());
     return true;
 }
 

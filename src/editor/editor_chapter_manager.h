@@ -46,8 +46,8 @@ public:
     void SetMyAvatarName(Node* txtName);
     void SetBtnMyAvatarName();
     // Confirm: the working copy becomes the story book's "Me" set and is saved. A locked
-    // outfit is refused, and a failed write keeps both the old file and the old set.
-    // False when nothing was saved.
+    // outfit is not taken (the saved outfit stays); a failed write keeps both the old file
+    // and the old set. False when nothing was saved.
     bool SetAllParamOK();
     void ZoomUpScroll();
     void ZoomDownScroll();
