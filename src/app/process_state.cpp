@@ -13,6 +13,7 @@
 #include "platform/resources.h"
 #include "platform/screen_loader.h"
 #include "platform/screens.h"
+#include "playback/story_runner.h"
 #include "sound/sound_manager.h"
 #include "story/general_global_variables.h"
 #include "story/global_variables.h"
@@ -35,6 +36,7 @@ void ResetProcessState() {
     LanguageManager::ResetForTests();
     ActorControl::tempTestActor = nullptr;
     ColorHSVtoRGBE::ResetForTests();
+    StoryRunner::Reset();
     Log::Reset();
 }
 
