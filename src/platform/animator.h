@@ -148,15 +148,25 @@ private:
     const AnimatorParameter* Param(std::string_view name, ParameterType type) const;
     void Reinitialize();
     void Enter(size_t layer, int state);
-    bool ConditionsHold(const AnimatorTransition& t) const;
-    void ConsumeTriggers(const AnimatorTransition& t);
     void FireEvent(const AnimatorEvent& e);
     void ApplyTracks(size_t layer);
     std::string Where() const;
 
+    // A transition's names resolved to positions once per controller, so that a frame
+    // compares numbers, not texts.
+    struct TransitionIndex {
+        int fromState = -1;          // -1 from any state; -2 names no state
+        int toState = -1;
+        bool hasTrigger = false;     // a trigger among its conditions
+        std::vector<int> parameters; // per condition: the first parameter of that name, or -1
+        std::vector<int> triggers;   // every trigger parameter its conditions name
+    };
+    bool ConditionsHold(const AnimatorTransition& t, const TransitionIndex& index) const;
+
     std::shared_ptr<const AnimatorController> controller;
     std::vector<AnimatorParameter> parameters;
     std::vector<LayerRuntime> layers;
+    std::vector<std::vector<TransitionIndex>> transitionIndex;  // per layer, per transition
 };
 
 }  // namespace dovra

@@ -126,11 +126,11 @@ void Engine::Step() {
 
     StartAwaiting();
     ForEachActiveEverywhere([](Component* c) {
-        if (c->startCalled) c->Update();
+        if (c->startCalled && !c->updateIsEmpty) c->Update();
     });
     ResumeRoutinesWaitingFor(false);
     ForEachActiveEverywhere([](Component* c) {
-        if (c->startCalled) c->LateUpdate();
+        if (c->startCalled && !c->lateUpdateIsEmpty) c->LateUpdate();
     });
     ResumeRoutinesWaitingFor(true);
 
