@@ -550,8 +550,23 @@ void Animator::ApplyTracks(size_t layer) {
     float t = layers[layer].time;
     if (s.loop && s.duration > 0) t = std::fmod(t, s.duration);
     else t = std::min(t, s.duration);
-    for (const auto& track : s.tracks) {
-        Node* n = track.path.empty() ? GetNode() : GetNode()->Find(track.path);
+    LayerRuntime& rt = layers[layer];
+    if (rt.targetsState != rt.state || rt.targetsVersion != Node::TreeVersion()) {
+        rt.targets.clear();
+        for (const auto& track : s.tracks) {
+            TrackTarget target;
+            target.node = track.path.empty() ? GetNode() : GetNode()->Find(track.path);
+            if (target.node && track.property == TrackProperty::Alpha)
+                for (const auto& c : target.node->Components())
+                    if ((target.alpha = dynamic_cast<AlphaTarget*>(c.get()))) break;
+            rt.targets.push_back(target);
+        }
+        rt.targetsState = rt.state;
+        rt.targetsVersion = Node::TreeVersion();
+    }
+    for (size_t i = 0; i < s.tracks.size(); ++i) {
+        const AnimatorTrack& track = s.tracks[i];
+        Node* n = rt.targets[i].node;
         if (!n) continue;
         Vec3 v = track.Sample(t);
         switch (track.property) {
@@ -561,11 +576,7 @@ void Animator::ApplyTracks(size_t layer) {
                 n->SetAnchoredPosition(Lerp(n->AnchoredPosition(), Vec2{v.x, v.y}, w));
                 break;
             case TrackProperty::Alpha:
-                for (const auto& c : n->Components())
-                    if (auto* a = dynamic_cast<AlphaTarget*>(c.get())) {
-                        a->SetAlpha(Lerp(a->GetAlpha(), v.x, w));
-                        break;
-                    }
+                if (AlphaTarget* a = rt.targets[i].alpha) a->SetAlpha(Lerp(a->GetAlpha(), v.x, w));
                 break;
         }
     }

@@ -138,11 +138,19 @@ public:
     void LoadContent(const Json& data, LoadContext& ctx) override;
 
 private:
+    struct TrackTarget {
+        Node* node = nullptr;
+        AlphaTarget* alpha = nullptr;  // alpha tracks: the node's opacity carrier
+    };
     struct LayerRuntime {
         int state = -1;
         float time = 0;
         bool fresh = true;  // just entered: events at time 0 are still due
         float weight = 1;
+        // The current state's track targets, looked up at `targetsVersion` of the tree.
+        int targetsState = -1;
+        uint64_t targetsVersion = 0;
+        std::vector<TrackTarget> targets;
     };
     AnimatorParameter* Param(std::string_view name, ParameterType type, bool quiet = false);
     const AnimatorParameter* Param(std::string_view name, ParameterType type) const;
