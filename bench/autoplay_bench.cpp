@@ -103,7 +103,7 @@ void PlayChapter(benchmark::State& state, const fs::path& content, int chapter) 
         double lastEvent = 0;
         int subscription = StoryRunner::Events().Add([&](const StoryEvent& e) {
             lastEvent = Time::time;
-            lines += e.kind == StoryEventKind::LineEnded;
+            lines += e.kind == StoryEventKind::LineShown;
         });
         StorySession session;
         if (session.Enter(chapter, "SelfDrive1")) {

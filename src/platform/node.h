@@ -126,6 +126,11 @@ public:
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
 
     // Engine bookkeeping.
+    struct WalkCache {
+        uint64_t version = 0;  // TreeVersion when `needed` was found
+        bool needed = true;    // some component below has work for that frame walk
+    };
+    WalkCache walkCache[2];    // the Update and LateUpdate walks
     bool IsAwake() const { return awake; }
     bool IsMarkedForDestroy() const { return markedForDestroy; }
     void SetOwnerScene(Scene* s) { ownerScene = s; }
