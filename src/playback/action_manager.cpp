@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "actors/actor_control.h"
 #include "actors/actor_manager.h"
 #include "actors/scene_effects.h"
 #include "platform/animator.h"
@@ -50,11 +51,27 @@ std::set<std::string, std::less<>>& ToldNotPlayed() {
 void ActionManager::ResetForTests() { ToldNotPlayed().clear(); }
 
 // The complete vocabulary, in the order of the action table the content is written to.
-const std::vector<ActionManager::ActionRow>& ActionManager::Table() {
+const std::vector<ActionManager::ActionRow>& ActionManager::Table() { return Rows(); }
+
+namespace {
+void RegisterVocabulary() {
+    std::vector<ActionSpec> specs;
+    for (const auto& row : ActionManager::Table()) specs.push_back(row.spec);
+    RegisterActionVocabulary(std::move(specs));
+}
+}  // namespace
+
+void ActionManager::SetPlayedForTests(std::string_view name, bool played) {
+    for (auto& row : Rows())
+        if (row.spec.name == name) row.spec.played = played;
+    RegisterVocabulary();
+}
+
+std::vector<ActionManager::ActionRow>& ActionManager::Rows() {
     using P = const std::vector<std::string>&;
     using M = ActionManager&;
     constexpr Needs story = Needs::Story, actors = Needs::Actors, none = Needs::Nothing;
-    static const std::vector<ActionRow> rows = {
+    static std::vector<ActionRow> rows = {
         {{"FadeIn", 0}, story, [](M m, P) { m._storyManager->FadeInAnimation(); }},
         {{"ShowChapterName", 0}, story, [](M m, P) { m._storyManager->ShowChapterName(); }},
         {{"FoundItem", 0}, story, [](M m, P) { m._storyManager->FoundItem(); }},
@@ -89,8 +106,7 @@ const std::vector<ActionManager::ActionRow>& ActionManager::Table() {
         {{"Shake", 0}, none, [](M m, P) { m.Shake(); }},
         {{"LightRoom", 1}, none, [](M m, P p) { m.LightRoom(p[0]); }},
         {{"HorseMove", 0}, none, [](M, P) { GlobalVariables::MoveHorseFlag = true; }},
-        // Dressing the rigs comes with the outfits, not built yet.
-        {{"ChangeClothes", 1, false}, none, [](M, P) {}},
+        {{"ChangeClothes", 1}, none, [](M m, P p) { m.ChangeClothes(p[0]); }},
         {{"ChangeClothesOther", 2}, none, [](M m, P p) { m.ChangeClothesOther(p[0], p[1]); }},
         {{"ChangeHairstyle", 1}, none, [](M m, P p) { m.ChangeHairstyle(p[0], "Me"); }},
         {{"ChangeHairstyleOther", 2}, none, [](M m, P p) { m.ChangeHairstyle(p[0], p[1]); }},
@@ -117,12 +133,7 @@ const std::vector<ActionManager::ActionRow>& ActionManager::Table() {
 
 namespace {
 // The content checker and the docs read the same rows.
-const bool registered = [] {
-    std::vector<ActionSpec> specs;
-    for (const auto& row : ActionManager::Table()) specs.push_back(row.spec);
-    RegisterActionVocabulary(std::move(specs));
-    return true;
-}();
+const bool registered = (RegisterVocabulary(), true);
 }  // namespace
 
 void ActionManager::DoAction(const ActionStory& action) {
@@ -203,6 +214,14 @@ void ActionManager::LightRoom(const std::string& parameter) {
         return;
     }
     cover->SetActive(parameter != "On");
+}
+
+// Only the wedding outfit is a story-driven change of the player's clothes.
+void ActionManager::ChangeClothes(const std::string& typeClothe) {
+    if (typeClothe != "WeddingDress") return;
+    Node* me = Engine::Find("Actors/Me/Me");
+    if (auto* control = me ? me->GetComponent<ActorControl>() : nullptr) control->SetClothes("Dresses", "Wedding");
+    else Log::Error("ChangeClothes: no rig at Actors/Me/Me");
 }
 
 void ActionManager::ChangeClothesOther(const std::string& typeClothe, const std::string& actor) {

@@ -30,12 +30,15 @@ public:
     };
     static const std::vector<ActionRow>& Table();
     static void ResetForTests();  // actions not played yet are told once per run
+    // Marks a row played or not, in the table and the vocabulary the checker reads.
+    static void SetPlayedForTests(std::string_view name, bool played);
 
     void DoAction(const ActionStory& action);
     // The same from an action string ("Function_p1_p2"), for screen content and tools.
     void DoActionString(std::string actionString);
 
 private:
+    static std::vector<ActionRow>& Rows();
     void FindReferences();
     void StartPiano();
     void StartSmsConversation(const std::string& actorConversation, const std::string& me);
@@ -47,6 +50,7 @@ private:
     void ScreenDetour(const char* markerKey, const char* buttonPath);
     void PhoneSlideStart();
     void PhoneSlideNext();
+    void ChangeClothes(const std::string& typeClothe);
     void ChangeClothesOther(const std::string& typeClothe, const std::string& actor);
     void ChangeHairstyle(const std::string& typeHair, const std::string& actor);
     void AnimationActor(const std::string& anima);

@@ -2,25 +2,16 @@
 
 #include "i18n/language_manager.h"
 #include "platform/log.h"
-#include "platform/prefs.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/widgets.h"
+#include "sound/sound_manager.h"
 #include "story/general_global_variables.h"
 #include "story/global_variables.h"
 
 namespace dovra {
 
-namespace {
-constexpr const char* kSoundKey = "SoundOn";
-
-void StoreSound(bool on) {
-    Prefs::SetInt(kSoundKey, on ? 1 : 0);
-    Prefs::Save();
-}
-}  // namespace
-
-bool AplicationOptionController::SoundIsOn() { return Prefs::GetInt(kSoundKey, 1) != 0; }
+bool AplicationOptionController::SoundIsOn() { return SoundManager::soundOn; }
 
 void AplicationOptionController::LoadContent(const Json& data, LoadContext& ctx) {
     if (data.contains("sprtSoundOn")) sprtSoundOn = ReadSprite(data["sprtSoundOn"], ctx);
@@ -40,12 +31,12 @@ void AplicationOptionController::SetSound() {
 }
 
 void AplicationOptionController::SetSoundOn() {
-    StoreSound(true);
+    SoundManager::SoundOn();
     if (soundButton) soundButton->SetSprite(sprtSoundOn ? &*sprtSoundOn : nullptr);
 }
 
 void AplicationOptionController::SetSoundOff() {
-    StoreSound(false);
+    SoundManager::SoundOff();
     if (soundButton) soundButton->SetSprite(sprtSoundOff ? &*sprtSoundOff : nullptr);
 }
 

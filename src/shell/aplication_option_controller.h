@@ -35,7 +35,7 @@ public:
 
     void LoadContent(const Json& data, LoadContext& ctx) override;
 
-    // Sound on or off, as the sound switch holds it.
+    // Sound on or off, as the sound manager holds it.
     static bool SoundIsOn();
 };
 

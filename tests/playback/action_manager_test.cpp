@@ -30,13 +30,16 @@ TEST_F(ActionManagerTest, UnknownNamesHaveNoHandler) {
 // An action of the vocabulary whose part isn't built yet is told once a run, as an ordinary
 // line, and the story goes on.
 TEST_F(ActionManagerTest, ActionsNotPlayedYetAreToldOnceAndAreNoError) {
+    ActionManager::SetPlayedForTests("Piano", false);
     Log::ClearCapture();
-    Do("ChangeClothes_WeddingDress");
-    Do("ChangeClothes_WeddingDress");
+    Do("Piano_On");
+    Do("Piano_On");
+    ActionManager::SetPlayedForTests("Piano", true);
+    EXPECT_FALSE(Active("Aplikacija/Piano"));
     EXPECT_EQ(Log::CountErrors(), 0);
     size_t told = 0;
     for (const auto& line : Log::Captured())
-        told += line.message.find("ChangeClothes is not played yet") != std::string::npos;
+        told += line.message.find("Piano is not played yet") != std::string::npos;
     EXPECT_EQ(told, 1u);
 }
 

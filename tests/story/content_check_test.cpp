@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/resources.h"
+#include "playback/action_manager.h"
 #include "platform/xmljson.h"
 
 namespace dovra {
@@ -123,7 +124,9 @@ TEST_F(ContentCheck, BrokenCases) {
 
 TEST_F(ContentCheck, AnActionNotPlayedYetIsAWarning) {
     Overlay("scene_actor_animation");
+    ActionManager::SetPlayedForTests("ChangeClothes", false);
     auto report = CheckContent();
+    ActionManager::SetPlayedForTests("ChangeClothes", true);
     bool warned = false;
     for (const auto& m : report.messages)
         warned |= m.severity == CheckSeverity::Warning && m.line == 8 &&
