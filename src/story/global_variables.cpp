@@ -6,6 +6,7 @@
 #include "platform/prefs.h"
 #include "platform/text.h"
 #include "story/parser.h"
+#include "story/saved_line.h"
 
 namespace dovra {
 
@@ -116,6 +117,14 @@ bool GlobalVariables::IsStartRuleValue(std::string_view sceneName, std::string_v
     return false;
 }
 
+bool GlobalVariables::IsReadByRules(std::string_view sceneName) {
+    for (const auto& row : kCheckTable)
+        if (row.valueOf == sceneName) return true;
+    for (const auto& row : kStartTable)
+        if (row.valueOf == sceneName) return true;
+    return false;
+}
+
 // ---------------------------------------------------------------- building and restoring
 
 void GlobalVariables::SetStoryBook() {
@@ -141,6 +150,7 @@ void GlobalVariables::SetStoryBook() {
         storyBook->SetCurrentStoryItem(Prefs::TryGetInt("currentStoryItem").value_or(0));
         storyBook->SetCurrentAnswerIndex(Prefs::TryGetInt("currentAnswer").value_or(0));
         storyBook->SetCurrentLine(Prefs::TryGetInt("currentLine").value_or(0));
+        SavedLine::Restore(*storyBook);
     } else {
         ResetStory();
     }
@@ -174,6 +184,7 @@ void GlobalVariables::SaveCurrentProgress() {
     Prefs::SetInt("currentStoryItem", item);
     Prefs::SetInt("currentAnswer", storyBook->GetCurrentAnswerIndex());
     Prefs::SetInt("currentLine", line);
+    SavedLine::Store(*storyBook);
     Prefs::Save();
     Log::Info("- " + Num(chapter) + "- " + Num(scene) + " - " + Num(item) + " - " + Num(line));
 }
@@ -191,6 +202,7 @@ void GlobalVariables::ResetStory() {
     Prefs::SetInt("currentStoryItem", 0);
     Prefs::SetInt("currentAnswer", -1);
     Prefs::SetInt("currentLine", 0);
+    Prefs::DeleteKey(SavedLine::kKey);
     Prefs::Save();
 }
 
