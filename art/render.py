@@ -86,10 +86,40 @@ def piece_from_file(path, scale):
     return Piece(name, round(w * scale), round(h * scale), viewbox, body)
 
 
-def piece_from_group(name, svg_body, group, frame, scale=1.0):
+def hex_rgb(colour):
+    c = colour.lstrip("#")
+    return [int(c[i:i + 2], 16) / 255 for i in (0, 2, 4)]
+
+
+def piece_from_groups(name, svg_body, groups, frame, size=None, tints=None):
+    """The groups (one id or a list, drawn in order) seen through frame [x, y, w, h], drawn
+    at size [w, h] (the frame's own size by default). A tint multiplies a group's colours,
+    as the program tints a pale part."""
     x, y, w, h = frame
-    body = "<defs>%s</defs><use xlink:href=\"#%s\"/>" % (svg_body, group)
-    return Piece(name, round(w * scale), round(h * scale), "%g %g %g %g" % (x, y, w, h), body)
+    groups = [groups] if isinstance(groups, str) else groups
+    tints = tints or {}
+    filters, uses = [], []
+    for i, g in enumerate(groups):
+        if g in tints:
+            r, gr, b = hex_rgb(tints[g])
+            filters.append('<filter id="tint%d" color-interpolation-filters="sRGB"><feColorMatrix type="matrix" '
+                           'values="%g 0 0 0 0 0 %g 0 0 0 0 0 %g 0 0 0 0 0 1 0"/></filter>' % (i, r, gr, b))
+            uses.append('<g filter="url(#tint%d)"><use xlink:href="#%s"/></g>' % (i, g))
+        else:
+            uses.append('<use xlink:href="#%s"/>' % g)
+    body = "<defs>%s%s</defs>%s" % (svg_body, "".join(filters), "".join(uses))
+    pw, ph = size if size else (w, h)
+    return Piece(name, round(pw), round(ph), "%g %g %g %g" % (x, y, w, h), body)
+
+
+def actor_emotions(actor):
+    """Emotion name -> face layer names, from the actor table of the story book."""
+    import xml.etree.ElementTree as ET
+    book = ET.parse(os.path.join(CONTENT, "XML", "StoryBook.xml")).getroot()
+    for a in book.findall("actor"):
+        if a.get("name") == actor:
+            return {e.get("name"): [l.get("name") for l in e.iter("layer")] for e in a.iter("emotion")}
+    raise KeyError("no actor %s in StoryBook.xml" % actor)
 
 
 def pack(pieces):
@@ -156,9 +186,11 @@ def sheet_pieces(folder):
 
 def render_rig(manifest_path, extra_sheets, print_positions):
     rig = json.loads(read(manifest_path))
-    _, body = root_attrs_and_body(read(os.path.join(ART, "rigs", rig["svg"])))
-    frames = rig["frames"]
-    ox, oy = rig["origin"]
+    svgs = rig["svg"] if isinstance(rig["svg"], list) else [rig["svg"]]
+    body = "".join(root_attrs_and_body(read(os.path.join(ART, "rigs", f)))[1] for f in svgs)
+    frames = rig.get("frames", {})
+    ox, oy = rig.get("origin", (0, 0))
+    tints = rig.get("tint", {})
 
     def frame_of(entry, part):
         f = entry.get("frame", part) if isinstance(entry, dict) else entry
@@ -166,10 +198,18 @@ def render_rig(manifest_path, extra_sheets, print_positions):
 
     for sheet, sprites in rig.get("sprites", {}).items():
         for name, entry in sprites.items():
-            group = entry.get("group", name) if isinstance(entry, dict) else name
-            extra_sheets.setdefault(sheet, []).append(piece_from_group(name, body, group, frame_of(entry, name)))
+            entry = entry if isinstance(entry, dict) else {}
+            extra_sheets.setdefault(sheet, []).append(piece_from_groups(
+                name, body, entry.get("group", name), frame_of(entry, name), entry.get("size"), entry.get("tint")))
     for resource, entry in rig.get("pictures", {}).items():
-        write_picture(resource, piece_from_group(os.path.basename(resource), body, entry["group"], frame_of(entry, None)))
+        write_picture(resource, piece_from_groups(os.path.basename(resource), body, entry["group"], frame_of(entry, None)))
+    # Emotion pictures of an actor: the portrait's groups with each emotion's face layers.
+    for p in rig.get("portraits", []):
+        size = [p["size"], p["size"]]
+        for emotion, layers in actor_emotions(p.get("emotionsOf", p["actor"])).items():
+            groups = p["under"] + layers + p.get("over", [])
+            extra_sheets.setdefault(p["sheet"], []).append(
+                piece_from_groups(p["actor"] + "_" + emotion, body, groups, p["frame"], size, tints))
     if rig.get("pictures"):
         print("%-28s %d pictures" % (os.path.basename(manifest_path), len(rig["pictures"])))
     if print_positions:

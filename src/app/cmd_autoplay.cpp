@@ -15,6 +15,7 @@
 #include "platform/screens.h"
 #include "platform/widgets.h"
 #include "platform/xmljson.h"
+#include "playback/story_runner.h"
 #include "story/global_variables.h"
 #include "story/story_model.h"
 
@@ -37,31 +38,6 @@ private:
     std::unique_ptr<std::ofstream> file;
 };
 
-struct Cursor {
-    int chapter = 0, scene = 0, item = 0, line = 0, answer = -1;
-    std::string sceneName;
-    bool operator==(const Cursor& o) const {
-        return chapter == o.chapter && scene == o.scene && item == o.item && line == o.line && answer == o.answer &&
-               sceneName == o.sceneName;
-    }
-};
-
-Cursor ReadCursor() {
-    Cursor c;
-    StoryBook* book = GlobalVariables::storyBook.get();
-    if (!book) return c;
-    c.chapter = book->PeekCurrentChapter();
-    c.scene = book->GetCurrentNumOfScene();
-    c.item = book->GetCurrentNumOfStoryItem();
-    c.line = book->GetCurrentNumOfLine();
-    c.answer = book->GetCurrentAnswerIndex();
-    if (c.chapter >= 0 && c.chapter < static_cast<int>(book->listChapter.size())) {
-        const auto& scenes = book->listChapter[c.chapter].listStoryScene;
-        if (c.scene >= 0 && c.scene < static_cast<int>(scenes.size())) c.sceneName = scenes[c.scene].nameScene;
-    }
-    return c;
-}
-
 struct Options {
     std::string name = "SelfDrive1";
     int chapter = 0;
@@ -80,60 +56,66 @@ int RunAutoplay(CommandContext& ctx, const Options& o) {
     StorySession session;
     if (auto error = session.Enter(o.chapter, o.name)) return UsageError(*error);
 
-    double lastPress = 0;
-    // Every press of a story-screen button counts as the tester being alive; an answer
-    // press is written down with its number.
-    auto watch = [&](const std::string&) {
-        // The game speed control of the screen's menu manager, as a tester sets it.
-        if (Node* canvas = Engine::Find("Canvas"))
-            if (Component* menus = canvas->GetComponent("MenuManager"))
-                ComponentRegistry::Invoke(*menus, "SetSpeed", OpArg::Float(o.speed));
-        for (const char* path : {stage_paths::kButtonEOL, stage_paths::kButtonNext})
-            if (Node* n = Engine::Find(path))
-                if (auto* b = n->GetComponent<Button>()) b->AddListener([&] { lastPress = Time::time; });
-        for (const char* panel : {"Choiceser", "ChoiceserQuest"})
-            for (int i = 0; i < 4; ++i)
-                if (Node* n = Engine::Find(std::string(stage_paths::kTalk) + "/" + panel + "/Answer_" + std::to_string(i)))
-                    if (auto* b = n->GetComponent<Button>())
-                        b->AddListener([&, i] {
-                            lastPress = Time::time;
-                            out.Write({{"event", "chosen"}, {"index", i}});
-                        });
+    // Any event of the story counts as the tester being alive.
+    double lastEvent = 0;
+    // A line goes into the transcript once, when it has ended, with the name plate as the
+    // frame shows it (the plate is set after a line that needs no opening animation ends).
+    std::optional<ShownLine> pendingLine;
+    double endedAt = 0;
+    std::optional<StoryPosition> lastWritten;
+    int subscription = StoryRunner::Events().Add([&](const StoryEvent& e) {
+        lastEvent = Time::time;
+        switch (e.kind) {
+            case StoryEventKind::LineEnded:
+                if (!lastWritten || !(*lastWritten == e.at)) {
+                    pendingLine = StoryRunner::Current();
+                    endedAt = Time::time;
+                    lastWritten = e.at;
+                }
+                break;
+            case StoryEventKind::AnswersOffered: {
+                const ShownLine& question = StoryRunner::Current();
+                std::vector<std::string> texts;
+                for (const auto& a : StoryRunner::Answers()) texts.push_back(a.text);
+                out.Write({{"event", "answers"}, {"scene", e.at.sceneName}, {"item", e.at.item},
+                           {"actor", question.speaker}, {"question", question.boxText}, {"answers", texts}});
+                break;
+            }
+            case StoryEventKind::AnswerChosen:
+                out.Write({{"event", "chosen"}, {"index", e.answer}});
+                if (o.name == "SelfDrive2" && e.answer == 0)
+                    std::cout << "SelfDrive2 took the first answer in " << e.at.sceneName << ", item " << e.at.item
+                              << ": the choice has no second one.\n";
+                break;
+            default: break;
+        }
+    });
+    auto writeLine = [&] {
+        if (!pendingLine) return;
+        const ShownLine& l = *pendingLine;
+        out.Write({{"event", "line"}, {"chapter", l.at.chapter}, {"scene", l.at.sceneName}, {"item", l.at.item},
+                   {"line", l.at.line}, {"actor", l.speaker}, {"name", StoryRunner::NamePlate()},
+                   {"display", l.displayName}, {"text", l.boxText}, {"t", endedAt}});
+        pendingLine.reset();
     };
     size_t screensSeen = 0;
-    std::optional<Cursor> lastLine, lastAnswers;
     std::string reason;
     while (true) {
         Engine::Step();
+        writeLine();
         const auto& screens = session.LoadedScreens();
         for (; screensSeen < screens.size(); ++screensSeen) {
             out.Write({{"event", "screen"}, {"name", screens[screensSeen]}});
-            if (screens[screensSeen] == ScreenManager::CurrentScreenName()) watch(screens[screensSeen]);
+            // The game speed control of the screen's menu manager, as a tester sets it.
+            if (Node* canvas = Engine::Find("Canvas"))
+                if (Component* menus = canvas->GetComponent("MenuManager"))
+                    ComponentRegistry::Invoke(*menus, "SetSpeed", OpArg::Float(o.speed));
         }
         if (session.Ended()) {
             reason = "screen";
             break;
         }
-        StageView v = ReadStage();
-        if (v.onStoryScreen) {
-            Cursor c = ReadCursor();
-            // A line has ended when "next" takes a tap, its text is on the box and its speaker
-            // is in view (just after an answer, "next" shows before the response's first line
-            // has been put up; the tester may end a line before its panel has opened).
-            if (v.lineEnded && !v.typing && !v.text.empty() && !v.speaker.empty() && v.answers.empty() &&
-                (!lastLine || !(*lastLine == c))) {
-                lastLine = c;
-                out.Write({{"event", "line"}, {"chapter", c.chapter}, {"scene", c.sceneName}, {"item", c.item},
-                           {"line", c.line}, {"actor", v.speaker}, {"name", v.namePlate}, {"text", v.text}});
-            }
-            bool allShown = !v.answers.empty() && static_cast<int>(v.answers.size()) == v.answersOffered;
-            if (allShown && (!lastAnswers || !(*lastAnswers == c))) {
-                lastAnswers = c;
-                out.Write({{"event", "answers"}, {"scene", c.sceneName}, {"item", c.item}, {"question", v.text},
-                           {"answers", v.answers}});
-            }
-        }
-        if (Time::time - lastPress > o.idleSeconds) {
+        if (Time::time - lastEvent > o.idleSeconds) {
             reason = "idle";
             break;
         }
@@ -142,6 +124,7 @@ int RunAutoplay(CommandContext& ctx, const Options& o) {
             break;
         }
     }
+    StoryRunner::Events().Remove(subscription);
     // The run ends as the app going to the background would: the story position is saved.
     AppInput::SetPaused(true);
     OrderedJson end = {{"event", "end"}, {"reason", reason}, {"t", Time::time}};
@@ -151,7 +134,7 @@ int RunAutoplay(CommandContext& ctx, const Options& o) {
     out.Write(end);
     if (reason == "screen" || reason == "broken screen") std::cout << session.EndLine() << '\n';
     else if (reason == "idle")
-        std::cout << "The story stopped: nothing was pressed for " << o.idleSeconds << " simulated seconds.\n";
+        std::cout << "The story stopped: nothing happened for " << o.idleSeconds << " simulated seconds.\n";
     else std::cout << "The story was still going after " << o.maxSeconds << " simulated seconds.\n";
     Prefs::Save();
     return reason == "screen" ? 0 : 1;
@@ -170,7 +153,7 @@ void AddAutoplayCommand(CLI::App& app, CommandContext& ctx) {
     cmd->add_option("--chapter", o.chapter, "Chapter to play, from 1 (default: the saved chapter)")
         ->check(CLI::PositiveNumber);
     cmd->add_option("--transcript", o.transcript, "Write what the screen showed to FILE, one JSON object a line");
-    cmd->add_option("--idle", o.idleSeconds, "Simulated seconds without a press that end the run")
+    cmd->add_option("--idle", o.idleSeconds, "Simulated seconds in which nothing happens that end the run")
         ->default_str("30")
         ->check(CLI::PositiveNumber);
     cmd->add_option("--speed", o.speed, "Game speed, as the test panel sets it (1: lines type out in real time)")

@@ -23,6 +23,7 @@
 #include "platform/log.h"
 #include "platform/text.h"
 #include "platform/widgets.h"
+#include "playback/story_runner.h"
 #include "story/global_variables.h"
 
 namespace dovra {
@@ -102,11 +103,18 @@ std::vector<std::string> Wrap(const std::string& text, size_t width) {
 
 std::string Pad(size_t n) { return std::string(n, ' '); }
 
+// The terminal has no picture to show who speaks: every line carries the speaker's name.
 std::string SpeakerLabel(const StageView& v) {
-    if (!v.namePlate.empty()) return v.namePlate;
     if (v.speaker == "Me") return GlobalVariables::strMyName.empty() ? "You" : GlobalVariables::strMyName;
-    if (v.speaker == "Narator" || v.speaker == "Text") return "";
-    return v.speaker;
+    if (v.speaker == "Text") return "";
+    return v.displayName;
+}
+
+// The text as typed so far, without the breaks the phone's box puts in at 37 columns, so the
+// terminal can wrap it at its own width. Right-to-left text keeps the box's lines: each was
+// shaped into display order on its own.
+std::string TerminalText(const StageView& v) {
+    return v.rightToLeft ? v.text : ReplaceAll(v.text, " \n", " ");
 }
 
 std::string KeysLine(const StageView& v) {
@@ -129,9 +137,9 @@ class History {
 public:
     // Called every frame: a line that has ended goes to the history once the box moves on.
     void Follow(const StageView& v) {
-        if (v.lineEnded && !v.typing && !v.text.empty() && v.answers.empty()) {
-            ended = ReadLine{SpeakerLabel(v), v.text, v.rightToLeft};
-        } else if (ended && v.text != ended->text) {
+        if (v.lineEnded && !v.text.empty() && v.answers.empty()) {
+            ended = ReadLine{SpeakerLabel(v), TerminalText(v), v.rightToLeft};
+        } else if (ended && TerminalText(v) != ended->text) {
             if (lines.empty() || !(lines.back() == *ended)) lines.push_back(*ended);
             if (lines.size() > 12) lines.erase(lines.begin());
             ended.reset();
@@ -180,7 +188,10 @@ std::vector<std::string> Compose(const StageView& v, const History& history, int
         lines.push_back("");
     }
     std::string label = SpeakerLabel(v);
-    if (!v.text.empty() || !label.empty()) AddDialogue(lines, label, v.text, v.italic, v.rightToLeft, false, width);
+    // A note's line is written into the note panel above.
+    bool inNote = v.speaker == "Note" && !v.note.empty();
+    if (!inNote && (!v.text.empty() || !label.empty()))
+        AddDialogue(lines, label, TerminalText(v), v.italic, v.rightToLeft, false, width);
     if (!v.answers.empty()) {
         lines.push_back("");
         for (size_t i = 0; i < v.answers.size(); ++i) {
@@ -228,13 +239,11 @@ Key Classify(char c, int& answer) {
 bool Apply(Key key, int answer, const StageView& v) {
     switch (key) {
         case Key::Advance:
-            // "next" also shows for a moment after an answer, before the response's first
-            // line is up; a key then would skip that line unread.
-            if (v.typing) PressButtonAt(stage_paths::kButtonEOL);
-            else if (v.lineEnded && !v.text.empty()) PressButtonAt(stage_paths::kButtonNext);
+            if (v.typing) StoryRunner::ShowWholeLine();
+            else if (v.lineEnded) StoryRunner::Next();
             return false;
         case Key::Answer:
-            if (answer < static_cast<int>(v.answerPaths.size())) PressButtonAt(v.answerPaths[answer]);
+            if (answer < static_cast<int>(v.answers.size())) StoryRunner::Choose(static_cast<size_t>(answer));
             return false;
         case Key::Back: AppInput::PressBack(); return false;
         case Key::Quit: return true;
@@ -296,6 +305,8 @@ int PlayInTerminal(StorySession& session) {
     return session.Broken() ? 1 : 0;
 }
 
+constexpr size_t kLineModeWidth = 78;  // an 80-column reader
+
 // Line mode for pipes and files: each line is shown whole once it has been put up, and a
 // line of input answers each prompt (empty: next, 1-4: an answer, b: back, q: quit).
 int PlayByLines(StorySession& session) {
@@ -309,22 +320,30 @@ int PlayByLines(StorySession& session) {
         StageView v = ReadStage();
         if (!v.title.empty() && v.title != title) std::cout << "\n== " << v.title << " ==\n";
         title = v.title;
+        // A line that asked for another screen (a detour) leaves: nothing to answer here.
+        if (v.leaving) {
+            quietSince = Time::time;
+            continue;
+        }
         if (v.typing) {
-            PressButtonAt(stage_paths::kButtonEOL);
+            StoryRunner::ShowWholeLine();
             continue;
         }
         // Answers are revealed one by one; the prompt waits for all of them.
         bool answersShown = !v.answers.empty() && static_cast<int>(v.answers.size()) == v.answersOffered;
-        bool waiting = (v.lineEnded && !v.text.empty() && v.answersOffered == 0) || answersShown;
+        bool waiting = v.lineEnded || answersShown;
         bool stuck = !waiting && Time::time - quietSince > 60;
         if ((waiting && !wasWaiting) || stuck) {
             std::string label = SpeakerLabel(v);
-            std::string text = Join(Wrap(v.text, 74), "\n");
+            std::string text = Join(Wrap(TerminalText(v), kLineModeWidth), "\n");
             // A key that changed nothing (an answer number on a plain line) only asks again.
-            std::string shown = v.note + '\x1f' + label + '\x1f' + text + '\x1f' + Join(v.answers, "\x1f");
+            std::string said = label + '\x1f' + text;
+            std::string shown = said + '\x1f' + Join(v.answers, "\x1f");
             if (shown != lastShown) {
-                if (!v.note.empty()) std::cout << "[Note]\n" << v.note << "\n";
-                if (!text.empty()) std::cout << "\n" << (label.empty() ? "" : label + ": ") << text << "\n";
+                // The question was just read as a line: only its answers follow.
+                bool questionRead = !v.answers.empty() && lastShown == said + '\x1f';
+                if (!text.empty() && !questionRead)
+                    std::cout << "\n" << (label.empty() ? "" : label + ": ") << text << "\n";
                 for (size_t i = 0; i < v.answers.size(); ++i)
                     std::cout << "  " << i + 1 << ") " << v.answers[i] << "\n";
                 lastShown = shown;

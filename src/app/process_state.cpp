@@ -12,6 +12,7 @@
 #include "platform/resources.h"
 #include "platform/screen_loader.h"
 #include "platform/screens.h"
+#include "playback/story_runner.h"
 #include "sound/sound_manager.h"
 #include "story/general_global_variables.h"
 #include "story/global_variables.h"
@@ -33,6 +34,7 @@ void ResetProcessState() {
     GeneralGlobalVariables::ResetForTests();
     LanguageManager::ResetForTests();
     ActorControl::tempTestActor = nullptr;
+    StoryRunner::Reset();
     Log::Reset();
 }
 

@@ -2,13 +2,13 @@
 
 #include "i18n/language_manager.h"
 
-#include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/screens.h"
 #include "platform/widgets.h"
+#include "playback/story_runner.h"
 #include "story/general_global_variables.h"
 #include "story/global_variables.h"
 #include "story/story_model.h"
@@ -92,60 +92,29 @@ const Text* ShownText(Node* node) {
     return t && t->IsEnabled() ? t : nullptr;
 }
 
-bool Takes(const char* path) {
-    Node* n = Engine::Find(path);
-    auto* b = n ? n->GetComponent<Button>() : nullptr;
-    return b && b->CanPress();
-}
-
-bool PanelOpen(Node* panel) {
-    auto* a = panel->GetComponent<Animator>();
-    return panel->ActiveInHierarchy() && EffectiveAlpha(panel) > 0 && a && a->HasParameter("IsOpen") && a->GetBool("IsOpen");
-}
-
 }  // namespace
 
 StageView ReadStage() {
     StageView v;
     v.onStoryScreen = ScreenManager::CurrentScreenName() == "scene_Template" && Engine::Find(stage_paths::kTalk);
     if (!v.onStoryScreen) return v;
-    Node* talk = Engine::Find(stage_paths::kTalk);
     if (auto* t = ShownText(Engine::Find(stage_paths::kChapterTitle))) v.title = t->GetText();
-    if (auto* t = ShownText(Engine::Find(stage_paths::kNamePlate))) v.namePlate = t->GetText();
-
-    // The speaker: an open actor panel, else the rig the camera shows (at its place, not parked).
-    for (const auto& child : talk->Children())
-        if (child->Name().starts_with("Actor_") && child->Name() != "Actor_Text" && PanelOpen(child.get()))
-            v.speaker = child->Name().substr(6);
-    if (v.speaker.empty())
-        if (Node* actors = Engine::Find("Actors"))
-            for (const auto& holder : actors->Children())
-                if (holder->ActiveInHierarchy() && !holder->Children().empty() && holder->localPosition.y == 0)
-                    v.speaker = holder->Name();
-
-    if (Node* box = talk->FindDeep("TextBox"))
-        if (auto* t = ShownText(box->FindChild("Text"))) {
-            v.text = t->GetText();
-            v.italic = t->IsItalic();
-            v.rightToLeft = t->alignment == TextAnchor::UpperRight || t->alignment == TextAnchor::MiddleRight ||
-                            t->alignment == TextAnchor::LowerRight;
-        }
     if (auto* t = ShownText(Engine::Find(stage_paths::kNoteText))) v.note = t->GetText();
-    v.typing = Takes(stage_paths::kButtonEOL);
-    v.lineEnded = Takes(stage_paths::kButtonNext);
-    for (const char* panel : {"Choiceser", "ChoiceserQuest"}) {
-        Node* p = talk->FindChild(panel);
-        if (!p || !PanelOpen(p)) continue;
-        for (const auto& child : p->Children()) {
-            auto* b = child->GetComponent<Button>();
-            if (!child->Name().starts_with("Answer_") || !b || !child->ActiveInHierarchy()) continue;
-            ++v.answersOffered;
-            if (!b->CanPress() || EffectiveAlpha(child.get()) <= 0) continue;
-            Node* labelNode = child->FindChild("Text");
-            const Text* label = labelNode ? labelNode->GetComponent<Text>() : nullptr;
-            v.answers.push_back(label ? label->GetText() : child->Name());
-            v.answerPaths.push_back(child->Path());
-        }
+
+    const ShownLine& line = StoryRunner::Current();
+    v.leaving = StoryRunner::Leaving();
+    if (!line.present) return v;
+    v.speaker = line.speaker;
+    v.displayName = line.displayName;
+    v.text = StoryRunner::ShownText();
+    v.plainText = line.plainText;
+    v.italic = line.italic;
+    v.rightToLeft = line.rightToLeft;
+    v.typing = StoryRunner::Typing();
+    v.lineEnded = StoryRunner::LineEnded();
+    for (const auto& answer : StoryRunner::Answers()) {
+        ++v.answersOffered;
+        if (answer.pressable) v.answers.push_back(answer.text);
     }
     return v;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // What the front ends share: entering a chapter the way the main menu does, watching the
 // screens the story loads (a screen this program doesn't have yet ends the run), and
-// reading what the story screen shows. No story logic lives here: the front ends press the
-// screen's buttons by path and read its objects.
+// reading what the story screen shows through the story runner. No story logic lives here.
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,12 +10,9 @@ namespace dovra {
 
 class Node;
 
-// Paths on the story screen the front ends press and read.
+// Panels of the story screen the front ends draw besides the runner's line.
 namespace stage_paths {
 constexpr const char* kTalk = "Canvas/Panel/Talk";
-constexpr const char* kButtonEOL = "Canvas/Panel/Talk/ButtonEOL";
-constexpr const char* kButtonNext = "Canvas/Panel/Talk/ButtonNext";
-constexpr const char* kNamePlate = "Canvas/Panel/Talk/Actor_Text/Name";
 constexpr const char* kChapterTitle = "Canvas/Panel/Talk/ChapterName/Holder/Text";
 constexpr const char* kNoteText = "Canvas/Panel/Talk/Actor_Note/HolderTexBox/Image/PositionTexBox/Text";
 }  // namespace stage_paths
@@ -53,21 +49,23 @@ private:
     std::string loadError;
 };
 
-// What the story screen shows now.
+// What the story screen shows now: the story runner's line and answers, with the panels a
+// front end draws besides them (the chapter title, the note).
 struct StageView {
     bool onStoryScreen = false;
     std::string title;          // the chapter title, while it is shown
-    std::string speaker;        // the figure in view, or the open actor panel, "" for none
-    std::string namePlate;      // the name plate's text, "" when it is hidden
+    std::string speaker;        // the actor key of the line or question shown, "" for none
+    std::string displayName;    // its name in the story language (the player's name for "Me")
     std::string text;           // the text box's text as typed so far
+    std::string plainText;      // the whole line: names put in, not wrapped for the phone's box
     bool italic = false;
-    bool rightToLeft = false;   // the text is aligned right
+    bool rightToLeft = false;
     std::string note;           // the note panel's text, while the note is open
-    bool typing = false;        // "ButtonEOL" takes a tap
-    bool lineEnded = false;     // "ButtonNext" takes a tap
-    std::vector<std::string> answers;      // the answer buttons that take a tap, in order
-    std::vector<std::string> answerPaths;  // their object paths
-    int answersOffered = 0;                // active answer buttons of the open panel (shown one by one)
+    bool typing = false;        // the line is still typing
+    bool lineEnded = false;     // the line is complete: "next" takes a tap
+    bool leaving = false;       // the story asked for another screen
+    std::vector<std::string> answers;  // the answers that take a tap, in order
+    int answersOffered = 0;            // answers of the choice (the buttons reveal one by one)
 };
 
 StageView ReadStage();

@@ -58,17 +58,23 @@ public:
     Listeners(const Listeners&) {}
     Listeners& operator=(const Listeners&) { return *this; }
 
-    void Add(Function f) { list.push_back(std::move(f)); }
+    // Returns an id for Remove.
+    int Add(Function f) {
+        list.push_back({++lastId, std::move(f)});
+        return lastId;
+    }
+    void Remove(int id) { std::erase_if(list, [id](const auto& entry) { return entry.first == id; }); }
     void Clear() { list.clear(); }
     size_t Count() const { return list.size(); }
     // Runs a snapshot, so a handler may add or remove handlers while it runs.
     void Call(Args... args) const {
         auto snapshot = list;
-        for (auto& f : snapshot) f(args...);
+        for (auto& entry : snapshot) entry.second(args...);
     }
 
 private:
-    std::vector<Function> list;
+    std::vector<std::pair<int, Function>> list;
+    int lastId = 0;
 };
 
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };

@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "platform/widgets.h"
 #include "playback/action_manager.h"
+#include "playback/story_runner.h"
 #include "playback/text_box.h"
 #include "shell/menu.h"
 #include "shell/scena_controler.h"
@@ -71,6 +72,7 @@ void StoryManager::Awake() {
         _blackCoverChoiceser = talk->FindChild("BlackCoverChoiceser");
     }
     if (choiceser) choiceserTextHolder = choiceser->Find("TextHolder/PositionTexBox");
+    StoryRunner::StoryScreenCreated();
     AutoPilotTester::AutoTestInitialization();
 }
 
@@ -150,6 +152,8 @@ void StoryManager::Show(const Line* shown) {
     // A copy: the line's actions may move the cursor and replace the scene's items.
     const Line line = *shown;
     if (_textBox) _textBox->SetLine(&line);
+    // Before the stage: a line that needs no opening animation may end at once.
+    StoryRunner::ReportLineShown(line);
     if (_actorManager) _actorManager->SetActor(line);
 
     bool isMoment = false;
@@ -195,6 +199,7 @@ void StoryManager::OfferAnswers(Node* panel, const std::vector<Node*>& buttons, 
 
     const std::vector<Answer>* answers = book->GetListAnswer();
     const bool rtl = TextBox::IsRightToLeft();
+    std::vector<OfferedAnswer> offered;
     for (size_t i = 0; i < 4 && i < buttons.size(); ++i) {
         Node* button = buttons[i];
         if (!button) continue;
@@ -213,12 +218,15 @@ void StoryManager::OfferAnswers(Node* panel, const std::vector<Node*>& buttons, 
             // Names go in after shaping, as typed.
             text = ReplaceAll(std::move(text), "****", GlobalVariables::strMyName);
             text = ReplaceAll(std::move(text), "++++", GlobalVariables::strMyAvatarName);
+            offered.push_back({text, button->Path()});
             if (label) label->SetText(std::move(text));
         } else {
             button->SetActive(false);
             if (label) label->SetText("Answer" + std::to_string(i));
         }
     }
+    const Line* question = book->GetCurrentQuestion();
+    StoryRunner::ReportAnswersOffered(question, std::move(offered));
 }
 
 void StoryManager::ChoseAnswer(Node* button) { ChoseFrom(button, listBtnAnswers, false); }
@@ -229,11 +237,14 @@ void StoryManager::ChoseFrom(Node* button, const std::vector<Node*>& buttons, bo
     StoryBook* book = GlobalVariables::storyBook.get();
     if (!book) return;
     std::vector<ActionStory> actions;
+    int chosen = -1;
     for (size_t i = 0; button && i < buttons.size(); ++i)
         if (buttons[i] == button) {
-            actions = book->SetAnswer(static_cast<int32_t>(i));
+            chosen = static_cast<int>(i);
+            actions = book->SetAnswer(chosen);
             break;
         }
+    StoryRunner::ReportAnswerChosen(chosen);
 
     if (_textBox) {
         Node* box = _textBox->GetNode();

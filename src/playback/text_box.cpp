@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "playback/story_manager.h"
+#include "playback/story_runner.h"
 #include "shell/menu.h"
 #include "story/general_global_variables.h"
 #include "story/global_variables.h"
@@ -167,6 +168,7 @@ void TextBox::SetColor() {
 
 Routine TextBox::ShowText(std::string text) {
     Log::Info("!!!!!!!!!IEnumerator ShowText(object lineO)");
+    StoryRunner::ReportTypingStarted();
     SetButtonActive(btnEndOfLine, true);
     SetButtonActive(btnNext, false);
     if (imgArrow) imgArrow->SetActive(false);
@@ -213,6 +215,7 @@ void TextBox::LineEnded() {
     SetButtonActive(btnNext, true);
     if (imgArrow) imgArrow->SetActive(true);
     StopTalk();
+    StoryRunner::ReportLineEnded();
 }
 
 void TextBox::StopTalk() {

@@ -6,6 +6,7 @@
 #include "platform/prefs.h"
 #include "platform/registry.h"
 #include "platform/screens.h"
+#include "playback/story_runner.h"
 #include "shell/menu.h"
 #include "shell/moments_gallery.h"
 #include "sound/sound_manager.h"
@@ -90,10 +91,18 @@ void Aplikacija::ShowHideLikeUs(Animator* animator) {
 
 void Aplikacija::ShowHideLikeUsObject(Node* panel) { ShowHideLikeUs(panel ? panel->GetComponent<Animator>() : nullptr); }
 
-void Aplikacija::GoToStart() { ScreenManager::LoadScreen("MainMenu"); }
-void Aplikacija::GoToEditor() { ScreenManager::LoadScreen("EditorCharacter"); }
-void Aplikacija::GoToEditorBackground() { ScreenManager::LoadScreen("scene_EditorBackground"); }
-void Aplikacija::GoToTestScene() { ScreenManager::LoadScreen(kTestScreenName); }
+namespace {
+// A direct load, without the transition cover.
+void LoadDirectly(const std::string& screen) {
+    StoryRunner::ReportScreenAsked(screen);
+    ScreenManager::LoadScreen(screen);
+}
+}  // namespace
+
+void Aplikacija::GoToStart() { LoadDirectly("MainMenu"); }
+void Aplikacija::GoToEditor() { LoadDirectly("EditorCharacter"); }
+void Aplikacija::GoToEditorBackground() { LoadDirectly("scene_EditorBackground"); }
+void Aplikacija::GoToTestScene() { LoadDirectly(kTestScreenName); }
 
 void Aplikacija::RefreshMoments() { RefreshMomentRows(Engine::Find(kMomentsScrollPath)); }
 

@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 #include "platform/screens.h"
 #include "platform/widgets.h"
+#include "playback/story_runner.h"
 #include "shell/aplikacija.h"
 #include "shell/menu.h"
 #include "story/global_variables.h"
@@ -19,6 +20,19 @@ constexpr std::string_view kMainMenu = "MainMenu";
 
 // Destination codes of GlobalVariables::isNextScene.
 enum NextScene : int32_t { kHome = 0, kNext = 1, kEndMenu = 2, kEditor = 3, kOwl = 4, kSoundEditor = 5, kOwlRibbon = 6 };
+
+// The screen each destination code leads to.
+std::string_view DestinationScreen(int32_t code) {
+    switch (code) {
+        case kNext: return "scene_Template";
+        case kEndMenu: return "EndMenu";
+        case kEditor: return "EditorCharacter";
+        case kOwl: return "scene_CastleFlyby";
+        case kSoundEditor: return "SoundEditor";
+        case kOwlRibbon: return "scene_OwlRibbon";
+        default: return kMainMenu;
+    }
+}
 
 bool IsTestName(std::string_view name) {
     constexpr std::array<std::string_view, 3> names{"Probator", "SelfDrive1", "SelfDrive2"};
@@ -119,6 +133,7 @@ void ScenaControler::BindEndMenuChapter() {
 Animator* ScenaControler::CoverAnimator() const { return blackCover ? blackCover->GetComponent<Animator>() : nullptr; }
 
 void ScenaControler::CloseCover() {
+    StoryRunner::ReportScreenAsked(std::string(DestinationScreen(GlobalVariables::isNextScene)));
     Animator* cover = CoverAnimator();
     if (!cover) {
         // No cover, so no closing animation will complete the change: complete it now.

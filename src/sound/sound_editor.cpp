@@ -189,6 +189,7 @@ void SoundCollection::Start() {
             if (auto* image = button->GetComponent<Image>(); image && icons)
                 if (const Sprite* sprite = icons->Find(s.name)) image->SetSprite(sprite);
             if (auto* label = button->GetComponentInChildren<Text>()) label->SetText(s.name);
+            if (auto* tap = button->GetComponent<Button>()) tap->AddListener([this, button] { PreviewSound(button); });
         }
     Sound* current = Data()->ReturnDataSound(GlobalVariables::backgroundToSet);
     if (current)
@@ -236,10 +237,17 @@ void SoundCollection::OpenPanel(std::string soundName) {
         auto* click = row->GetComponent<ClickOnDeleteEffect>();
         if (!click) click = row->AddComponent<ClickOnDeleteEffect>();
         click->source = player;
+        if (Node* name = row->FindChild("Name"))
+            if (auto* label = name->GetComponent<Text>()) label->SetText(effect.name);
+        if (Node* off = row->FindChild("DeleteButton"))
+            if (auto* tap = off->GetComponent<Button>()) tap->AddListener([click] { click->Delete(); });
         if (row->ChildCount() > 0)
             if (auto* icon = row->Child(0)->GetComponent<Image>()) icon->SetSprite(ReturnButton(effect.name));
         if (row->ChildCount() > 1)
-            if (auto* slider = row->Child(1)->GetComponent<Slider>()) slider->SetValueWithoutNotify(effect.volume);
+            if (auto* slider = row->Child(1)->GetComponent<Slider>()) {
+                slider->SetValueWithoutNotify(effect.volume);
+                slider->AddListener([click](float) { click->ChangeVolume(); });
+            }
         click->SetMusicButton();
     }
     if (panelPreview) panelPreview->SetActive(true);

@@ -1,6 +1,7 @@
 #include "testtools/auto_pilot_tester.h"
 
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/registry.h"
 #include "story/global_variables.h"
 
@@ -99,7 +100,18 @@ void AutoPilotTester::AnswerOn() { Restart(false); }
 void AutoPilotTester::EolAction() { Click(btnEOL); }
 void AutoPilotTester::NextAction() { Click(btnNext); }
 
-void AutoPilotTester::AnswerAction() { Click(btnAnswer2 ? btnAnswer2 : btnAnswer1); }
+// A choice with one answer leaves the second button inactive: the tester takes the answer
+// there is, as a player would, and says so, instead of pressing an answer that isn't there.
+void AutoPilotTester::AnswerAction() {
+    StoryBook* book = GlobalVariables::storyBook.get();
+    const std::vector<Answer>* answers = book ? book->GetListAnswer() : nullptr;
+    if (btnAnswer2 && btnAnswer1 && answers && answers->size() == 1) {
+        Log::Info("SelfDrive2: this choice has one answer; choosing it (Choiceser/Answer_0)");
+        Click(btnAnswer1);
+        return;
+    }
+    Click(btnAnswer2 ? btnAnswer2 : btnAnswer1);
+}
 
 Routine AutoPilotTester::StartTesting(bool isLine) {
     co_await NextFrame();

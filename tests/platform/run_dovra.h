@@ -26,7 +26,12 @@ inline std::string ReadAll(const std::filesystem::path& file) {
     return ss.str();
 }
 
-inline ProgramRun RunDovra(const std::filesystem::path& home, const std::vector<std::string>& args) {
+// `input` is the program's standard input (a file, so play works line by line); without it
+// the program inherits the test's.
+inline ProgramRun RunDovra(const std::filesystem::path& home, const std::vector<std::string>& args,
+                           const std::string* input = nullptr) {
+    auto inFile = home / "stdin.txt";
+    if (input) std::ofstream(inFile, std::ios::trunc) << *input;
     auto outFile = home / "stdout.txt";
     auto errFile = home / "stderr.txt";
     pid_t pid = fork();
@@ -35,6 +40,10 @@ inline ProgramRun RunDovra(const std::filesystem::path& home, const std::vector<
         int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
+        if (input) {
+            int in = open(inFile.c_str(), O_RDONLY);
+            dup2(in, STDIN_FILENO);
+        }
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_DATA_HOME", (home / "xdg").c_str(), 1);
         std::vector<char*> argv;

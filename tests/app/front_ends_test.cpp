@@ -1,0 +1,147 @@
+// The front ends read the story runner: the auto-play transcript and line-mode play on small
+// stories of our own, where speakers alternate, a response starts with the one who asked and
+// goes on with a panel actor, a quest choice follows, a line takes a detour, and a choice
+// has a single answer.
+#include <gtest/gtest.h>
+
+#include "../platform/run_dovra.h"
+#include "../platform/temp_folder.h"
+#include "story_copy.h"
+
+namespace dovra {
+namespace {
+
+using testing::CopyWithFirstScene;
+using testing::kAppFixtures;
+using testing::ReadAll;
+using testing::ReadTranscript;
+using testing::RunDovra;
+using testing::TempFolder;
+
+struct Said {
+    const char* actor;
+    const char* text;
+};
+
+std::vector<Said> PathOf(int answer) {
+    std::vector<Said> path = {
+        {"Narator", "The quay is wet with rain, and the lamps along the harbour wall are lit one by one."},
+        {"Mira", "Mira speaks first."},
+        {"Me", "Then I answer."},
+        {"Mira", "Mira speaks again."},
+        {"Narator", "The narrator comes between."},
+        {"Me", "I speak after the narrator."},
+        {"Tobin", "Tobin asks: bread or buns?"},  // the question is read as a line first
+    };
+    if (answer == 0)
+        path.insert(path.end(), {{"Tobin", "Tobin answers his own question."},
+                                 {"Note", "A note on the counter."},
+                                 {"Me", "I read the note."}});
+    else
+        path.insert(path.end(), {{"Tobin", "Tobin likes buns too."},
+                                 {"Note", "A second note."},
+                                 {"Me", "I read the second note."}});
+    path.push_back({"Mira", "Mira asks: which door?"});
+    if (answer == 0) path.insert(path.end(), {{"Narator", "The red door opens."}, {"Me", "Red it was."}});
+    else path.insert(path.end(), {{"Narator", "The blue door opens."}, {"Me", "Blue it was."}});
+    path.push_back({"Mira", "The last line."});
+    return path;
+}
+
+// The transcript's texts are as the phone's box shows them: wrapped at its width.
+std::string Unwrapped(std::string text) {
+    for (auto& c : text)
+        if (c == '\n') c = ' ';
+    std::string out;
+    for (char c : text)
+        if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+    return out;
+}
+
+TEST(Transcript, EveryLineOfThePathOnceWithItsOwnSpeaker) {
+    struct Case { const char* name; int answer; };
+    for (auto c : {Case{"SelfDrive1", 0}, Case{"SelfDrive2", 1}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder home;
+        auto content = CopyWithFirstScene(home, kAppFixtures / "alternating_scene.xml");
+        auto file = home / "transcript.jsonl";
+        auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(),
+                                        "autoplay", "--name", c.name, "--transcript", file.string()});
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        std::vector<Json> lines, answers, chosen;
+        for (const auto& e : ReadTranscript(file)) {
+            if (e["event"] == "line") lines.push_back(e);
+            if (e["event"] == "answers") answers.push_back(e);
+            if (e["event"] == "chosen") chosen.push_back(e);
+        }
+        auto path = PathOf(c.answer);
+        ASSERT_EQ(lines.size(), path.size());
+        for (size_t i = 0; i < path.size(); ++i) {
+            SCOPED_TRACE(path[i].text);
+            EXPECT_EQ(lines[i]["actor"], path[i].actor);
+            EXPECT_EQ(Unwrapped(lines[i]["text"]), path[i].text);
+        }
+        EXPECT_EQ(lines[1]["display"], "Aunt Mira");
+        EXPECT_EQ(lines[2]["display"], c.name);
+
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_EQ(answers[0]["actor"], "Tobin");
+        EXPECT_EQ(answers[0]["answers"], Json({"Bread.", "Buns."}));
+        EXPECT_EQ(answers[1]["actor"], "Mira");
+        ASSERT_EQ(chosen.size(), 2u);
+        EXPECT_EQ(chosen[0]["index"], c.answer);
+        EXPECT_EQ(chosen[1]["index"], c.answer);
+    }
+}
+
+TEST(Transcript, SelfDrive2TakesTheOnlyAnswerOfAChoiceAndSaysSo) {
+    TempFolder home;
+    auto content = CopyWithFirstScene(home, kAppFixtures / "one_answer_scene.xml");
+    auto file = home / "transcript.jsonl";
+    auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(),
+                                    "autoplay", "--name", "SelfDrive2", "--transcript", file.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("SelfDrive2 took the first answer in scene_1, item 1"), std::string::npos) << run.out;
+    auto events = ReadTranscript(file);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back()["screen"], "EndMenu");
+    EXPECT_NE(ReadAll(file).find("We go."), std::string::npos);
+}
+
+TEST(Play, LineModeReadsEveryLineWithItsSpeakerAtTheReadersWidth) {
+    TempFolder home;
+    auto content = CopyWithFirstScene(home, kAppFixtures / "alternating_scene.xml");
+    // Seven lines up to the first choice, answer 1, three lines of the response, the quest's
+    // question, answer 1, three lines to the end.
+    std::string input = "\n\n\n\n\n\n\n1\n\n\n\n\n1\n\n\n\n";
+    auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(),
+                                    "play", "--name", "Lena"}, &input);
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* shown : {"Narrator: The quay is wet with rain, and the lamps along the harbour wall",
+                              "Aunt Mira: Mira speaks first.", "Lena: Then I answer.",
+                              "Tobin: Tobin answers his own question.", "Note: A note on the counter.",
+                              "Lena: I read the note.", "Narrator: The red door opens.",
+                              "Aunt Mira: The last line.", "The chapter is over"})
+        EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
+    EXPECT_EQ(run.out.find("nothing more happens"), std::string::npos) << run.out;
+}
+
+TEST(Play, ADetourLineLeavesForItsScreenAndTheReturnGoesOn) {
+    TempFolder home;
+    auto content = CopyWithFirstScene(home, kAppFixtures / "detour_scene.xml");
+    std::string data = (home / "data").string();
+    std::string input = "\n\n\n";
+    auto first = RunDovra(home.path, {"--content", content.string(), "--data-dir", data, "play", "--name", "Lena"},
+                          &input);
+    EXPECT_NE(first.out.find("The story went to the avatar editor"), std::string::npos) << first.out;
+    EXPECT_EQ(first.out.find("After the detour."), std::string::npos) << first.out;
+    EXPECT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "get", "ShowEditAvatar"}).out, "1\n");
+
+    // Back at the same line: it moves on by itself and the marker is gone.
+    auto second = RunDovra(home.path, {"--content", content.string(), "--data-dir", data, "play"}, &input);
+    EXPECT_NE(second.out.find("Lena: After the detour."), std::string::npos) << second.out;
+    EXPECT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "get", "ShowEditAvatar"}).exitCode, 1);
+}
+
+}  // namespace
+}  // namespace dovra
