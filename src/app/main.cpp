@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     AddPlayCommand(app, ctx);
     AddAutoplayCommand(app, ctx);
     AddExploreCommand(app, ctx);
+    AddDriveCommand(app, ctx);
     AddShotCommand(app, ctx);
     app.require_subcommand(0, 1);
     app.callback([&] {
