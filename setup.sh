@@ -3,11 +3,12 @@
 # Without root, a missing package stops the script with the exact apt-get line to run.
 #   ./setup.sh            release build in ./build
 #   ./setup.sh --sanitize address + undefined-behaviour sanitizer build in ./build-sanitize
+#   ./setup.sh --fuzz     libFuzzer targets (clang 14, both sanitizers) in ./build-fuzz
 set -eu
 cd "$(dirname "$0")"
 
 PACKAGES="g++ make cmake pkg-config libpugixml-dev nlohmann-json3-dev libfribidi-dev libsqlite3-dev \
-libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev"
+libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev"
 # art/render.sh turns the SVG sources of the pictures into the committed PNGs.
 PACKAGES="$PACKAGES librsvg2-bin python3"
 # Sound: SDL2_mixer plays it; tools/make-sounds.sh makes the bundled sounds with sox and oggenc.
@@ -36,6 +37,9 @@ FLAGS=""
 if [ "${1:-}" = "--sanitize" ]; then
     BUILD=build-sanitize
     FLAGS="-DDOVRA_SANITIZE=ON -DDOVRA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
+elif [ "${1:-}" = "--fuzz" ]; then
+    BUILD=build-fuzz
+    FLAGS="-DDOVRA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DDOVRA_BUILD_TESTS=OFF -DDOVRA_BUILD_BENCH=OFF"
 fi
 mkdir -p "$BUILD"
 echo "Building Dovra in $BUILD/ ..."

@@ -643,7 +643,10 @@ void Animator::LoadContent(const Json& data, LoadContext& ctx) {
     }
     // Per-object starting values over the controller's defaults.
     if (data.contains("parameters") && data["parameters"].is_object()) {
-        for (const auto& [name, v] : data["parameters"].items()) {
+        for (const auto& entry : data["parameters"].items()) {
+            // Named copies, not a structured binding: clang 14 can't capture one in a lambda.
+            const std::string& name = entry.key();
+            const Json& v = entry.value();
             if (!HasParameter(name)) {
                 ctx.Error("animator has no parameter \"" + name + "\"");
                 continue;

@@ -80,7 +80,7 @@ void ResumeRoutinesWaitingFor(bool endOfFrame) {
         // A finished routine leaves its owner's list.
         if (owner && (s = FindRoutine(id)) && s->finished) {
             auto& list = owner->Routines();
-            auto it = std::find_if(list.begin(), list.end(), [id](auto& r) { return r->id == id; });
+            auto it = std::find_if(list.begin(), list.end(), [routineId = id](auto& r) { return r->id == routineId; });
             if (it != list.end()) {
                 auto done = std::move(*it);
                 list.erase(it);

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "platform/log.h"
 #include "platform/text.h"
@@ -86,12 +85,31 @@ bool WriteFileAtomic(const fs::path& file, std::string_view bytes) {
     return true;
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& file) {
+std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* why) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    if (!in) {
+        if (why) *why = "can't open it";
+        return std::nullopt;
+    }
+    std::error_code ec;
+    uintmax_t size = fs::file_size(file, ec);
+    if (!ec && size > kMaxReadFileBytes) {
+        if (why) *why = "it has " + std::to_string(size) + " bytes, more than the " + std::to_string(kMaxReadFileBytes) +
+                        " a file may have";
+        return std::nullopt;
+    }
+    // Read at most one byte past the limit, whatever the size said (a file may grow, or be
+    // a device that reports no size).
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxReadFileBytes) {
+            if (why) *why = "it has more than the " + std::to_string(kMaxReadFileBytes) + " bytes a file may have";
+            return std::nullopt;
+        }
+    }
+    return text;
 }
 
 std::optional<fs::path> DataFilePath(std::string_view name) {

@@ -18,8 +18,14 @@ public:
     static std::filesystem::path DefaultPath();
 };
 
+// The largest file the program reads whole: content files, avatar files. The bundled
+// content's largest file is under 40 KB.
+constexpr uintmax_t kMaxReadFileBytes = 16u << 20;  // 16 MiB
+
 bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
+// None when the file can't be opened or is larger than kMaxReadFileBytes; `why` (when
+// given) then says which.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* why = nullptr);
 
 // Renames a file that can't be read to FILE.unreadable-TIMESTAMP (a name no earlier one
 // took), so nothing is lost and a fresh file can take its place. The new path, or none.

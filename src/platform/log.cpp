@@ -14,6 +14,49 @@ int64_t errorCount = 0;
 std::string lastError;
 
 const char* LevelWord(LogLevel level) { return level == LogLevel::Error ? "ERROR" : "INFO"; }
+
+// A sink writes a line once; the same line again right after it is only counted, and the
+// count is written when a different line comes (or the log is flushed), so a fault that
+// repeats every frame is one line and a count, not thousands of lines.
+struct RepeatFilter {
+    LogLevel level = LogLevel::Info;
+    std::string last;
+    int64_t repeats = 0;
+    bool any = false;
+
+    template <typename Emit>
+    void Write(LogLevel lineLevel, std::string_view message, Emit emit) {
+        if (any && lineLevel == level && message == last) {
+            ++repeats;
+            return;
+        }
+        Flush(emit);
+        emit(lineLevel, message);
+        any = true;
+        level = lineLevel;
+        last.assign(message);
+    }
+    template <typename Emit>
+    void Flush(Emit emit) {
+        if (repeats > 0)
+            emit(level, "(the line above repeated " + std::to_string(repeats) + " more time" + (repeats == 1 ? "" : "s") + ")");
+        repeats = 0;
+        any = false;
+        last.clear();
+    }
+};
+RepeatFilter fileRepeats, stderrRepeats;
+
+void EmitFile(LogLevel level, std::string_view message) {
+    logFile << LevelWord(level) << ' ' << message << '\n';
+    logFile.flush();
+}
+void EmitStderr(LogLevel level, std::string_view message) { std::cerr << LevelWord(level) << ' ' << message << '\n'; }
+
+// Writes pending repeat counts when the program ends.
+struct FlushAtExit {
+    ~FlushAtExit() { Log::Flush(); }
+} flushAtExit;
 }  // namespace
 
 void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
@@ -25,17 +68,23 @@ void Log::Write(LogLevel level, std::string_view message) {
         lastError.assign(message);
     }
     if (capturing) captured.push_back({level, std::string(message)});
-    if (logFile.is_open()) {
-        logFile << LevelWord(level) << ' ' << message << '\n';
-        logFile.flush();
-    }
+    if (logFile.is_open()) fileRepeats.Write(level, message, EmitFile);
     if (stderrMode == StderrMode::All || (stderrMode == StderrMode::Errors && level == LogLevel::Error))
-        std::cerr << LevelWord(level) << ' ' << message << '\n';
+        stderrRepeats.Write(level, message, EmitStderr);
+}
+
+void Log::Flush() {
+    if (logFile.is_open()) fileRepeats.Flush(EmitFile);
+    stderrRepeats.Flush(EmitStderr);
+}
+
+void Log::SetStderr(StderrMode mode) {
+    stderrRepeats.Flush(EmitStderr);
+    stderrMode = mode;
 }
 
 bool Log::TakesInfo() { return capturing || logFile.is_open() || stderrMode == StderrMode::All; }
 
-void Log::SetStderr(StderrMode mode) { stderrMode = mode; }
 
 bool Log::OpenFile(const std::string& path) {
     CloseFile();
@@ -44,7 +93,10 @@ bool Log::OpenFile(const std::string& path) {
 }
 
 void Log::CloseFile() {
-    if (logFile.is_open()) logFile.close();
+    if (logFile.is_open()) {
+        fileRepeats.Flush(EmitFile);
+        logFile.close();
+    }
 }
 
 void Log::SetCapture(bool on) { capturing = on; }
@@ -73,6 +125,7 @@ int Log::CountErrors() {
 }
 
 void Log::Reset() {
+    Flush();
     captured.clear();
     errorCount = 0;
     lastError.clear();

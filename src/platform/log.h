@@ -19,7 +19,11 @@ class Log {
 public:
     static void Info(std::string_view message);
     static void Error(std::string_view message);
+    // A line identical to the one a sink wrote just before is counted, not written again;
+    // "(the line above repeated N more times)" follows when a different line comes, on
+    // Flush, and when the program ends. The in-memory capture keeps every line.
     static void Write(LogLevel level, std::string_view message);
+    static void Flush();
     // Whether any sink keeps ordinary lines: work that only feeds such a line can be skipped
     // when none does.
     static bool TakesInfo();

@@ -14,7 +14,18 @@ namespace fs = std::filesystem;
 
 namespace {
 fs::path contentRoot = DOVRA_DEFAULT_CONTENT;
+fs::path resolvedRoot;  // contentRoot with its links resolved; computed on first use
 std::map<std::string, std::unique_ptr<SpriteSheet>, std::less<>> sheetCache;
+std::string lastLoadFault;
+
+const fs::path& ResolvedRoot() {
+    if (resolvedRoot.empty()) {
+        std::error_code ec;
+        resolvedRoot = fs::weakly_canonical(contentRoot, ec);
+        if (ec) resolvedRoot = contentRoot.lexically_normal();
+    }
+    return resolvedRoot;
+}
 
 }  // namespace
 
@@ -26,6 +37,7 @@ const Sprite* SpriteSheet::Find(std::string_view spriteName) const {
 
 void Resources::SetContentRoot(const fs::path& root) {
     contentRoot = root;
+    resolvedRoot.clear();
     sheetCache.clear();
 }
 const fs::path& Resources::ContentRoot() { return contentRoot; }
@@ -52,16 +64,33 @@ std::optional<fs::path> Resources::CheckedPath(std::string_view resourcePath) {
     return contentRoot / fs::path(std::string(resourcePath));
 }
 
+bool Resources::ResolvesInsideRoot(const fs::path& file) {
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(file, ec);
+    if (ec) return false;
+    const fs::path& root = ResolvedRoot();
+    auto [rootEnd, at] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+    return rootEnd == root.end();
+}
+
+const std::string& Resources::LastLoadFault() { return lastLoadFault; }
+
 std::optional<TextResource> Resources::LoadTextWithExtension(std::string_view resourcePath, std::string_view ext) {
+    lastLoadFault.clear();
     auto base = CheckedPath(resourcePath);
     if (!base) return std::nullopt;
     fs::path file = *base;
     file += std::string(ext);
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return std::nullopt;
-    auto text = ReadWholeFile(file);
+    if (!ResolvesInsideRoot(file)) {
+        lastLoadFault = "it is a link that leads outside the content folder";
+        Log::Error("Refused resource file " + file.string() + ": " + lastLoadFault);
+        return std::nullopt;
+    }
+    auto text = ReadWholeFile(file, &lastLoadFault);
     if (!text) {
-        Log::Error("Can't read resource file " + file.string());
+        Log::Error("Can't read resource file " + file.string() + ": " + lastLoadFault);
         return std::nullopt;
     }
     return TextResource{std::string(resourcePath), file, std::move(*text)};
@@ -69,8 +98,10 @@ std::optional<TextResource> Resources::LoadTextWithExtension(std::string_view re
 
 std::optional<TextResource> Resources::LoadText(std::string_view resourcePath) {
     if (!CheckedPath(resourcePath)) return std::nullopt;
-    for (const char* ext : {".xml", ".json", ".txt"})
+    for (const char* ext : {".xml", ".json", ".txt"}) {
         if (auto r = LoadTextWithExtension(resourcePath, ext)) return r;
+        if (!lastLoadFault.empty()) return std::nullopt;  // found, but not to be read
+    }
     return std::nullopt;
 }
 
@@ -79,7 +110,7 @@ bool Resources::Exists(std::string_view resourcePath, std::string_view ext) {
     fs::path file = contentRoot / fs::path(std::string(resourcePath));
     file += std::string(ext);
     std::error_code ec;
-    return fs::is_regular_file(file, ec);
+    return fs::is_regular_file(file, ec) && ResolvesInsideRoot(file);
 }
 
 const SpriteSheet* Resources::LoadSpriteSheet(std::string_view resourcePath) {
@@ -128,6 +159,10 @@ std::vector<std::string> Resources::ListFolder(std::string_view resourcePath) {
     auto dir = CheckedPath(resourcePath);
     std::error_code ec;
     if (!dir || !fs::is_directory(*dir, ec)) return names;
+    if (!ResolvesInsideRoot(*dir)) {
+        Log::Error("Refused resource folder " + dir->string() + ": it is a link that leads outside the content folder");
+        return names;
+    }
     for (const auto& entry : fs::directory_iterator(*dir, ec)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -137,6 +172,8 @@ void Resources::ReleaseUnused() { sheetCache.clear(); }
 
 void Resources::Reset() {
     contentRoot = DOVRA_DEFAULT_CONTENT;
+    resolvedRoot.clear();
+    lastLoadFault.clear();
     sheetCache.clear();
 }
 

@@ -55,6 +55,13 @@ public:
     static bool IsSafePath(std::string_view resourcePath);
     // The file-system path for a resource path, or none with one error line naming it.
     static std::optional<std::filesystem::path> CheckedPath(std::string_view resourcePath);
+    // True when a file (or folder) under the content root, with every link in its path
+    // resolved, is still inside the content root.
+    static bool ResolvesInsideRoot(const std::filesystem::path& file);
+    // Why the last text load found a file but did not read it (a link leading outside the
+    // content root, a file too large, a file that can't be opened); empty when it read it or
+    // found nothing.
+    static const std::string& LastLoadFault();
 
     // Text resource P: the first of P.xml, P.json, P.txt that exists.
     static std::optional<TextResource> LoadText(std::string_view resourcePath);

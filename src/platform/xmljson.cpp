@@ -6,17 +6,66 @@
 
 namespace dovra {
 
+namespace {
+// The first element deeper than kMaxNestingDepth, walking the tree without recursion.
+pugi::xml_node FindTooDeepElement(const pugi::xml_document& doc) {
+    int depth = 0;
+    pugi::xml_node node = doc.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element && depth + 1 > kMaxNestingDepth) return node;
+        if (node.type() == pugi::node_element && node.first_child()) {
+            node = node.first_child();
+            ++depth;
+            continue;
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+            if (node == doc) return {};
+        }
+        if (node) node = node.next_sibling();
+    }
+    return {};
+}
+}  // namespace
+
 void ParseXml(XmlDoc& out, std::string_view text, std::string_view resourceName, bool quiet) {
     out.doc.reset();
     auto result = out.doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     out.ok = static_cast<bool>(result);
     out.errorOffset = out.ok ? -1 : result.offset;
+    std::string description = result.description();
+    if (pugi::xml_node deep = FindTooDeepElement(out.doc)) {
+        out.ok = false;
+        out.errorOffset = std::max<ptrdiff_t>(0, deep.offset_debug() - 1);  // at its "<"
+        description = "elements nested deeper than " + std::to_string(kMaxNestingDepth) + " levels";
+        out.doc.reset();
+    }
     out.error.clear();
     if (!out.ok) {
-        out.error = std::string(resourceName) + ": XML error at byte " + std::to_string(result.offset) + ": " +
-                    result.description();
+        out.error = std::string(resourceName) + ": XML error at byte " + std::to_string(out.errorOffset) + ": " +
+                    description;
         if (!quiet) Log::Error(out.error);
     }
+}
+
+std::optional<size_t> FindTooDeepJson(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNestingDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::nullopt;
 }
 
 int LineOfOffset(std::string_view text, ptrdiff_t offset) {
@@ -42,6 +91,12 @@ int LineIndex::LineOf(std::string_view text, ptrdiff_t offset) const {
 namespace {
 template <typename J>
 std::optional<J> ParseAny(std::string_view text, std::string_view resourceName, bool quiet) {
+    if (auto deep = FindTooDeepJson(text)) {
+        if (!quiet)
+            Log::Error(std::string(resourceName) + ": JSON error at byte " + std::to_string(*deep) +
+                       ": arrays and objects nested deeper than " + std::to_string(kMaxNestingDepth) + " levels");
+        return std::nullopt;
+    }
     try {
         return J::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {

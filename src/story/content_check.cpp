@@ -4,6 +4,8 @@
 
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,6 +21,7 @@
 #include "story/action_names.h"
 #include "story/global_enum.h"
 #include "story/global_variables.h"
+#include "story/parser.h"
 
 namespace dovra {
 namespace {
@@ -145,7 +148,8 @@ private:
     std::optional<XmlFile> LoadXml(const std::string& resource, bool required) {
         auto res = Resources::LoadText(resource);
         if (!res) {
-            if (required) Error(resource + ".xml", 0, "file is missing");
+            if (!Resources::LastLoadFault().empty()) Error(resource + ".xml", 0, "file is not read: " + Resources::LastLoadFault());
+            else if (required) Error(resource + ".xml", 0, "file is missing");
             return std::nullopt;
         }
         XmlFile f;
@@ -157,6 +161,7 @@ private:
             Error(f.file, LineOfOffset(f.text, f.xml.errorOffset), "XML is not well-formed: " + what);
             return std::nullopt;
         }
+        CheckControlCharacters(f);
         return f;
     }
 
@@ -164,6 +169,52 @@ private:
         for (const char* ext : {".json", ".ogg", ".wav"})
             if (Resources::Exists(resource, ext)) return true;
         return false;
+    }
+
+    // The first control character (other than tab, line feed and carriage return) of a
+    // UTF-8 text, as its byte offset and code point.
+    static std::optional<std::pair<size_t, uint32_t>> FindControlCharacter(std::string_view text) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            auto c = static_cast<unsigned char>(text[i]);
+            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) return std::pair{i, uint32_t{c}};
+            if (c == 0xC2 && i + 1 < text.size()) {
+                auto next = static_cast<unsigned char>(text[i + 1]);
+                if (next >= 0x80 && next <= 0x9F) return std::pair{i, uint32_t{next}};
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Texts and attribute values carrying control characters (escape sequences, for one)
+    // would reach the player's terminal or screen as commands, not text.
+    void CheckControlCharacters(const XmlFile& f) {
+        struct Walker : pugi::xml_tree_walker {
+            Checker* checker;
+            const XmlFile* file;
+            bool for_each(pugi::xml_node& node) override {
+                auto warn = [&](int line, uint32_t cp, const std::string& where) {
+                    char code[16];
+                    std::snprintf(code, sizeof code, "U+%04X", cp);
+                    checker->Warning(file->file, line, where + " contains the control character " + code +
+                                                           "; it is not shown, and never sent to a terminal");
+                };
+                if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+                    std::string_view value = node.value();
+                    if (auto hit = FindControlCharacter(value)) {
+                        int line = file->Line(node) + static_cast<int>(std::count(value.begin(), value.begin() + hit->first, '\n'));
+                        warn(line, hit->second, "the text of <" + std::string(node.parent().name()) + ">");
+                    }
+                } else if (node.type() == pugi::node_element) {
+                    for (auto a : node.attributes())
+                        if (auto hit = FindControlCharacter(a.value()))
+                            warn(file->Line(node), hit->second, "attribute \"" + std::string(a.name()) + "\" of <" + node.name() + ">");
+                }
+                return true;
+            }
+        } walker;
+        walker.checker = this;
+        walker.file = &f;
+        const_cast<pugi::xml_document&>(f.xml.doc).traverse(walker);
     }
 
     static bool TextExists(const std::string& resource) {
@@ -205,11 +256,17 @@ private:
         const std::string resource = kRoot + "/XML/backgroundAll";
         auto res = Resources::LoadText(resource);
         if (!res) {
-            Error(resource + ".json", 0, "background catalogue is missing");
+            Error(resource + ".json", 0, Resources::LastLoadFault().empty() ? "background catalogue is missing"
+                                             : "background catalogue is not read: " + Resources::LastLoadFault());
             return;
         }
         std::string file = resource + res->file.extension().string();
         std::optional<Json> json;
+        if (auto deep = FindTooDeepJson(res->text)) {
+            Error(file, LineOfOffset(res->text, static_cast<ptrdiff_t>(*deep)),
+                  "JSON nests arrays and objects deeper than " + std::to_string(kMaxNestingDepth) + " levels");
+            return;
+        }
         try {
             json = Json::parse(res->text);
         } catch (const Json::parse_error& e) {
@@ -327,6 +384,10 @@ private:
             info.hasScenes = true;
             std::set<std::string> sceneNames;
             for (auto sc : ch.children("scene")) CheckSceneHeader(f, sc, info, sceneNames);
+            if (info.scenes.size() > Parser::kMaxScenesPerChapter)
+                Error(f.file, info.line, "chapter " + Quote(info.name) + " has " + std::to_string(info.scenes.size()) +
+                                             " scenes; the story reads the first " +
+                                             std::to_string(Parser::kMaxScenesPerChapter));
             if (info.scenes.empty() && info.state != "End")
                 Error(f.file, info.line, "chapter " + Quote(info.name) + " has no <scene>");
             if (info.state != "End" && !info.scenes.empty()) MarkFinalScenes(info);
@@ -736,6 +797,7 @@ private:
                 Error(f.file, f.Line(answer), "answer names response " + std::to_string(*id) + ", but the choice has " +
                                                   std::to_string(responses) + " responses");
             if (auto action = answer.attribute("action")) CheckActions(ctx, answer, action.value());
+            CheckTextSize(f, answer);
         }
         if (answers == 0) Error(f.file, f.Line(item), "the choice has no <answer>; the story cannot go on");
         if (answers > 4) Warning(f.file, f.Line(item), "only the first four answers are shown");
@@ -753,7 +815,17 @@ private:
         if (actor) CheckSpeaker(ctx, lineNo, *actor, emotionKnown ? *emotion : std::string());
         std::string text = line.text().get();
         if (text == "#") Warning(f.file, lineNo, "a thought needs a \"#\" at each end");
+        CheckTextSize(f, line);
         if (auto action = line.attribute("action")) CheckActions(ctx, line, action.value());
+    }
+
+    void CheckTextSize(const XmlFile& f, pugi::xml_node node) {
+        size_t bytes = 0;
+        for (auto child : node.children())
+            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) bytes += std::strlen(child.value());
+        if (bytes > Parser::kMaxTextBytes)
+            Error(f.file, f.Line(node), "a text of " + std::to_string(bytes) + " bytes; the story cuts it to " +
+                                            std::to_string(Parser::kMaxTextBytes));
     }
 
     void CheckSpeaker(const SceneContext& ctx, int lineNo, const std::string& actor, const std::string& emotion) {

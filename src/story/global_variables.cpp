@@ -141,6 +141,15 @@ void GlobalVariables::SetStoryBook() {
         storyBook->SetCurrentStoryItem(Prefs::TryGetInt("currentStoryItem").value_or(0));
         storyBook->SetCurrentAnswerIndex(Prefs::TryGetInt("currentAnswer").value_or(0));
         storyBook->SetCurrentLine(Prefs::TryGetInt("currentLine").value_or(0));
+        // Items and lines are checked when the scene is read (StoryBook::ReadCurrentScene).
+        int32_t chapter = storyBook->PeekCurrentChapter(), scene = storyBook->GetCurrentNumOfScene();
+        int64_t chapters = static_cast<int64_t>(storyBook->listChapter.size());
+        bool chapterOutside = chapter < 0 || chapter > chapters;  // one past the last: the story is over
+        bool sceneOutside = !chapterOutside && chapter < chapters &&
+                            (scene < 0 || static_cast<size_t>(scene) >= storyBook->listChapter[chapter].listStoryScene.size());
+        bool outside = chapterOutside || sceneOutside || storyBook->GetCurrentNumOfStoryItem() < 0 ||
+                       storyBook->GetCurrentNumOfLine() < 0 || storyBook->GetCurrentAnswerIndex() < -1;
+        if (outside) RestartChapterAfterBadPosition();
     } else {
         ResetStory();
     }
@@ -199,6 +208,21 @@ void GlobalVariables::SetChapterStory(int32_t chapterIndex) {
     ResetStory();
     storyBook->SetCurrentChapter(chapterIndex);
     SaveCurrentProgress();
+}
+
+void GlobalVariables::RestartChapterAfterBadPosition() {
+    if (!storyBook) return;
+    StoryBook& book = *storyBook;
+    int32_t chapter = book.PeekCurrentChapter();
+    Log::Error("The stored story position (chapter " + Num(chapter) + ", scene " + Num(book.GetCurrentNumOfScene()) +
+               ", item " + Num(book.GetCurrentNumOfStoryItem()) + ", line " + Num(book.GetCurrentNumOfLine()) +
+               ", answer " + Num(book.GetCurrentAnswerIndex()) + ") is outside the story; the chapter starts again");
+    bool chapterInside = chapter >= 0 && static_cast<size_t>(chapter) < book.listChapter.size();
+    ResetStory();
+    if (chapterInside && chapter != 0) {
+        book.SetCurrentChapter(chapter);
+        SaveCurrentProgress();
+    }
 }
 
 // ---------------------------------------------------------------- chapters

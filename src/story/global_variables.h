@@ -42,6 +42,10 @@ public:
     static void SaveCurrentProgress();
     static void ResetStory();
     static void SetChapterStory(int32_t chapterIndex);
+    // The stored position points outside the story: log it once, put the cursor at the
+    // start of its chapter (the story's start when the chapter itself is outside) and store
+    // that.
+    static void RestartChapterAfterBadPosition();
 
     // --- chapters ---
     static void SetChapterStatus(int32_t chapterIndex, int32_t status);

@@ -137,9 +137,10 @@ void MyAvatarParameter::GetAvatarParameterFromDisk() {
     if (!file) return;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(*file, ec)) return;
-    auto text = ReadWholeFile(*file);
+    std::string why;
+    auto text = ReadWholeFile(*file, &why);
     if (!text) {
-        Log::Error("Can't read " + file->string());
+        Log::Error("Can't read " + file->string() + ": " + why);
         return;
     }
     if (auto parsed = CreateFromJSON(*text, file->string())) FillData(*parsed);

@@ -83,6 +83,19 @@ std::string Text(pugi::xml_node node) {
     return out;
 }
 
+// A story text: the element's whole text, cut to Parser::kMaxTextBytes.
+std::string StoryText(pugi::xml_node node) {
+    std::string text = Text(node);
+    if (text.size() <= Parser::kMaxTextBytes) return text;
+    size_t cut = Parser::kMaxTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    Log::Error(currentResource + ": a text of " + std::to_string(text.size()) + " bytes, more than the " +
+               std::to_string(Parser::kMaxTextBytes) + " a text may have; cut there (element \"" + node.name() +
+               "\" at byte " + std::to_string(node.offset_debug()) + ")");
+    text.resize(cut);
+    return text;
+}
+
 // A content file loaded and parsed. When the XML breaks off, the parser keeps the tree it
 // had built; the elements still open at the break (those on the tree's last path whose end
 // the text does not reach) are where the readers stop.
@@ -259,8 +272,13 @@ void Parser::ReadXMLBook() {
                     Fail(element, "chapter name is not a decimal integer: \"" + chapter.name + "\"");
                 int32_t saved = GlobalVariables::GetChapterStatus(static_cast<int32_t>(static_cast<int64_t>(number) - 1));
                 chapter.state = saved >= 0 ? static_cast<Status>(saved) : fileState;
-                chapter.listStoryScene.reserve(CountChildren(element, "scene"));
+                chapter.listStoryScene.reserve(std::min(CountChildren(element, "scene"), kMaxScenesPerChapter));
                 for (pugi::xml_node sceneElement : element.children("scene")) {
+                    if (chapter.listStoryScene.size() == kMaxScenesPerChapter) {
+                        Log::Error(currentResource + ": chapter \"" + chapter.name + "\" has more than " +
+                                   std::to_string(kMaxScenesPerChapter) + " scenes; the rest are not read");
+                        break;
+                    }
                     StoryScene scene = GetStoryScene(sceneElement);
                     scene.nameChapter = chapter.name;
                     chapter.listStoryScene.push_back(std::move(scene));
@@ -551,7 +569,7 @@ Response Parser::GetResponse(pugi::xml_node element) {
 Answer Parser::GetAnswer(pugi::xml_node element) {
     Answer answer;
     answer.idResponse = IntAttr(element, "idResponse");
-    answer.textAnswer = Text(element);
+    answer.textAnswer = StoryText(element);
     if (pugi::xml_attribute action = element.attribute("action")) AppendActions(action.value(), answer.actions);
     return answer;
 }
@@ -559,7 +577,7 @@ Answer Parser::GetAnswer(pugi::xml_node element) {
 Line Parser::GetLine(pugi::xml_node element) {
     Line line;
     line.actor = Attr(element, "actor");
-    line.textLine = Text(element);
+    line.textLine = StoryText(element);
     if (line.actor == "Note") line.actions.emplace_back("NoteAdd_On");
     line.emotion = GlobalEnum::GetEnum<GlobalEnum::ActorEmotion>(AttrValue(element, "emotion"));
     if (pugi::xml_attribute action = element.attribute("action")) AppendActions(action.value(), line.actions);

@@ -25,6 +25,13 @@ public:
 
 class Parser {
 public:
+    // Limits of the readers. A story text (a line, question or answer) longer than
+    // kMaxTextBytes is cut there (at a character boundary) with one error line; a chapter
+    // keeps its first kMaxScenesPerChapter scenes, with one error line. File size and
+    // nesting depth are limited where files are read and parsed (files.h, xmljson.h).
+    static constexpr size_t kMaxTextBytes = 64 * 1024;
+    static constexpr size_t kMaxScenesPerChapter = 10000;
+
     // --- story book: "Dovra/XML/StoryBook" into GlobalVariables::storyBook ---
     static void ReadXMLBook();
     static StoryScene GetStoryScene(pugi::xml_node scene);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/animator.h"
 #include "platform/engine.h"
@@ -108,6 +109,7 @@ void CheckStageAssets(CheckReport& report) {
     }
     if (auto table = Resources::LoadTextWithExtension("Dovra/XML/backgroundAll", ".json")) {
         try {
+            if (FindTooDeepJson(table->text)) throw std::runtime_error("too deep");
             Json j = Json::parse(table->text);
             for (const auto& e : j.value("listBackgroundTexture", Json::array())) {
                 std::string prefab = e.value("prefabName", "");

@@ -222,6 +222,28 @@ void StoryBook::ReadCurrentScene() {
         return;
     }
     Parser::ReadXMLScene(*scene);
+    if (CursorInsideScene(*scene)) return;
+    // Only a stored position can point past what the scene holds when it starts.
+    GlobalVariables::RestartChapterAfterBadPosition();
+    if (StoryScene* start = GetCurrentScene()) Parser::ReadXMLScene(*start);
+}
+
+bool StoryBook::CursorInsideScene(const StoryScene& scene) const {
+    const auto& items = scene.listStoryItems;
+    if (currentStoryItem < 0 || currentLine < 0 || currentAnswerIndex < -1) return false;
+    if (items.empty()) return currentStoryItem == 0 && currentLine == 0;
+    if (static_cast<size_t>(currentStoryItem) >= items.size()) return false;
+    const StoryItem* item = items[static_cast<size_t>(currentStoryItem)].get();
+    if (const auto* choice = dynamic_cast<const Choices*>(item)) {
+        if (currentAnswerIndex < 0) return currentLine == 0;
+        if (static_cast<size_t>(currentAnswerIndex) >= choice->listAnswers.size()) return false;
+        int32_t response = choice->listAnswers[static_cast<size_t>(currentAnswerIndex)].idResponse;
+        if (response < 0 || static_cast<size_t>(response) >= choice->listResponses.size()) return currentLine == 0;
+        return static_cast<size_t>(currentLine) <= choice->listResponses[static_cast<size_t>(response)].listLines.size();
+    }
+    if (const auto* block = dynamic_cast<const StoryLine*>(item))
+        return static_cast<size_t>(currentLine) <= block->listLines.size();
+    return currentLine == 0;
 }
 
 void StoryBook::ClearAllStoryItems() {

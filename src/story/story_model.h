@@ -203,7 +203,12 @@ public:
     std::vector<ActionStory> SetAnswer(int32_t answerIndex);
 
     // --- scene items ---
+    // Reads the current scene's file. A cursor that points past what the scene holds (a
+    // stored position the content no longer fits) restarts the chapter, with one error line.
     void ReadCurrentScene();
+    // True when item, line and answer fit the scene's items (a line one past a block's end
+    // is the block just finished).
+    bool CursorInsideScene(const StoryScene& scene) const;
     void ClearAllStoryItems();
 
     // --- chapter states (saved at once under "ChapterStatus_" + index) ---

@@ -99,3 +99,24 @@ TEST_F(LogTest, WithoutCaptureNothingIsKeptButErrorsAreCounted) {
     EXPECT_EQ(Log::ErrorCount(), 0);
     EXPECT_TRUE(Log::IsCapturing());  // Reset leaves the capture switch as it was
 }
+
+// A fault that repeats every frame is written once with a count, in the file and on
+// stderr; the capture (and the error count) keep every line.
+TEST_F(LogTest, ARepeatedLineIsWrittenOnceWithACount) {
+    auto file = dir / "dovra.log";
+    ASSERT_TRUE(Log::OpenFile(file.string()));
+    Log::SetCapture(true);
+    for (int i = 0; i < 33195; ++i) Log::Error("Nema odgovora");
+    Log::Info("next");
+    Log::Info("next");
+    Log::Error("Nema odgovora");
+    Log::Error("Nema odgovora");
+    Log::Error("once");
+    Log::CloseFile();
+    EXPECT_EQ(ReadAll(file), "ERROR Nema odgovora\nERROR (the line above repeated 33194 more times)\nINFO next\n"
+                             "INFO (the line above repeated 1 more time)\nERROR Nema odgovora\n"
+                             "ERROR (the line above repeated 1 more time)\nERROR once\n");
+    EXPECT_EQ(Log::CountErrors(), 33198);
+    EXPECT_EQ(Log::ErrorCount(), 33198);
+    Log::SetCapture(false);
+}

@@ -1,0 +1,50 @@
+#!/bin/sh
+# Runs fuzz targets built in build-fuzz/ (./setup.sh --fuzz).
+#   fuzz/run.sh SECONDS [TARGET...]   each target (default: all) for SECONDS, one after another
+# Every target first replays its kept regression inputs (fuzz/regressions/TARGET/), then
+# fuzzes from a corpus in build-fuzz/corpus/TARGET seeded with the bundled content files it
+# reads (and fuzz/seeds/TARGET/), with the dictionary fuzz/content.dict. A crash stops the
+# run with status 1 and leaves its input as build-fuzz/crashes/TARGET-crash-*: copy it into
+# fuzz/regressions/TARGET/ once fixed. Extra libFuzzer options go in $FUZZ_OPTIONS.
+set -eu
+cd "$(dirname "$0")/.."
+ALL="story_book actor_names scene appearance backgrounds language_table screen prefab animator avatar prefs"
+SECONDS_EACH=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
+shift
+TARGETS=${*:-$ALL}
+C=content/Dovra
+
+seeds() {
+    case "$1" in
+        story_book) echo $C/XML/StoryBook.xml ;;
+        actor_names) echo $C/XML/ActorNames.xml ;;
+        scene) echo $C/XML/[0-9]*/_*/*.xml ;;
+        appearance) echo $C/XML/EditorCharacter.xml ;;
+        backgrounds) echo $C/XML/backgroundAll.json ;;
+        language_table) echo $C/XML/Language/*.xml ;;
+        screen) echo $C/Screens/*.json ;;
+        prefab) find $C/Prefabs -name '*.json' ;;
+        animator) echo $C/Animators/*.json ;;
+        avatar | prefs) ;;
+    esac
+}
+
+for t in $TARGETS; do
+    bin=build-fuzz/fuzz/${t}_fuzz
+    [ -x "$bin" ] || { echo "no $bin: build it with ./setup.sh --fuzz" >&2; exit 2; }
+    corpus=build-fuzz/corpus/$t
+    mkdir -p "$corpus" build-fuzz/crashes
+    for f in $(seeds "$t"); do cp "$f" "$corpus/"; done
+    [ -d fuzz/seeds/$t ] && cp fuzz/seeds/$t/* "$corpus/"
+    if [ -d fuzz/regressions/$t ] && [ -n "$(ls fuzz/regressions/$t)" ]; then
+        "$bin" fuzz/regressions/$t/* >build-fuzz/crashes/$t-regressions.log 2>&1 ||
+            { tail -n 40 build-fuzz/crashes/$t-regressions.log >&2; echo "$t: a kept regression input fails" >&2; exit 1; }
+    fi
+    echo "fuzzing $t for ${SECONDS_EACH}s"
+    # shellcheck disable=SC2086
+    "$bin" -max_total_time="$SECONDS_EACH" -dict=fuzz/content.dict -artifact_prefix=build-fuzz/crashes/$t- \
+        -print_final_stats=1 ${FUZZ_OPTIONS:-} "$corpus" >build-fuzz/crashes/$t.log 2>&1 ||
+        { tail -n 60 build-fuzz/crashes/$t.log >&2; echo "$t: crash; input in build-fuzz/crashes/" >&2; exit 1; }
+    grep -E "stat::number_of_executed_units|stat::peak_rss_mb" build-fuzz/crashes/$t.log | tr '\n' ' '
+    echo
+done
