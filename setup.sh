@@ -3,6 +3,7 @@
 # Without root, a missing package stops the script with the exact apt-get line to run.
 #   ./setup.sh            release build in ./build
 #   ./setup.sh --sanitize address + undefined-behaviour sanitizer build in ./build-sanitize
+#   ./setup.sh --clang    clang 14 build with warnings as errors in ./build-clang
 #   ./setup.sh --fuzz     libFuzzer targets (clang 14, both sanitizers) in ./build-fuzz
 set -eu
 cd "$(dirname "$0")"
@@ -40,13 +41,22 @@ FLAGS=""
 if [ "${1:-}" = "--sanitize" ]; then
     BUILD=build-sanitize
     FLAGS="-DDOVRA_SANITIZE=ON -DDOVRA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
+elif [ "${1:-}" = "--clang" ]; then
+    BUILD=build-clang
+    FLAGS="-DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS=-Werror -DDOVRA_BUILD_BENCH=OFF"
 elif [ "${1:-}" = "--fuzz" ]; then
     BUILD=build-fuzz
     FLAGS="-DDOVRA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DDOVRA_BUILD_TESTS=OFF -DDOVRA_BUILD_BENCH=OFF"
 fi
 mkdir -p "$BUILD"
-echo "Building Dovra in $BUILD/ ..."
-if ! { cmake -S . -B "$BUILD" $FLAGS && cmake --build "$BUILD" -j "$(nproc)"; } >"$BUILD/setup.log" 2>&1; then
+echo "Building Dovra in $BUILD/ (the whole log goes to $BUILD/setup.log) ..."
+# The build's own progress lines, shortened to the percentage and the file; the status of
+# the build itself decides, not the filter's.
+rm -f "$BUILD/setup.status"
+{ { cmake -S . -B "$BUILD" $FLAGS && cmake --build "$BUILD" -j "$(nproc)"; } 2>&1; echo $? >"$BUILD/setup.status"; } |
+    tee "$BUILD/setup.log" |
+    sed -n 's|^\(\[ *[0-9]*%\]\) Building CXX object .*/src/\(.*\)\.o$|\1 \2|p; s|^\(\[ *[0-9]*%\]\) Linking .* \([^ ]*\)$|\1 linking \2|p'
+if [ "$(cat "$BUILD/setup.status" 2>/dev/null)" != 0 ]; then
     tail -n 60 "$BUILD/setup.log" >&2
     echo "Build failed; the whole log is in $BUILD/setup.log" >&2
     exit 1
