@@ -182,6 +182,23 @@ std::vector<std::string> Compose(const StageView& v, const History& history, int
         }
         lines.push_back("");
     }
+    if (!v.moment.empty()) {
+        std::string bar;
+        for (size_t i = 0; i < CodePointCount(v.moment) + 4; ++i) bar += "═";
+        lines.push_back("  ╔" + bar + "╗");
+        lines.push_back("  ║  " + v.moment + "  ║");
+        lines.push_back("  ╚" + bar + "╝");
+        lines.push_back("");
+    }
+    if (!v.phone.empty()) {
+        lines.push_back("  ┌─ Phone");
+        for (const auto& [sender, message] : v.phone) {
+            auto wrapped = Wrap(sender + ": " + message, inner);
+            for (const auto& l : wrapped) lines.push_back("  │ " + l);
+        }
+        lines.push_back("  └─");
+        lines.push_back("");
+    }
     if (!v.note.empty()) {
         lines.push_back("  ┌─ Note");
         for (const auto& l : Wrap(v.note, inner)) lines.push_back("  │ " + l);
@@ -317,7 +334,8 @@ constexpr size_t kLineModeWidth = 78;  // an 80-column reader
 // line of input answers each prompt (empty: next, 1-4: an answer, b: back, q: quit).
 int PlayByLines(StorySession& session) {
     bool wasWaiting = false;
-    std::string title, lastShown;
+    std::string title, lastShown, moment;
+    size_t bubblesShown = 0;
     double quietSince = Time::time;
     bool quit = false;
     AudioDevice::Open();
@@ -328,6 +346,15 @@ int PlayByLines(StorySession& session) {
         StageView v = ReadStage();
         if (!v.title.empty() && v.title != title) std::cout << "\n== " << v.title << " ==\n";
         title = v.title;
+        if (v.moment != moment && !v.moment.empty()) std::cout << "\n[ Moment: " << v.moment << " ]\n";
+        moment = v.moment;
+        // The phone hides while others speak; its bubbles are printed once, as they come.
+        if (!v.phone.empty()) {
+            if (v.phone.size() < bubblesShown) bubblesShown = 0;  // a new exchange
+            for (size_t i = bubblesShown; i < v.phone.size(); ++i)
+                std::cout << "  [phone] " << v.phone[i].first << ": " << v.phone[i].second << "\n";
+            bubblesShown = v.phone.size();
+        }
         // A line that asked for another screen (a detour) leaves: nothing to answer here.
         if (v.leaving) {
             quietSince = Time::time;
