@@ -20,6 +20,7 @@
 #include "app/commands.h"
 #include "app/screen_view.h"
 #include "app/story_session.h"
+#include "platform/audio_device.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/screens.h"
@@ -267,6 +268,8 @@ std::string Farewell(const StorySession& session, bool quit) {
 
 int PlayInTerminal(StorySession& session) {
     bool quit = false;
+    // A note on stderr would be drawn over: it is said when the screen is given back.
+    AudioDevice::Open(false);
     {
         RawTerminal term;
         using clock = std::chrono::steady_clock;
@@ -284,6 +287,7 @@ int PlayInTerminal(StorySession& session) {
             }
             if (quit) break;
             Engine::Step();
+            AudioDevice::Sync();
             if (session.Ended()) break;
             int width = TerminalWidth(), height = TerminalHeight();
             v = ReadStage();
@@ -303,6 +307,8 @@ int PlayInTerminal(StorySession& session) {
         }
         std::cout << "\x1b[H\x1b[2J" << std::flush;
     }
+    AudioDevice::SayOff();
+    AudioDevice::Close();
     SaveAsPaused();
     std::string bye = Farewell(session, quit || stopRequested);
     if (!bye.empty()) std::cout << bye << '\n';
@@ -376,8 +382,10 @@ private:
 int PlayByLines(StorySession& session) {
     StoryByLines story;
     bool quit = false;
+    AudioDevice::Open();
     while (!quit && !stopRequested) {
         Engine::Step();
+        AudioDevice::Sync();
         if (session.Ended()) break;
         quit = story.Step();
     }
@@ -450,6 +458,8 @@ void EditKey(char c, std::optional<std::pair<std::string, std::string>>& editing
 
 int PlayAppInTerminal() {
     bool quit = false;
+    // A note on stderr would be drawn over: it is said when the screen is given back.
+    AudioDevice::Open(false);
     {
         RawTerminal term;
         using clock = std::chrono::steady_clock;
@@ -476,6 +486,7 @@ int PlayAppInTerminal() {
             }
             if (quit) break;
             Engine::Step();
+            AudioDevice::Sync();
             int width = TerminalWidth(), height = TerminalHeight();
             std::vector<std::string> lines;
             std::string keys;
@@ -506,6 +517,8 @@ int PlayAppInTerminal() {
         }
         std::cout << "\x1b[H\x1b[2J" << std::flush;
     }
+    AudioDevice::SayOff();
+    AudioDevice::Close();
     SaveAsPaused();
     std::cout << "Saved. Run dovra play again to go on from here.\n";
     return 0;
@@ -519,8 +532,10 @@ int PlayAppByLines() {
     bool quit = false;
     std::string lastShown, settling, actedOn;
     double settledSince = Time::time, quietSince = Time::time, actedAt = -10;
+    AudioDevice::Open();
     while (!quit && !stopRequested) {
         Engine::Step();
+        AudioDevice::Sync();
         if (OnStoryScreen()) {
             quit = story.Step();
             quietSince = settledSince = Time::time;
