@@ -316,6 +316,7 @@ int PlayInTerminal(StorySession& session) {
 }
 
 constexpr size_t kLineModeWidth = 78;  // an 80-column reader
+constexpr double kQuietSeconds = 60;   // simulated seconds without a prompt before saying so
 
 // Line mode for pipes and files: each line is shown whole once it has been put up, and a
 // line of input answers each prompt (empty: next, 1-4: an answer, b: back, q: quit).
@@ -327,18 +328,14 @@ public:
         if (!v.title.empty() && v.title != title) std::cout << "\n== " << TerminalDisplay(v.title) << " ==\n";
         title = v.title;
         // A line that asked for another screen (a detour) leaves: nothing to answer here.
-        if (v.leaving) {
-            quietSince = Time::time;
-            return false;
-        }
-        if (v.typing) {
-            StoryRunner::ShowWholeLine();
-            return false;
-        }
+        if (v.leaving && Time::time - quietSince <= kQuietSeconds) return false;
+        // A line whose panel is still opening takes no tap yet; one that never opens (a
+        // content fault) ends in the "nothing more happens" prompt below.
+        if (v.typing && StoryRunner::ShowWholeLine()) return false;
         // Answers are revealed one by one; the prompt waits for all of them.
         bool answersShown = !v.answers.empty() && static_cast<int>(v.answers.size()) == v.answersOffered;
         bool waiting = v.lineEnded || answersShown;
-        bool stuck = !waiting && Time::time - quietSince > 60;
+        bool stuck = !waiting && Time::time - quietSince > kQuietSeconds;
         bool quit = false;
         if ((waiting && !wasWaiting) || stuck) {
             std::string label = SpeakerLabel(v);
