@@ -135,7 +135,7 @@ TEST(Play, LineModeSaysSoWhenALineNeverShows) {
     auto content = CopyWithFirstScene(home, kAppFixtures / "stuck_scene.xml");
     std::string input = "\n\n";
     auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(),
-                                    "play", "--name", "Lena"}, &input);
+                                    "play", "--chapter", "1", "--name", "Lena"}, &input);
     EXPECT_NE(run.out.find("Aunt Mira: A line that shows."), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("(nothing more happens here)"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("Ne postoji actor : -Ghost-"), std::string::npos) << run.err;
