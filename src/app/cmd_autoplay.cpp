@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/registry.h"
 #include "platform/screens.h"
@@ -22,6 +23,7 @@
 namespace dovra {
 
 namespace {
+
 
 // Writes one JSON object a line; no file, no output.
 class Transcript {
@@ -43,6 +45,7 @@ struct Options {
     int chapter = 0;
     std::string transcript;
     double idleSeconds = 30;   // simulated seconds without a button press that end the run
+    double stuckSeconds = 5;   // simulated seconds on the story screen with nothing to press
     double maxSeconds = 4 * 3600;
     // Game speed. Above 1 a line shows whole as soon as its panel has opened, so the
     // tester's "next" after 0.6 s always finds the line ended.
@@ -58,6 +61,7 @@ int RunAutoplay(CommandContext& ctx, const Options& o) {
 
     // Any event of the story counts as the tester being alive.
     double lastEvent = 0;
+    bool noAnswers = false;  // a choice was offered without answers: nothing to press, ever
     // A line goes into the transcript once, when it has ended, with the name plate as the
     // frame shows it (the plate is set after a line that needs no opening animation ends).
     std::optional<ShownLine> pendingLine;
@@ -75,6 +79,7 @@ int RunAutoplay(CommandContext& ctx, const Options& o) {
                 break;
             case StoryEventKind::AnswersOffered: {
                 const ShownLine& question = StoryRunner::Current();
+                if (StoryRunner::Answers().empty()) noAnswers = true;
                 std::vector<std::string> texts;
                 for (const auto& a : StoryRunner::Answers()) texts.push_back(a.text);
                 out.Write({{"event", "answers"}, {"scene", e.at.sceneName}, {"item", e.at.item},
@@ -99,7 +104,9 @@ int RunAutoplay(CommandContext& ctx, const Options& o) {
         pendingLine.reset();
     };
     size_t screensSeen = 0;
-    std::string reason;
+    std::string reason, stuckAt;
+    double pressableAt = 0;
+    const int64_t errorsAtStart = Log::ErrorCount();
     while (true) {
         Engine::Step();
         writeLine();
@@ -113,6 +120,15 @@ int RunAutoplay(CommandContext& ctx, const Options& o) {
         }
         if (session.Ended()) {
             reason = "screen";
+            break;
+        }
+        // The first state in which nothing can be pressed (once it has lasted past the
+        // transitions between lines) ends the run, named.
+        StageView v = ReadStage();
+        if (!v.onStoryScreen || v.typing || v.lineEnded || !v.answers.empty() || v.leaving) pressableAt = Time::time;
+        if (noAnswers || Time::time - pressableAt > o.stuckSeconds) {
+            reason = "stuck";
+            stuckAt = DescribeStoryState();
             break;
         }
         if (Time::time - lastEvent > o.idleSeconds) {
@@ -129,11 +145,19 @@ int RunAutoplay(CommandContext& ctx, const Options& o) {
     AppInput::SetPaused(true);
     OrderedJson end = {{"event", "end"}, {"reason", reason}, {"t", Time::time}};
     if (reason == "screen") end["screen"] = session.MissingScreen();
+    if (reason == "stuck") {
+        end["state"] = stuckAt;
+        if (Log::ErrorCount() > errorsAtStart) end["error"] = Log::LastError();
+    }
     if (reason == "screen" && session.Broken()) reason = "broken screen";
     end["reason"] = reason;
     out.Write(end);
     if (reason == "screen" || reason == "broken screen") std::cout << session.EndLine() << '\n';
-    else if (reason == "idle")
+    else if (reason == "stuck") {
+        std::cout << "The story is stuck at " << stuckAt << ": nothing can be pressed";
+        if (Log::ErrorCount() > errorsAtStart) std::cout << " (last error: " << ForTerminal(Log::LastError()) << ")";
+        std::cout << ".\n";
+    } else if (reason == "idle")
         std::cout << "The story stopped: nothing happened for " << o.idleSeconds << " simulated seconds.\n";
     else std::cout << "The story was still going after " << o.maxSeconds << " simulated seconds.\n";
     Prefs::Save();

@@ -18,6 +18,7 @@
 #include "app/commands.h"
 #include "app/story_session.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/prefs.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -31,7 +32,12 @@ namespace dovra {
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t suspendRequested = 0;
 void OnStopSignal(int) { stopRequested = 1; }
+void OnSuspendSignal(int) { suspendRequested = 1; }
+
+// Story time with nothing to press after which the player says the story can't go on.
+constexpr double kStuckSeconds = 20;
 
 // Raw keys from the terminal for the life of the object; the terminal is restored on exit,
 // including when a signal ends the run (the loop sees the flag and unwinds).
@@ -39,16 +45,18 @@ class RawTerminal {
 public:
     RawTerminal() {
         if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
-        termios raw = saved;
-        raw.c_lflag &= ~(ICANON | ECHO);
-        raw.c_cc[VMIN] = 0;
-        raw.c_cc[VTIME] = 0;
-        active = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-        std::cout << "\x1b[?25l" << std::flush;  // hide the cursor while drawing
+        Enter();
     }
-    ~RawTerminal() {
-        if (active) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::cout << "\x1b[?25h" << std::flush;
+    ~RawTerminal() { Leave(); }
+
+    // Ctrl-Z: the terminal is given back as it was, the process stops; after `fg` it takes
+    // the terminal again (the caller redraws).
+    void Suspend() {
+        Leave();
+        std::signal(SIGTSTP, SIG_DFL);
+        raise(SIGTSTP);  // stops here until SIGCONT
+        std::signal(SIGTSTP, OnSuspendSignal);
+        if (tcgetattr(STDIN_FILENO, &saved) == 0) Enter();
     }
     RawTerminal(const RawTerminal&) = delete;
     RawTerminal& operator=(const RawTerminal&) = delete;
@@ -73,6 +81,20 @@ public:
     }
 
 private:
+    void Enter() {
+        termios raw = saved;
+        raw.c_lflag &= ~(ICANON | ECHO);
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        active = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+        std::cout << "\x1b[?25l" << std::flush;  // hide the cursor while drawing
+    }
+    void Leave() {
+        if (active) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        active = false;
+        std::cout << "\x1b[?25h" << std::flush;
+    }
+
     termios saved{};
     bool active = false;
 };
@@ -83,29 +105,78 @@ int TerminalWidth() {
     return 80;
 }
 
+}  // namespace
+
 // Breaks text into lines of at most `width` code points, at spaces where it can; the text's
-// own line breaks stay.
-std::vector<std::string> Wrap(const std::string& text, size_t width) {
+// own line breaks stay. Linear in the text: a break is looked for only within the next
+// `width` + 1 characters.
+std::vector<std::string> WrapForTerminal(const std::string& text, size_t width) {
     std::vector<std::string> out;
+    width = std::max<size_t>(width, 1);
     for (const auto& para : Split(text, '\n')) {
-        std::u32string rest = ToUtf32(para);
-        while (rest.size() > width) {
-            size_t cut = rest.rfind(U' ', width);
-            if (cut == std::u32string::npos || cut == 0) cut = width;
-            out.push_back(ToUtf8(rest.substr(0, cut)));
-            rest = rest.substr(cut < rest.size() && rest[cut] == U' ' ? cut + 1 : cut);
+        const std::u32string line = ToUtf32(para);
+        size_t start = 0;
+        while (line.size() - start > width) {
+            size_t cut = 0;  // from start; 0: no space to break at
+            for (size_t i = width; i > 0; --i)
+                if (line[start + i] == U' ') {
+                    cut = i;
+                    break;
+                }
+            if (cut == 0) cut = width;
+            out.push_back(ToUtf8(std::u32string_view(line).substr(start, cut)));
+            start += cut;
+            if (line[start] == U' ') ++start;
         }
-        out.push_back(ToUtf8(rest));
+        out.push_back(ToUtf8(std::u32string_view(line).substr(start)));
     }
     while (!out.empty() && Trim(out.back()).empty()) out.pop_back();
     return out;
+}
+
+// Content text as the terminal may print it: control characters (escape sequences that
+// would retitle or recolour the terminal, bells, C1 controls) become U+FFFD; a tab is a
+// space, and line breaks stay.
+std::string ForTerminal(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\t') out += ' ';
+        else if ((c < 0x20 && c != '\n') || c == 0x7F) out += "\xEF\xBF\xBD";
+        else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                 static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else out += static_cast<char>(c);
+    }
+    return out;
+}
+
+namespace {
+
+std::vector<std::string> Wrap(const std::string& text, size_t width) { return WrapForTerminal(text, width); }
+
+// What the story screen shows, cleaned for the terminal.
+StageView ReadShown() {
+    StageView v = ReadStage();
+    for (std::string* field : {&v.title, &v.speaker, &v.displayName, &v.text, &v.plainText, &v.note}) *field = ForTerminal(*field);
+    for (auto& a : v.answers) a = ForTerminal(a);
+    return v;
+}
+
+// Why the story can't go on: the last error the run logged, or that nothing can be pressed.
+std::string StuckReason(int64_t errorsAtStart) {
+    std::string reason = "at " + ForTerminal(DescribeStoryState()) + " nothing can be pressed";
+    if (Log::ErrorCount() > errorsAtStart) reason += " (last error: " + ForTerminal(Log::LastError()) + ")";
+    return reason;
 }
 
 std::string Pad(size_t n) { return std::string(n, ' '); }
 
 // The terminal has no picture to show who speaks: every line carries the speaker's name.
 std::string SpeakerLabel(const StageView& v) {
-    if (v.speaker == "Me") return GlobalVariables::strMyName.empty() ? "You" : GlobalVariables::strMyName;
+    if (v.speaker == "Me") return GlobalVariables::strMyName.empty() ? "You" : ForTerminal(GlobalVariables::strMyName);
     if (v.speaker == "Text") return "";
     return v.displayName;
 }
@@ -123,7 +194,10 @@ std::string KeysLine(const StageView& v) {
     else if (v.typing) keys = "Enter show all";
     else if (v.lineEnded && !v.text.empty()) keys = "Enter next";
     if (!keys.empty()) keys += " · ";
-    return keys + "b back (home) · q save and quit";
+    keys += "b back (home) · q save and quit";
+    // The terminal hides stderr: a failed save is said here, until a later one succeeds.
+    if (!Prefs::SaveError().empty()) keys += " · NOT SAVED: " + ForTerminal(Prefs::SaveError());
+    return keys;
 }
 
 // Lines already read, shown dimmed above the current one so the player keeps the thread.
@@ -257,12 +331,28 @@ void SaveAsPaused() { AppInput::SetPaused(true); }
 
 std::string Farewell(const StorySession& session, bool quit) {
     if (session.Ended()) return session.EndLine();
-    if (quit) return "Saved. Run dovra play again to go on from this line.";
+    if (quit && Prefs::SaveError().empty()) return "Saved. Run dovra play again to go on from this line.";
     return "";
+}
+
+// The end of a run: the position saved as the app going to the background saves it, the
+// farewell, and the status: 1 when the story couldn't go on or the save failed.
+int Finish(const StorySession& session, bool quit, const std::string& stuck) {
+    SaveAsPaused();
+    std::string bye = Farewell(session, quit);
+    if (!bye.empty()) std::cout << bye << '\n';
+    if (!stuck.empty()) std::cout << "The story can't go on: " << stuck << "\n";
+    bool saved = Prefs::SaveError().empty();
+    if (!saved)
+        std::cout << "Progress NOT saved: " << ForTerminal(Prefs::SaveError())
+                  << ". What you played since the last save is lost.\n";
+    return session.Broken() || !stuck.empty() || !saved ? 1 : 0;
 }
 
 int PlayInTerminal(StorySession& session) {
     bool quit = false;
+    std::string stuck;
+    const int64_t errorsAtStart = Log::ErrorCount();
     {
         RawTerminal term;
         using clock = std::chrono::steady_clock;
@@ -270,22 +360,41 @@ int PlayInTerminal(StorySession& session) {
         auto next = clock::now();
         std::string last;
         History history;
+        double quietSince = Time::time;
         while (!quit && !stopRequested) {
-            StageView v = ReadStage();
+            if (suspendRequested) {
+                suspendRequested = 0;
+                std::cout << "\x1b[H\x1b[2J" << std::flush;
+                term.Suspend();
+                last.clear();  // draw again
+                next = clock::now();
+            }
+            StageView v = ReadShown();
             for (char c : term.Keys()) {
                 int answer = 0;
                 Key key = Classify(c, answer);
-                if (Apply(key, answer, v)) quit = true;
-                v = ReadStage();
+                if (!stuck.empty()) quit = key == Key::Quit || key == Key::Advance || key == Key::Back;
+                else if (Apply(key, answer, v)) quit = true;
+                v = ReadShown();
             }
             if (quit) break;
-            Engine::Step();
+            if (stuck.empty()) Engine::Step();
             if (session.Ended()) break;
             int width = TerminalWidth(), height = TerminalHeight();
-            v = ReadStage();
+            v = ReadShown();
+            bool pressable = v.typing || v.lineEnded || !v.answers.empty() || v.leaving;
+            if (pressable) quietSince = Time::time;
+            else if (stuck.empty() && Time::time - quietSince > kStuckSeconds) stuck = StuckReason(errorsAtStart);
             history.Follow(v);
             auto lines = Compose(v, history, width);
             std::string keys = KeysLine(v);
+            if (!stuck.empty()) {
+                // Shown where the player looks: stderr is hidden while the screen is drawn.
+                lines.push_back("");
+                for (const auto& l : Wrap("The story can't go on: " + stuck, static_cast<size_t>(width) - 4))
+                    lines.push_back("  \x1b[1m" + l + "\x1b[0m");
+                keys = "q quit";
+            }
             std::string key = std::to_string(width) + "x" + std::to_string(height) + keys;
             for (const auto& l : lines) key += l + "\n";
             if (key != last) {
@@ -299,10 +408,7 @@ int PlayInTerminal(StorySession& session) {
         }
         std::cout << "\x1b[H\x1b[2J" << std::flush;
     }
-    SaveAsPaused();
-    std::string bye = Farewell(session, quit || stopRequested);
-    if (!bye.empty()) std::cout << bye << '\n';
-    return session.Broken() ? 1 : 0;
+    return Finish(session, (quit || stopRequested) && stuck.empty(), stuck);
 }
 
 constexpr size_t kLineModeWidth = 78;  // an 80-column reader
@@ -314,10 +420,12 @@ int PlayByLines(StorySession& session) {
     std::string title, lastShown;
     double quietSince = Time::time;
     bool quit = false;
+    std::string stuck;
+    const int64_t errorsAtStart = Log::ErrorCount();
     while (!quit && !stopRequested) {
         Engine::Step();
         if (session.Ended()) break;
-        StageView v = ReadStage();
+        StageView v = ReadShown();
         if (!v.title.empty() && v.title != title) std::cout << "\n== " << v.title << " ==\n";
         title = v.title;
         // A line that asked for another screen (a detour) leaves: nothing to answer here.
@@ -332,8 +440,11 @@ int PlayByLines(StorySession& session) {
         // Answers are revealed one by one; the prompt waits for all of them.
         bool answersShown = !v.answers.empty() && static_cast<int>(v.answers.size()) == v.answersOffered;
         bool waiting = v.lineEnded || answersShown;
-        bool stuck = !waiting && Time::time - quietSince > 60;
-        if ((waiting && !wasWaiting) || stuck) {
+        if (!waiting && Time::time - quietSince > kStuckSeconds) {
+            stuck = StuckReason(errorsAtStart);
+            break;
+        }
+        if (waiting && !wasWaiting) {
             std::string label = SpeakerLabel(v);
             std::string text = Join(Wrap(TerminalText(v), kLineModeWidth), "\n");
             // A key that changed nothing (an answer number on a plain line) only asks again.
@@ -348,7 +459,6 @@ int PlayByLines(StorySession& session) {
                     std::cout << "  " << i + 1 << ") " << v.answers[i] << "\n";
                 lastShown = shown;
             }
-            if (stuck) std::cout << "(nothing more happens here)\n";
             std::cout << (v.answers.empty() ? "[Enter] next, b back, q quit> " : "choose 1-" + std::to_string(v.answers.size()) + ", b back, q quit> ")
                       << std::flush;
             std::string input;
@@ -368,10 +478,7 @@ int PlayByLines(StorySession& session) {
         if (waiting) quietSince = Time::time;
     }
     std::cout << "\n";
-    SaveAsPaused();
-    std::string bye = Farewell(session, quit || stopRequested);
-    if (!bye.empty()) std::cout << bye << '\n';
-    return session.Broken() ? 1 : 0;
+    return Finish(session, quit || stopRequested, stuck);
 }
 
 }  // namespace
@@ -389,12 +496,21 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName) {
     if (!ctx.Prepare()) return ctx.exitCode;
     bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     std::string name = playerName.empty() && terminal ? AskNameOnFirstRun() : playerName;
+    // Before anything is played: progress that can't be saved is said now, not lost later.
+    auto unsavable = Prefs::CheckWritable();
+    if (!unsavable) unsavable = CheckFolderWritable(DataFolder::Get());
+    if (unsavable) {
+        std::cerr << "dovra: progress can't be saved: " << *unsavable << "\n";
+        return 1;
+    }
     StorySession session;
     if (auto error = session.Enter(chapter, name)) return UsageError(*error);
+    // Without SA_RESTART, so a read waiting for the player's answer returns at once.
     struct sigaction sa{};
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+    if (terminal) std::signal(SIGTSTP, OnSuspendSignal);
     if (!terminal) return PlayByLines(session);
     // Log lines on stderr would tear the drawn screen; --log-file keeps them.
     if (!ctx.verbose) Log::SetStderr(Log::StderrMode::Off);

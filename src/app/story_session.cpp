@@ -94,6 +94,22 @@ const Text* ShownText(Node* node) {
 
 }  // namespace
 
+// Names the state the story is in, for a run that stops there.
+std::string DescribeStoryState() {
+    StoryBook* book = GlobalVariables::storyBook.get();
+    if (!book) return "no story book";
+    std::string where = "chapter " + std::to_string(book->PeekCurrentChapter() + 1);
+    if (StoryScene* scene = book->GetCurrentScene()) where += ", " + scene->nameScene;
+    where += ", item " + std::to_string(book->GetCurrentNumOfStoryItem()) + ", line " +
+             std::to_string(book->GetCurrentNumOfLine());
+    if (StoryItem* item = book->GetCurrentStoryItem()) {
+        where += " (" + std::string(EnumName(item->type).value_or("?"));
+        if (auto* choice = dynamic_cast<Choices*>(item); choice && choice->listAnswers.empty()) where += " without answers";
+        where += ")";
+    }
+    return where;
+}
+
 StageView ReadStage() {
     StageView v;
     v.onStoryScreen = ScreenManager::CurrentScreenName() == "scene_Template" && Engine::Find(stage_paths::kTalk);

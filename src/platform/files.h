@@ -26,6 +26,9 @@ bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
 // None when the file can't be opened or is larger than kMaxReadFileBytes; `why` (when
 // given) then says which.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* why = nullptr);
+// None when files can be created in the folder (a temporary one is made and removed), else
+// the reason.
+std::optional<std::string> CheckFolderWritable(const std::filesystem::path& folder);
 
 // Renames a file that can't be read to FILE.unreadable-TIMESTAMP (a name no earlier one
 // took), so nothing is lost and a fresh file can take its place. The new path, or none.
