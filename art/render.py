@@ -198,8 +198,9 @@ def render_rig(manifest_path, extra_sheets, print_positions):
 
     for sheet, sprites in rig.get("sprites", {}).items():
         for name, entry in sprites.items():
-            group = entry.get("group", name) if isinstance(entry, dict) else name
-            extra_sheets.setdefault(sheet, []).append(piece_from_groups(name, body, group, frame_of(entry, name)))
+            entry = entry if isinstance(entry, dict) else {}
+            extra_sheets.setdefault(sheet, []).append(piece_from_groups(
+                name, body, entry.get("group", name), frame_of(entry, name), entry.get("size"), entry.get("tint")))
     for resource, entry in rig.get("pictures", {}).items():
         write_picture(resource, piece_from_groups(os.path.basename(resource), body, entry["group"], frame_of(entry, None)))
     # Emotion pictures of an actor: the portrait's groups with each emotion's face layers.

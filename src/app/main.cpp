@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     AddCheckCommand(app, ctx);
     AddPlayCommand(app, ctx);
     AddAutoplayCommand(app, ctx);
+    AddDriveCommand(app, ctx);
+    AddShotCommand(app, ctx);
     app.require_subcommand(0, 1);
     app.callback([&] {
         if (app.get_subcommands().empty()) ctx.exitCode = RunPlay(ctx, 0);

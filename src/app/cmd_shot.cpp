@@ -1,0 +1,159 @@
+// `dovra shot`: one state of a screen drawn offscreen into a PNG, with no display. The
+// story screen is reached the way a player would reach it: the chapter entered from its
+// row, the scene set on the cursor, and the scene's lines tapped through (each shown
+// whole, the first answer taken at a choice) up to the line asked for. Progress goes to a
+// throwaway data folder, so a shot never moves a player's saved place.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <regex>
+
+#include "app/commands.h"
+#include "app/story_session.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/picture.h"
+#include "platform/screens.h"
+#include "platform/text.h"
+#include "platform/widgets.h"
+#include "playback/story_runner.h"
+#include "render/painter.h"
+#include "story/general_global_variables.h"
+#include "story/global_variables.h"
+#include "story/story_model.h"
+
+namespace dovra {
+
+namespace {
+
+struct ShotOptions {
+    std::string screen = "scene_Template";
+    int chapter = 1;
+    std::string scene;
+    int line = 1;
+    std::string out;
+    std::string size = "1080x1920";
+    double settle = 1.5;
+    std::string language;
+};
+
+class ThrowawayFolder {
+public:
+    ThrowawayFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dovra-shot-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~ThrowawayFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+// Taps through the scene until its `line`-th line (from 1; a choice's question counts as
+// one) stands whole. False when the scene ends first or nothing moves for a minute of
+// story time.
+bool ReachLine(StorySession& session, int line) {
+    int shown = 0;
+    StoryRunner::Events().Add([&shown](const StoryEvent& e) {
+        if (e.kind == StoryEventKind::LineEnded || e.kind == StoryEventKind::AnswersOffered) ++shown;
+    });
+    double quiet = Time::time;
+    int seen = 0;
+    while (Time::time - quiet < 60) {
+        Engine::Step();
+        if (session.Ended()) return false;
+        if (StoryRunner::Typing()) StoryRunner::ShowWholeLine();
+        bool choice = !StoryRunner::Answers().empty() && StoryRunner::AllAnswersPressable();
+        if (!choice && !StoryRunner::LineEnded()) continue;
+        if (shown != seen) quiet = Time::time, seen = shown;
+        if (shown >= line) return true;
+        if (choice) StoryRunner::Choose(0);
+        else StoryRunner::Next();
+    }
+    return false;
+}
+
+int SceneIndex(const std::string& scene, int chapterIndex, std::string& error) {
+    StoryBook* book = GlobalVariables::storyBook.get();
+    const auto& scenes = book->listChapter[chapterIndex].listStoryScene;
+    for (size_t i = 0; i < scenes.size(); ++i)
+        if (scenes[i].nameScene == scene) return static_cast<int>(i);
+    int index = -1;
+    if (ParseInt(scene, index) && index >= 0 && index < static_cast<int>(scenes.size())) return index;
+    error = "chapter " + std::to_string(chapterIndex + 1) + " has no scene \"" + scene + "\" (a scene name or a 0-based position)";
+    return -1;
+}
+
+int RunShot(CommandContext& ctx, const ShotOptions& o) {
+    std::smatch m;
+    std::regex sizePattern("([0-9]{1,5})x([0-9]{1,5})");
+    if (!std::regex_match(o.size, m, sizePattern)) return UsageError("--size is WIDTHxHEIGHT, e.g. 1080x1920");
+    int width = std::stoi(m[1]), height = std::stoi(m[2]);
+    if (width < 16 || height < 16 || width > 8192 || height > 8192)
+        return UsageError("--size must be between 16x16 and 8192x8192");
+    if (o.line < 1) return UsageError("--line counts from 1");
+    ThrowawayFolder folder;
+    if (ctx.dataDir.empty()) ctx.dataDir = folder.path;
+    if (!ctx.Prepare()) return ctx.exitCode;
+    if (ScreenManager::PositionOf(o.screen) < 0) return UsageError("no screen \"" + o.screen + "\" in the screen list");
+    if (!o.language.empty()) {
+        if (GeneralGlobalVariables::kAcceptedLanguages.find(o.language) == std::string_view::npos || o.language.size() < 2 ||
+            o.language[0] != '_')
+            return UsageError("--lang takes a language suffix such as _usa or _ar");
+        GeneralGlobalVariables::SetMyLanguge(o.language);
+    }
+    Screen::width = width;
+    Screen::height = height;
+
+    StorySession session;
+    if (o.screen == "scene_Template") {
+        if (auto error = session.Enter(o.chapter, "Player")) return UsageError(*error);
+        if (!o.scene.empty()) {
+            std::string error;
+            int index = SceneIndex(o.scene, o.chapter - 1, error);
+            if (index < 0) return UsageError(error);
+            GlobalVariables::storyBook->SetCurrentScene(index);
+        }
+        if (!ReachLine(session, o.line)) {
+            std::cerr << "dovra: the scene ended or stopped before line " << o.line
+                      << (session.Ended() ? " (" + session.EndLine() + ")" : std::string()) << '\n';
+            return 1;
+        }
+    } else {
+        ScreenManager::LoadScreen(o.screen);
+        Engine::Step();
+        if (ScreenManager::CurrentScreenName() != o.screen) {
+            std::cerr << "dovra: the screen " << o.screen << " couldn't be shown: " << ScreenManager::LastLoadError() << '\n';
+            return 1;
+        }
+    }
+    Engine::StepSeconds(o.settle);
+    auto picture = RenderScreen(width, height);
+    if (!picture || !SavePng(*picture, o.out)) return 1;
+    return 0;
+}
+
+}  // namespace
+
+void AddShotCommand(CLI::App& app, CommandContext& ctx) {
+    auto* cmd = app.add_subcommand("shot",
+                                   "Draw one state of a screen into a PNG, without a display: the story screen at\n"
+                                   "a chapter, scene and line, or any other screen as it opens");
+    static ShotOptions o;
+    cmd->add_option("--screen", o.screen, "Screen to draw (default scene_Template, the story screen)");
+    cmd->add_option("--chapter", o.chapter, "Chapter, from 1 (default 1)")->check(CLI::PositiveNumber);
+    cmd->add_option("--scene", o.scene, "Scene of the chapter: its name or 0-based position (default: its first)");
+    cmd->add_option("--line", o.line, "The scene's line to show, from 1, tapping through and taking first answers (default 1)");
+    cmd->add_option("--lang", o.language, "Language suffix of the story and screen texts, e.g. _ar (default _usa)");
+    cmd->add_option("--out", o.out, "PNG file to write")->required();
+    cmd->add_option("--size", o.size, "Picture size WIDTHxHEIGHT (default 1080x1920)");
+    cmd->add_option("--settle", o.settle, "Story seconds to let animations run before drawing (default 1.5)")
+        ->check(CLI::Range(0.0, 60.0));
+    cmd->callback([&ctx] { ctx.exitCode = RunShot(ctx, o); });
+}
+
+}  // namespace dovra

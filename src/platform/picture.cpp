@@ -1,0 +1,96 @@
+#include "platform/picture.h"
+
+#include <png.h>
+
+#include <cmath>
+
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/log.h"
+
+namespace dovra {
+
+namespace {
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.f)); }
+
+ScreenCapture::Provider& CaptureProvider() {
+    static ScreenCapture::Provider provider;
+    return provider;
+}
+}  // namespace
+
+Color Picture::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+    const uint8_t* p = Row(y) + static_cast<size_t>(x) * 4;
+    return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
+}
+
+void Picture::SetPixel(int x, int y, Color c) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    uint8_t* p = Row(y) + static_cast<size_t>(x) * 4;
+    p[0] = ToByte(c.r);
+    p[1] = ToByte(c.g);
+    p[2] = ToByte(c.b);
+    p[3] = ToByte(c.a);
+}
+
+std::optional<Picture> DecodePng(std::string_view bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+    image.format = PNG_FORMAT_RGBA;
+    Picture picture(static_cast<int>(image.width), static_cast<int>(image.height));
+    if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return picture;
+}
+
+std::optional<Picture> LoadPng(const std::filesystem::path& file) {
+    auto bytes = ReadWholeFile(file);
+    if (!bytes) return std::nullopt;
+    return DecodePng(*bytes);
+}
+
+std::string EncodePng(const Picture& picture) {
+    if (picture.Empty() || picture.rgba.size() < static_cast<size_t>(picture.width) * picture.height * 4) return {};
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, picture.rgba.data(), 0, nullptr)) return {};
+    std::string out(size, '\0');
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, picture.rgba.data(), 0, nullptr)) return {};
+    out.resize(size);
+    return out;
+}
+
+bool SavePng(const Picture& picture, const std::filesystem::path& file) {
+    std::string bytes = EncodePng(picture);
+    if (bytes.empty()) {
+        Log::Error("can't encode a PNG for " + file.string());
+        return false;
+    }
+    if (!WriteFileAtomic(file, bytes)) {
+        Log::Error("can't write " + file.string());
+        return false;
+    }
+    return true;
+}
+
+void ScreenCapture::SetProvider(Provider provider) { CaptureProvider() = std::move(provider); }
+
+std::optional<Picture> ScreenCapture::Capture() { return Capture(Screen::width, Screen::height); }
+
+std::optional<Picture> ScreenCapture::Capture(int width, int height) {
+    if (!CaptureProvider()) {
+        Log::Error("screen capture: nothing draws the screen in this program");
+        return std::nullopt;
+    }
+    return CaptureProvider()(width, height);
+}
+
+}  // namespace dovra

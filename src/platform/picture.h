@@ -1,0 +1,50 @@
+#pragma once
+// Pictures in memory: RGBA pixels with access by coordinate, PNG decoding and encoding
+// (libpng), and screen capture. Capture asks whichever drawing layer registered itself, so
+// the logic can take a screenshot without knowing how the screen is drawn.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace dovra {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // rows top to bottom, 4 bytes a pixel, not premultiplied
+
+    Picture() = default;
+    Picture(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}
+    bool Empty() const { return width <= 0 || height <= 0; }
+    // Pixel access; coordinates outside the picture read transparent black and write nothing.
+    Color GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, Color c);
+    uint8_t* Row(int y) { return rgba.data() + static_cast<size_t>(y) * width * 4; }
+    const uint8_t* Row(int y) const { return rgba.data() + static_cast<size_t>(y) * width * 4; }
+};
+
+// None when the bytes are not a PNG libpng can read.
+std::optional<Picture> DecodePng(std::string_view bytes);
+std::optional<Picture> LoadPng(const std::filesystem::path& file);
+// Empty when encoding fails (an empty picture).
+std::string EncodePng(const Picture& picture);
+// Written whole to a temporary file and renamed into place. False (and one error line) on failure.
+bool SavePng(const Picture& picture, const std::filesystem::path& file);
+
+// Screen capture: what a player would see now, at the current Screen size.
+class ScreenCapture {
+public:
+    using Provider = std::function<std::optional<Picture>(int width, int height)>;
+    static void SetProvider(Provider provider);
+    // None (and one error line) when nothing can draw the screen.
+    static std::optional<Picture> Capture();
+    static std::optional<Picture> Capture(int width, int height);
+};
+
+}  // namespace dovra

@@ -1,0 +1,144 @@
+#include "render/fonts.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include "platform/log.h"
+#include "platform/text.h"
+#include "render/draw_list.h"
+
+namespace dovra {
+
+namespace {
+
+bool IsBold(FontStyle s) { return s == FontStyle::Bold || s == FontStyle::BoldAndItalic; }
+bool IsItalic(FontStyle s) { return s == FontStyle::Italic || s == FontStyle::BoldAndItalic; }
+
+// The usual font of a letter's script, when the label names none.
+const char* ScriptFamily(char32_t cp) {
+    if (IsArabicScript(cp)) return "Noto Naskh Arabic";
+    if ((cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x3130 && cp <= 0x318F) || (cp >= 0xAC00 && cp <= 0xD7AF))
+        return "Noto Sans CJK KR";
+    if ((cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF))
+        return "Noto Sans CJK SC";
+    return "DejaVu Sans";
+}
+
+FcPattern* StylePattern(FontStyle style, char32_t cp) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddInteger(pattern, FC_WEIGHT, IsBold(style) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, IsItalic(style) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcCharSet* letters = FcCharSetCreate();
+    FcCharSetAddChar(letters, cp);
+    FcPatternAddCharSet(pattern, FC_CHARSET, letters);
+    FcCharSetDestroy(letters);
+    return pattern;
+}
+
+bool HasLetter(FcPattern* font, char32_t cp) {
+    FcCharSet* letters = nullptr;
+    return FcPatternGetCharSet(font, FC_CHARSET, 0, &letters) == FcResultMatch && FcCharSetHasChar(letters, cp);
+}
+
+bool FileOf(FcPattern* font, std::string& file, int& index) {
+    FcChar8* path = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch || !path) return false;
+    file = reinterpret_cast<const char*>(path);
+    index = 0;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    return true;
+}
+
+}  // namespace
+
+Fonts::Fonts() {
+    ready = TTF_WasInit() || TTF_Init() == 0;
+    if (!ready) Log::Error(std::string("text can't be drawn: SDL_ttf didn't start: ") + TTF_GetError());
+}
+
+Fonts::~Fonts() {
+    for (auto& [key, font] : open) TTF_CloseFont(font);
+}
+
+const Fonts::Face* Fonts::Match(const std::string& family, FontStyle style, char32_t cp, bool anyFamily) {
+    auto key = std::make_tuple(anyFamily ? std::string() : family, static_cast<int>(style), anyFamily ? cp : 0, anyFamily);
+    if (auto it = matched.find(key); it != matched.end()) return it->second.get();
+    FcPattern* pattern = StylePattern(style, cp);
+    if (!anyFamily) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    std::unique_ptr<Face> face;
+    if (!anyFamily) {
+        if (FcPattern* font = FcFontMatch(nullptr, pattern, &result)) {
+            auto f = std::make_unique<Face>();
+            if (FileOf(font, f->file, f->index)) face = std::move(f);
+            FcPatternDestroy(font);
+        }
+    } else if (FcFontSet* fonts = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result)) {
+        for (int i = 0; i < fonts->nfont && !face; ++i) {
+            if (!HasLetter(fonts->fonts[i], cp)) continue;
+            auto f = std::make_unique<Face>();
+            if (FileOf(fonts->fonts[i], f->file, f->index)) face = std::move(f);
+        }
+        FcFontSetDestroy(fonts);
+    }
+    FcPatternDestroy(pattern);
+    auto& slot = matched[key];
+    slot = std::move(face);
+    return slot.get();
+}
+
+bool Fonts::Provides(const Face& face, char32_t cp) {
+    TTF_Font* font = Open(face, 16);
+    return font && TTF_GlyphIsProvided32(font, cp);
+}
+
+const Fonts::Face* Fonts::FaceFor(char32_t cp, const std::string& family, FontStyle style) {
+    std::string wanted = family.empty() || family == "Default" ? ScriptFamily(cp) : family;
+    auto key = std::make_tuple(wanted, static_cast<int>(style), cp);
+    if (auto it = byLetter.find(key); it != byLetter.end()) return it->second;
+    const Face* face = Match(wanted, style, 0, false);
+    // Spaces and line breaks go with the font around them.
+    if (face && cp > U' ' && !Provides(*face, cp)) face = Match(wanted, style, cp, true);
+    if (!face) face = Match(wanted, style, cp, true);
+    byLetter[key] = face;
+    return face;
+}
+
+TTF_Font* Fonts::Open(const Face& face, int pixelSize) {
+    auto key = std::make_tuple(face.file, face.index, pixelSize);
+    if (auto it = open.find(key); it != open.end()) return it->second;
+    TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), pixelSize, face.index);
+    if (!font) Log::Error("can't open font " + face.file + ": " + TTF_GetError());
+    // The Arabic shaper has already put the letters in display order.
+    else TTF_SetFontDirection(font, TTF_DIRECTION_LTR);
+    open[key] = font;
+    return font;
+}
+
+std::vector<Fonts::Run> Fonts::Runs(const std::u32string& text, const std::string& family, FontStyle style,
+                                    int pixelSize) {
+    std::vector<Run> runs;
+    if (!ready) return runs;
+    const Face* last = nullptr;
+    for (char32_t cp : text) {
+        const Face* face = (cp == U' ' && last) ? last : FaceFor(cp, family, style);
+        if (!face) continue;
+        TTF_Font* font = Open(*face, pixelSize);
+        if (!font) continue;
+        if (runs.empty() || runs.back().font != font) runs.push_back({font, {}});
+        AppendUtf8(runs.back().text, cp);
+        last = face;
+    }
+    return runs;
+}
+
+int Fonts::LineSkip(const std::string& family, FontStyle style, int pixelSize) {
+    if (!ready) return pixelSize;
+    const Face* face = FaceFor(U'A', family, style);
+    TTF_Font* font = face ? Open(*face, pixelSize) : nullptr;
+    return font ? TTF_FontLineSkip(font) : pixelSize;
+}
+
+}  // namespace dovra

@@ -1,0 +1,55 @@
+#pragma once
+// Fonts for text labels, found through fontconfig and opened with SDL_ttf. Each letter is
+// drawn with the font for its script (DejaVu Sans for Latin, Cyrillic and Greek, Noto
+// Naskh Arabic for Arabic and Persian, Noto Sans CJK for Chinese, Japanese and Korean);
+// a font that lacks a letter falls back to the first installed font that has it.
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/widgets.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace dovra {
+
+class Fonts {
+public:
+    Fonts();
+    ~Fonts();
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+
+    // A run of text drawn with one font.
+    struct Run {
+        TTF_Font* font = nullptr;
+        std::string text;  // UTF-8
+    };
+    // Splits text into runs by the font each letter is drawn with. `family` is the label's
+    // font ("Default" or empty for the script's usual font).
+    std::vector<Run> Runs(const std::u32string& text, const std::string& family, FontStyle style, int pixelSize);
+    // The line height of the base font at that size.
+    int LineSkip(const std::string& family, FontStyle style, int pixelSize);
+
+    // True when SDL_ttf could start; without it texts are not drawn.
+    bool Ready() const { return ready; }
+
+private:
+    struct Face {
+        std::string file;
+        int index = 0;
+    };
+    const Face* FaceFor(char32_t cp, const std::string& family, FontStyle style);
+    const Face* Match(const std::string& family, FontStyle style, char32_t cp, bool anyFamily);
+    TTF_Font* Open(const Face& face, int pixelSize);
+    bool Provides(const Face& face, char32_t cp);
+
+    bool ready = false;
+    std::map<std::tuple<std::string, int, char32_t>, const Face*> byLetter;  // family+style, letter
+    std::map<std::tuple<std::string, int, char32_t, bool>, std::unique_ptr<Face>> matched;
+    std::map<std::tuple<std::string, int, int>, TTF_Font*> open;            // file, index, size
+};
+
+}  // namespace dovra
