@@ -30,6 +30,8 @@ StorySession::StorySession() {
             // A screen whose file is there failed to build: a content fault, not a screen
             // this program lacks.
             if (Resources::Exists("Dovra/Screens/" + name, ".json")) loadError = ScreenManager::LastLoadError();
+            // Without its story screen the story can't be shown at all: a content fault too.
+            else if (name == "scene_Template") loadError = "its file Dovra/Screens/scene_Template.json is missing";
         }
     });
 }
