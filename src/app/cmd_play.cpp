@@ -17,6 +17,7 @@
 
 #include "app/commands.h"
 #include "app/story_session.h"
+#include "platform/audio_device.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/prefs.h"
@@ -353,6 +354,8 @@ int PlayInTerminal(StorySession& session) {
     bool quit = false;
     std::string stuck;
     const int64_t errorsAtStart = Log::ErrorCount();
+    // A note on stderr would be drawn over: it is said when the screen is given back.
+    AudioDevice::Open(false);
     {
         RawTerminal term;
         using clock = std::chrono::steady_clock;
@@ -379,6 +382,7 @@ int PlayInTerminal(StorySession& session) {
             }
             if (quit) break;
             if (stuck.empty()) Engine::Step();
+            AudioDevice::Sync();
             if (session.Ended()) break;
             int width = TerminalWidth(), height = TerminalHeight();
             v = ReadShown();
@@ -408,6 +412,8 @@ int PlayInTerminal(StorySession& session) {
         }
         std::cout << "\x1b[H\x1b[2J" << std::flush;
     }
+    AudioDevice::SayOff();
+    AudioDevice::Close();
     return Finish(session, (quit || stopRequested) && stuck.empty(), stuck);
 }
 
@@ -422,8 +428,10 @@ int PlayByLines(StorySession& session) {
     bool quit = false;
     std::string stuck;
     const int64_t errorsAtStart = Log::ErrorCount();
+    AudioDevice::Open();
     while (!quit && !stopRequested) {
         Engine::Step();
+        AudioDevice::Sync();
         if (session.Ended()) break;
         StageView v = ReadShown();
         if (!v.title.empty() && v.title != title) std::cout << "\n== " << v.title << " ==\n";

@@ -26,6 +26,8 @@ bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
 // None when the file can't be opened or is larger than kMaxReadFileBytes; `why` (when
 // given) then says which.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* why = nullptr);
+// The same from a file already open for reading (the caller keeps and closes `fd`).
+std::optional<std::string> ReadWholeFile(int fd, std::string* why = nullptr);
 // None when files can be created in the folder (a temporary one is made and removed), else
 // the reason.
 std::optional<std::string> CheckFolderWritable(const std::filesystem::path& folder);
