@@ -418,6 +418,7 @@ int PlayInTerminal(StorySession& session) {
 }
 
 constexpr size_t kLineModeWidth = 78;  // an 80-column reader
+constexpr double kQuietSeconds = 60;   // simulated seconds without a prompt: the story can't go on
 
 // Line mode for pipes and files: each line is shown whole once it has been put up, and a
 // line of input answers each prompt (empty: next, 1-4: an answer, b: back, q: quit).
@@ -437,18 +438,14 @@ int PlayByLines(StorySession& session) {
         if (!v.title.empty() && v.title != title) std::cout << "\n== " << v.title << " ==\n";
         title = v.title;
         // A line that asked for another screen (a detour) leaves: nothing to answer here.
-        if (v.leaving) {
-            quietSince = Time::time;
-            continue;
-        }
-        if (v.typing) {
-            StoryRunner::ShowWholeLine();
-            continue;
-        }
+        if (v.leaving && Time::time - quietSince <= kQuietSeconds) continue;
+        // A line whose panel is still opening takes no tap yet; one that never opens (a
+        // content fault) ends the run below, saying where the story stopped.
+        if (v.typing && StoryRunner::ShowWholeLine()) continue;
         // Answers are revealed one by one; the prompt waits for all of them.
         bool answersShown = !v.answers.empty() && static_cast<int>(v.answers.size()) == v.answersOffered;
         bool waiting = v.lineEnded || answersShown;
-        if (!waiting && Time::time - quietSince > kStuckSeconds) {
+        if (!waiting && Time::time - quietSince > kQuietSeconds) {
             stuck = StuckReason(errorsAtStart);
             break;
         }
