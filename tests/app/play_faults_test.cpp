@@ -73,7 +73,7 @@ protected:
         return CopyWithFirstScene(home, file);
     }
     testing::ProgramRun Play(const fs::path& content, const std::string& input) {
-        return RunDovra(home.path, {"--content", content.string(), "--data-dir", data.string(), "play", "--name", "Ana"},
+        return RunDovra(home.path, {"--content", content.string(), "--data-dir", data.string(), "play", "--chapter", "1", "--name", "Ana"},
                         &input);
     }
 };
