@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/editor_view.h"
 #include "app/story_session.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
@@ -117,13 +118,20 @@ std::string TerminalText(const StageView& v) {
     return v.rightToLeft ? v.text : ReplaceAll(v.text, " \n", " ");
 }
 
+// The scene offers the avatar editor: its button on the story screen would take a tap.
+bool EditorOffered() {
+    Node* node = Engine::Find("Canvas/Panel/ButtonEditor");
+    auto* button = node ? node->GetComponent<Button>() : nullptr;
+    return button && CheckTap(*button).Pressed();
+}
+
 std::string KeysLine(const StageView& v) {
     std::string keys;
     if (!v.answers.empty()) keys = "1-" + std::to_string(v.answers.size()) + " choose";
     else if (v.typing) keys = "Enter show all";
     else if (v.lineEnded && !v.text.empty()) keys = "Enter next";
     if (!keys.empty()) keys += " · ";
-    return keys + "b back (home) · q save and quit";
+    return keys + (EditorOffered() ? "e avatar · " : "") + "b back (home) · q save and quit";
 }
 
 // Lines already read, shown dimmed above the current one so the player keeps the thread.
@@ -222,12 +230,13 @@ int TerminalHeight() {
     return 24;
 }
 
-enum class Key { None, Advance, Back, Quit, Answer };
+enum class Key { None, Advance, Back, Quit, Answer, Editor };
 
 Key Classify(char c, int& answer) {
     if (c == '\r' || c == '\n' || c == ' ') return Key::Advance;
     if (c == 0x1b || c == 'b' || c == 'B') return Key::Back;
     if (c == 'q' || c == 'Q' || c == 0x04) return Key::Quit;
+    if (c == 'e' || c == 'E') return Key::Editor;
     if (c >= '1' && c <= '4') {
         answer = c - '1';
         return Key::Answer;
@@ -246,6 +255,8 @@ bool Apply(Key key, int answer, const StageView& v) {
             if (answer < static_cast<int>(v.answers.size())) StoryRunner::Choose(static_cast<size_t>(answer));
             return false;
         case Key::Back: AppInput::PressBack(); return false;
+        // The story screen's avatar button, shown in the scenes that offer the editor.
+        case Key::Editor: TapButton("Canvas/Panel/ButtonEditor"); return false;
         case Key::Quit: return true;
         case Key::None: return false;
     }
@@ -261,6 +272,25 @@ std::string Farewell(const StorySession& session, bool quit) {
     return "";
 }
 
+// A key of the terminal player on the avatar editor, as an editor command.
+const char* EditorKey(char c) {
+    switch (c) {
+        case '1': return "1";
+        case '2': return "2";
+        case '3': return "3";
+        case '<': case ',': case 'a': return "<";
+        case '>': case '.': case 'd': return ">";
+        case '\r': case '\n': case ' ': case 'p': return "p";
+        case 'h': return "h-";
+        case 'H': return "h+";
+        case 's': return "s-";
+        case 'S': return "s+";
+        case 'o': case 'O': return "ok";
+        case 'b': case 'B': return "b";  // not Esc: arrow keys start with it
+        default: return nullptr;
+    }
+}
+
 int PlayInTerminal(StorySession& session) {
     bool quit = false;
     {
@@ -268,9 +298,34 @@ int PlayInTerminal(StorySession& session) {
         using clock = std::chrono::steady_clock;
         const auto frame = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(Time::frameTime));
         auto next = clock::now();
-        std::string last;
+        std::string last, editorSaid;
         History history;
         while (!quit && !stopRequested) {
+            if (editor_view::Active()) {
+                for (char c : term.Keys()) {
+                    if (c == 'q' || c == 'Q' || c == 0x04) quit = true;
+                    else if (const char* command = EditorKey(c)) editorSaid = editor_view::Command(command);
+                }
+                if (quit) break;
+                Engine::Step();
+                if (session.Ended()) break;
+                int width = TerminalWidth(), height = TerminalHeight();
+                auto lines = editor_view::Compose(width, true);
+                if (!editorSaid.empty()) lines.push_back(editorSaid);
+                std::string keys = "1-3 category  </> card  Enter pick  h/H s/S colour  o ok  b back  q quit";
+                std::string key = std::to_string(width) + "x" + std::to_string(height) + keys;
+                for (const auto& l : lines) key += l + "\n";
+                if (key != last) {
+                    Draw(lines, keys, width, height);
+                    last = key;
+                }
+                next += frame;
+                auto now = clock::now();
+                if (now - next > std::chrono::milliseconds(250)) next = now;
+                std::this_thread::sleep_until(next);
+                continue;
+            }
+            editorSaid.clear();
             StageView v = ReadStage();
             for (char c : term.Keys()) {
                 int answer = 0;
@@ -307,6 +362,21 @@ int PlayInTerminal(StorySession& session) {
 
 constexpr size_t kLineModeWidth = 78;  // an 80-column reader
 
+// One prompt of the avatar editor in line mode; true when the player quits. After a confirm
+// or back, the frames run until the editor has handed over to the next screen.
+bool EditorByLines() {
+    for (const auto& line : editor_view::Compose(static_cast<int>(kLineModeWidth), false)) std::cout << line << "\n";
+    std::cout << "editor: " << editor_view::Help() << ", q quit> " << std::flush;
+    std::string input;
+    if (!std::getline(std::cin, input)) return true;
+    input = Trim(input);
+    if (input == "q") return true;
+    if (input.empty()) return false;
+    std::cout << editor_view::Command(input) << "\n";
+    for (int frame = 0; frame < 600 && editor_view::Active() && (input == "ok" || input == "b"); ++frame) Engine::Step();
+    return false;
+}
+
 // Line mode for pipes and files: each line is shown whole once it has been put up, and a
 // line of input answers each prompt (empty: next, 1-4: an answer, b: back, q: quit).
 int PlayByLines(StorySession& session) {
@@ -314,9 +384,18 @@ int PlayByLines(StorySession& session) {
     std::string title, lastShown;
     double quietSince = Time::time;
     bool quit = false;
+    bool inEditor = false;
     while (!quit && !stopRequested) {
         Engine::Step();
         if (session.Ended()) break;
+        if (editor_view::Active()) {
+            if (!inEditor) std::cout << "\n" << StorySession::EndLine("EditorCharacter", false) << "\n";
+            inEditor = true;
+            quit = EditorByLines();
+            quietSince = Time::time;
+            continue;
+        }
+        inEditor = false;
         StageView v = ReadStage();
         if (!v.title.empty() && v.title != title) std::cout << "\n== " << v.title << " ==\n";
         title = v.title;
@@ -349,7 +428,8 @@ int PlayByLines(StorySession& session) {
                 lastShown = shown;
             }
             if (stuck) std::cout << "(nothing more happens here)\n";
-            std::cout << (v.answers.empty() ? "[Enter] next, b back, q quit> " : "choose 1-" + std::to_string(v.answers.size()) + ", b back, q quit> ")
+            std::cout << (EditorOffered() ? "(e: avatar editor) " : "")
+                      << (v.answers.empty() ? "[Enter] next, b back, q quit> " : "choose 1-" + std::to_string(v.answers.size()) + ", b back, q quit> ")
                       << std::flush;
             std::string input;
             if (!std::getline(std::cin, input)) {

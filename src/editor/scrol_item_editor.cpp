@@ -14,6 +14,7 @@ namespace dovra {
 namespace {
 
 constexpr const char* kCardSheet = "Texture/editorClothes";
+constexpr const char* kHairCardSheet = "Texture/editorHair";  // the hair pictures have a sheet of their own
 
 EditorChapterManager* FindController() {
     Node* canvas = Engine::Find("Canvas");
@@ -83,7 +84,7 @@ void ScrolItemEditorHair::OnStatusChange() {
     std::string key = data->isColor && data->idHairType.size() > 1 && !std::isdigit(static_cast<unsigned char>(data->idHairType[0]))
                           ? data->idHairType.substr(1)
                           : data->idHairType;
-    const Sprite* sprite = GlobalVariables::GetSpriteByName("hair_" + key, kCardSheet);
+    const Sprite* sprite = GlobalVariables::GetSpriteByName("hair_" + key, kHairCardSheet);
     Node* thumb = GetNode()->Find("Image/Thumb");
     Node* thumbC = GetNode()->Find("Image/ThumbC");
     for (Node* n : {thumb, thumbC})
