@@ -18,6 +18,7 @@
 #include "app/commands.h"
 #include "app/editor_view.h"
 #include "app/story_session.h"
+#include "platform/audio_device.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/input.h"
@@ -293,6 +294,8 @@ const char* EditorKey(char c) {
 
 int PlayInTerminal(StorySession& session) {
     bool quit = false;
+    // A note on stderr would be drawn over: it is said when the screen is given back.
+    AudioDevice::Open(false);
     {
         RawTerminal term;
         using clock = std::chrono::steady_clock;
@@ -308,6 +311,7 @@ int PlayInTerminal(StorySession& session) {
                 }
                 if (quit) break;
                 Engine::Step();
+                AudioDevice::Sync();
                 if (session.Ended()) break;
                 int width = TerminalWidth(), height = TerminalHeight();
                 auto lines = editor_view::Compose(width, true);
@@ -335,6 +339,7 @@ int PlayInTerminal(StorySession& session) {
             }
             if (quit) break;
             Engine::Step();
+            AudioDevice::Sync();
             if (session.Ended()) break;
             int width = TerminalWidth(), height = TerminalHeight();
             v = ReadStage();
@@ -354,6 +359,8 @@ int PlayInTerminal(StorySession& session) {
         }
         std::cout << "\x1b[H\x1b[2J" << std::flush;
     }
+    AudioDevice::SayOff();
+    AudioDevice::Close();
     SaveAsPaused();
     std::string bye = Farewell(session, quit || stopRequested);
     if (!bye.empty()) std::cout << bye << '\n';
@@ -385,8 +392,10 @@ int PlayByLines(StorySession& session) {
     double quietSince = Time::time;
     bool quit = false;
     bool inEditor = false;
+    AudioDevice::Open();
     while (!quit && !stopRequested) {
         Engine::Step();
+        AudioDevice::Sync();
         if (session.Ended()) break;
         if (editor_view::Active()) {
             if (!inEditor) std::cout << "\n" << StorySession::EndLine("EditorCharacter", false) << "\n";
