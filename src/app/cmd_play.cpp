@@ -368,6 +368,7 @@ int PlayInTerminal(StorySession& session) {
 }
 
 constexpr size_t kLineModeWidth = 78;  // an 80-column reader
+constexpr double kQuietSeconds = 60;   // simulated seconds without a prompt before saying so
 
 // One prompt of the avatar editor in line mode; true when the player quits. After a confirm
 // or back, the frames run until the editor has handed over to the next screen.
@@ -409,18 +410,14 @@ int PlayByLines(StorySession& session) {
         if (!v.title.empty() && v.title != title) std::cout << "\n== " << v.title << " ==\n";
         title = v.title;
         // A line that asked for another screen (a detour) leaves: nothing to answer here.
-        if (v.leaving) {
-            quietSince = Time::time;
-            continue;
-        }
-        if (v.typing) {
-            StoryRunner::ShowWholeLine();
-            continue;
-        }
+        if (v.leaving && Time::time - quietSince <= kQuietSeconds) continue;
+        // A line whose panel is still opening takes no tap yet; one that never opens (a
+        // content fault) ends in the "nothing more happens" prompt below.
+        if (v.typing && StoryRunner::ShowWholeLine()) continue;
         // Answers are revealed one by one; the prompt waits for all of them.
         bool answersShown = !v.answers.empty() && static_cast<int>(v.answers.size()) == v.answersOffered;
         bool waiting = v.lineEnded || answersShown;
-        bool stuck = !waiting && Time::time - quietSince > 60;
+        bool stuck = !waiting && Time::time - quietSince > kQuietSeconds;
         if ((waiting && !wasWaiting) || stuck) {
             std::string label = SpeakerLabel(v);
             std::string text = Join(Wrap(TerminalText(v), kLineModeWidth), "\n");

@@ -16,6 +16,13 @@
 namespace dovra {
 
 StorySession::StorySession() {
+    // A screen this version has no file for ends the run as soon as the story asks for it,
+    // before the loader would report the missing file as a content fault.
+    storyEvents = StoryRunner::Events().Add([this](const StoryEvent& e) {
+        if (e.kind == StoryEventKind::ScreenAsked && missing.empty() &&
+            !Resources::Exists("Dovra/Screens/" + e.screen, ".json"))
+            missing = e.screen;
+    });
     subscription = ScreenManager::OnScreenLoaded([this](const std::string& name, bool ok) {
         if (ok) {
             loaded.push_back(name);
@@ -34,7 +41,10 @@ StorySession::StorySession() {
     });
 }
 
-StorySession::~StorySession() { ScreenManager::Unsubscribe(subscription); }
+StorySession::~StorySession() {
+    ScreenManager::Unsubscribe(subscription);
+    StoryRunner::Events().Remove(storyEvents);
+}
 
 std::optional<std::string> StorySession::Enter(int chapter, const std::string& playerName) {
     GeneralGlobalVariables::SetStoryShop();

@@ -68,6 +68,7 @@ TEST(Transcript, EveryLineOfThePathOnceWithItsOwnSpeaker) {
         auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(),
                                         "autoplay", "--name", c.name, "--transcript", file.string()});
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
         std::vector<Json> lines, answers, chosen;
         for (const auto& e : ReadTranscript(file)) {
             if (e["event"] == "line") lines.push_back(e);
@@ -124,6 +125,20 @@ TEST(Play, LineModeReadsEveryLineWithItsSpeakerAtTheReadersWidth) {
                               "Aunt Mira: The last line.", "The chapter is over"})
         EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
     EXPECT_EQ(run.out.find("nothing more happens"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
+}
+
+// A line that can never show (a content fault) leaves the player a prompt that says so,
+// never a loop waiting for it.
+TEST(Play, LineModeSaysSoWhenALineNeverShows) {
+    TempFolder home;
+    auto content = CopyWithFirstScene(home, kAppFixtures / "stuck_scene.xml");
+    std::string input = "\n\n";
+    auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(),
+                                    "play", "--name", "Lena"}, &input);
+    EXPECT_NE(run.out.find("Aunt Mira: A line that shows."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("(nothing more happens here)"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Ne postoji actor : -Ghost-"), std::string::npos) << run.err;
 }
 
 TEST(Play, ADetourLineLeavesForItsScreenAndTheReturnGoesOn) {
@@ -135,6 +150,7 @@ TEST(Play, ADetourLineLeavesForItsScreenAndTheReturnGoesOn) {
                           &input);
     EXPECT_NE(first.out.find("The story went to the avatar editor"), std::string::npos) << first.out;
     EXPECT_EQ(first.out.find("After the detour."), std::string::npos) << first.out;
+    EXPECT_EQ(first.err.find("ERROR"), std::string::npos) << first.err;
     EXPECT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "get", "ShowEditAvatar"}).out, "1\n");
 
     // Back at the same line: it moves on by itself and the marker is gone.
