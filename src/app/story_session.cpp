@@ -68,8 +68,7 @@ std::optional<std::string> StorySession::Enter(int chapter, const std::string& p
             if (book->listChapter[i].state == GlobalEnum::ChapterStatus::Unlock && !book->listChapter[i].listStoryScene.empty())
                 open += (open.empty() ? "" : ", ") + std::to_string(i + 1);
         return "chapter " + std::to_string(index + 1) +
-               " can't be played yet: a chapter opens from the end menu of the one before it, which this player "
-               "doesn't have yet" + (open.empty() ? std::string() : " (open chapters: " + open + "; use --chapter N)");
+               " can't be played yet: it opens when the chapter before it is played to its end" + (open.empty() ? std::string() : " (open chapters: " + open + "; use --chapter N)");
     }
     GlobalVariables::SetChapterStory(index);
     // The main menu would be the first screen of a run; this front end starts on the story.

@@ -136,7 +136,7 @@ TEST(Play, LineModePlaysFromStdinAndSavesOnQuit) {
     if (pid == 0) {
         int fd = open((home / "in.txt").c_str(), O_RDONLY);
         dup2(fd, STDIN_FILENO);
-        execl("/bin/sh", "sh", "-c", (std::string(DOVRA_BINARY) + " --data-dir " + data + " play --name Lena > " +
+        execl("/bin/sh", "sh", "-c", (std::string(DOVRA_BINARY) + " --data-dir " + data + " play --chapter 1 --name Lena > " +
                                       (home / "out.txt").string() + " 2>" + (home / "err.txt").string()).c_str(), nullptr);
         _exit(127);
     }
