@@ -158,6 +158,12 @@ public:
             ended.reset();
         }
     }
+    // The answer the player chose stays in the history after its question.
+    void Chosen(const std::string& answer, bool rightToLeft) {
+        ended.reset();
+        lines.push_back(ReadLine{"→", answer, rightToLeft});
+        if (lines.size() > 12) lines.erase(lines.begin());
+    }
     const std::vector<ReadLine>& Lines() const { return lines; }
 
 private:
@@ -170,7 +176,11 @@ void AddDialogue(std::vector<std::string>& lines, const std::string& label, cons
     size_t inner = static_cast<size_t>(width) - 6;
     const char* on = dim ? "\x1b[2m" : "";
     const char* off = dim ? "\x1b[0m" : "";
-    lines.push_back(label.empty() ? "" : std::string("  ") + (dim ? on : "\x1b[1m") + label + "\x1b[0m");
+    std::string plate = label.empty() ? "" : std::string(dim ? on : "\x1b[1m") + label + "\x1b[0m";
+    size_t plateWidth = CodePointCount(label);
+    // The name plate sits on the side the text reads from, as on the phone.
+    if (label.empty()) lines.push_back("");
+    else lines.push_back(rightToLeft ? Pad(width - 2 - std::min(plateWidth, inner)) + plate : "  " + plate);
     for (const auto& l : Wrap(text, inner)) {
         size_t len = CodePointCount(l);
         std::string shown = italic ? "\x1b[3m" + l + "\x1b[0m" : on + l + off;
@@ -188,14 +198,16 @@ std::vector<std::string> Compose(const StageView& v, const History& history, int
     }
     lines.push_back("");
     if (!v.title.empty()) {
-        for (const auto& l : Wrap(v.title, inner)) {
+        for (const auto& l : Wrap(TerminalDisplay(v.title), inner)) {
             size_t len = CodePointCount(l);
             lines.push_back(Pad((width - len) / 2) + "\x1b[1m" + l + "\x1b[0m");
         }
         lines.push_back("");
     }
     if (!v.note.empty()) {
-        lines.push_back("  ┌─ Note");
+        // The note's header is its name plate in the story's language.
+        std::string header = StoryRunner::DisplayName("Note");
+        lines.push_back("  ┌─ " + (header.empty() ? std::string("Note") : TerminalDisplay(header)));
         for (const auto& l : Wrap(v.note, inner)) lines.push_back("  │ " + l);
         lines.push_back("  └─");
         lines.push_back("");
@@ -225,7 +237,9 @@ void Draw(const std::vector<std::string>& lines, const std::string& keys, int wi
     for (int i = first; i < static_cast<int>(lines.size()); ++i) out += lines[i] + "\n";
     std::string rule;
     for (int i = 0; i < width; ++i) rule += "─";
-    out += "\x1b[2m" + rule + "\x1b[0m\n " + keys;
+    // The keys line never wraps: a wrapped last line would scroll the whole screen.
+    std::string shownKeys = CodePointCount(keys) + 2 > static_cast<size_t>(width) ? FirstCodePoints(keys, width - 2) : keys;
+    out += "\x1b[2m" + rule + "\x1b[0m\n " + shownKeys;
     std::cout << out << std::flush;
 }
 
@@ -344,6 +358,8 @@ int PlayInTerminal(StorySession& session) {
             for (char c : term.Keys()) {
                 int answer = 0;
                 Key key = Classify(c, answer);
+                if (key == Key::Answer && answer < static_cast<int>(v.answers.size()))
+                    history.Chosen(v.answers[static_cast<size_t>(answer)], v.rightToLeft);
                 if (Apply(key, answer, v)) quit = true;
                 v = ReadStage();
             }
@@ -373,7 +389,7 @@ int PlayInTerminal(StorySession& session) {
     AudioDevice::Close();
     SaveAsPaused();
     std::string bye = Farewell(session, quit || stopRequested);
-    if (!bye.empty()) std::cout << bye << '\n';
+    if (!bye.empty()) std::cout << Join(Wrap(bye, static_cast<size_t>(TerminalWidth()) - 1), "\n") << '\n';
     return session.Broken() ? 1 : 0;
 }
 
@@ -581,7 +597,10 @@ int PlayAppInTerminal() {
                     EditKey(c, editing);
                 } else if (story) {
                     int answer = 0;
-                    if (Apply(Classify(c, answer), answer, v)) quit = true;
+                    Key key = Classify(c, answer);
+                    if (key == Key::Answer && answer < static_cast<int>(v.answers.size()))
+                        history.Chosen(v.answers[static_cast<size_t>(answer)], v.rightToLeft);
+                    if (Apply(key, answer, v)) quit = true;
                     v = ReadStage();
                 } else {
                     if (ApplyScreenKey(c, s, editing)) quit = true;
