@@ -204,6 +204,23 @@ std::vector<std::string> Compose(const StageView& v, const History& history, int
         }
         lines.push_back("");
     }
+    if (!v.moment.empty()) {
+        std::string bar;
+        for (size_t i = 0; i < CodePointCount(v.moment) + 4; ++i) bar += "═";
+        lines.push_back("  ╔" + bar + "╗");
+        lines.push_back("  ║  " + v.moment + "  ║");
+        lines.push_back("  ╚" + bar + "╝");
+        lines.push_back("");
+    }
+    if (!v.phone.empty()) {
+        lines.push_back("  ┌─ Phone");
+        for (const auto& [sender, message] : v.phone) {
+            auto wrapped = Wrap(sender + ": " + message, inner);
+            for (const auto& l : wrapped) lines.push_back("  │ " + l);
+        }
+        lines.push_back("  └─");
+        lines.push_back("");
+    }
     if (!v.note.empty()) {
         // The note's header is its name plate in the story's language.
         std::string header = StoryRunner::DisplayName("Note");
@@ -420,6 +437,15 @@ public:
         StageView v = ReadStage();
         if (!v.title.empty() && v.title != title) std::cout << "\n== " << TerminalDisplay(v.title) << " ==\n";
         title = v.title;
+        if (v.moment != moment && !v.moment.empty()) std::cout << "\n[ Moment: " << v.moment << " ]\n";
+        moment = v.moment;
+        // The phone hides while others speak; its bubbles are printed once, as they come.
+        if (!v.phone.empty()) {
+            if (v.phone.size() < bubblesShown) bubblesShown = 0;  // a new exchange
+            for (size_t i = bubblesShown; i < v.phone.size(); ++i)
+                std::cout << "  [phone] " << v.phone[i].first << ": " << v.phone[i].second << "\n";
+            bubblesShown = v.phone.size();
+        }
         // A line that asked for another screen (a detour) leaves: nothing to answer here.
         if (v.leaving && Time::time - quietSince <= kQuietSeconds) return false;
         // A line whose panel is still opening takes no tap yet; one that never opens (a
@@ -466,7 +492,8 @@ public:
 
 private:
     bool wasWaiting = false;
-    std::string title, lastShown;
+    std::string title, lastShown, moment;
+    size_t bubblesShown = 0;
     double quietSince = Time::time;
 };
 
