@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/editor_view.h"
 #include "app/screen_view.h"
 #include "app/story_session.h"
 #include "platform/audio_device.h"
@@ -193,13 +194,20 @@ std::string TerminalText(const StageView& v) {
     return v.rightToLeft ? v.text : ReplaceAll(v.text, " \n", " ");
 }
 
+// The scene offers the avatar editor: its button on the story screen would take a tap.
+bool EditorOffered() {
+    Node* node = Engine::Find("Canvas/Panel/ButtonEditor");
+    auto* button = node ? node->GetComponent<Button>() : nullptr;
+    return button && CheckTap(*button).Pressed();
+}
+
 std::string KeysLine(const StageView& v) {
     std::string keys;
     if (!v.answers.empty()) keys = "1-" + std::to_string(v.answers.size()) + " choose";
     else if (v.typing) keys = "Enter show all";
     else if (v.lineEnded && !v.text.empty()) keys = "Enter next";
     if (!keys.empty()) keys += " · ";
-    keys += "b back (home) · q save and quit";
+    keys += std::string(EditorOffered() ? "e avatar · " : "") + "b back (home) · q save and quit";
     // The terminal hides stderr: a failed save is said here, until a later one succeeds.
     if (!Prefs::SaveError().empty()) keys += " · NOT SAVED: " + ForTerminal(Prefs::SaveError());
     return keys;
@@ -270,6 +278,23 @@ std::vector<std::string> Compose(const StageView& v, const History& history, int
         }
         lines.push_back("");
     }
+    if (!v.moment.empty()) {
+        std::string bar;
+        for (size_t i = 0; i < CodePointCount(v.moment) + 4; ++i) bar += "═";
+        lines.push_back("  ╔" + bar + "╗");
+        lines.push_back("  ║  " + v.moment + "  ║");
+        lines.push_back("  ╚" + bar + "╝");
+        lines.push_back("");
+    }
+    if (!v.phone.empty()) {
+        lines.push_back("  ┌─ Phone");
+        for (const auto& [sender, message] : v.phone) {
+            auto wrapped = Wrap(sender + ": " + message, inner);
+            for (const auto& l : wrapped) lines.push_back("  │ " + l);
+        }
+        lines.push_back("  └─");
+        lines.push_back("");
+    }
     if (!v.note.empty()) {
         // The note's header is its name plate in the story's language.
         std::string header = StoryRunner::DisplayName("Note");
@@ -315,12 +340,13 @@ int TerminalHeight() {
     return 24;
 }
 
-enum class Key { None, Advance, Back, Quit, Answer };
+enum class Key { None, Advance, Back, Quit, Answer, Editor };
 
 Key Classify(char c, int& answer) {
     if (c == '\r' || c == '\n' || c == ' ') return Key::Advance;
     if (c == 0x1b || c == 'b' || c == 'B') return Key::Back;
     if (c == 'q' || c == 'Q' || c == 0x04) return Key::Quit;
+    if (c == 'e' || c == 'E') return Key::Editor;
     if (c >= '1' && c <= '4') {
         answer = c - '1';
         return Key::Answer;
@@ -339,6 +365,8 @@ bool Apply(Key key, int answer, const StageView& v) {
             if (answer < static_cast<int>(v.answers.size())) StoryRunner::Choose(static_cast<size_t>(answer));
             return false;
         case Key::Back: AppInput::PressBack(); return false;
+        // The story screen's avatar button, shown in the scenes that offer the editor.
+        case Key::Editor: TapButton("Canvas/Panel/ButtonEditor"); return false;
         case Key::Quit: return true;
         case Key::None: return false;
     }
@@ -368,6 +396,36 @@ int Finish(const StorySession& session, bool quit, const std::string& stuck) {
     return session.Broken() || !stuck.empty() || !saved ? 1 : 0;
 }
 
+// A key of the terminal player on the avatar editor, as an editor command.
+const char* EditorKey(char c) {
+    switch (c) {
+        case '1': return "1";
+        case '2': return "2";
+        case '3': return "3";
+        case '<': case ',': case 'a': return "<";
+        case '>': case '.': case 'd': return ">";
+        case '\r': case '\n': case ' ': case 'p': return "p";
+        case 'h': return "h-";
+        case 'H': return "h+";
+        case 's': return "s-";
+        case 'S': return "s+";
+        case 'o': case 'O': return "ok";
+        case 'b': case 'B': return "b";  // not Esc: arrow keys start with it
+        default: return nullptr;
+    }
+}
+
+constexpr const char* kEditorKeys = "1-3 category  </> card  Enter pick  h/H s/S colour  o ok  b back  q quit";
+
+// The editor's keys in the terminal; true when the player quits.
+bool EditorKeys(const std::vector<char>& keys, std::string& said) {
+    for (char c : keys) {
+        if (c == 'q' || c == 'Q' || c == 0x04) return true;
+        if (const char* command = EditorKey(c)) said = editor_view::Command(command);
+    }
+    return false;
+}
+
 int PlayInTerminal(StorySession& session) {
     bool quit = false;
     std::string stuck;
@@ -379,7 +437,7 @@ int PlayInTerminal(StorySession& session) {
         using clock = std::chrono::steady_clock;
         const auto frame = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(Time::frameTime));
         auto next = clock::now();
-        std::string last;
+        std::string last, editorSaid;
         History history;
         double quietSince = Time::time;
         while (!quit && !stopRequested) {
@@ -390,6 +448,27 @@ int PlayInTerminal(StorySession& session) {
                 last.clear();  // draw again
                 next = clock::now();
             }
+            if (editor_view::Active()) {
+                if (EditorKeys(term.Keys(), editorSaid)) break;
+                Engine::Step();
+                AudioDevice::Sync();
+                if (session.Ended()) break;
+                int width = TerminalWidth(), height = TerminalHeight();
+                auto lines = editor_view::Compose(width, true);
+                if (!editorSaid.empty()) lines.push_back(editorSaid);
+                std::string key = std::to_string(width) + "x" + std::to_string(height);
+                for (const auto& l : lines) key += l + "\n";
+                if (key != last) {
+                    Draw(lines, kEditorKeys, width, height);
+                    last = key;
+                }
+                next += frame;
+                auto now = clock::now();
+                if (now - next > std::chrono::milliseconds(250)) next = now;
+                std::this_thread::sleep_until(next);
+                continue;
+            }
+            editorSaid.clear();
             StageView v = ReadShown();
             for (char c : term.Keys()) {
                 int answer = 0;
@@ -443,6 +522,21 @@ int PlayInTerminal(StorySession& session) {
 constexpr size_t kLineModeWidth = 78;  // an 80-column reader
 constexpr double kQuietSeconds = 60;   // simulated seconds without a prompt: the story can't go on
 
+// One prompt of the avatar editor in line mode; true when the player quits. After a confirm
+// or back, the frames run until the editor has handed over to the next screen.
+bool EditorByLines() {
+    for (const auto& line : editor_view::Compose(static_cast<int>(kLineModeWidth), false)) std::cout << line << "\n";
+    std::cout << "editor: " << editor_view::Help() << ", q quit> " << std::flush;
+    std::string input;
+    if (!std::getline(std::cin, input)) return true;
+    input = Trim(input);
+    if (input == "q") return true;
+    if (input.empty()) return false;
+    std::cout << editor_view::Command(input) << "\n";
+    for (int frame = 0; frame < 600 && editor_view::Active() && (input == "ok" || input == "b"); ++frame) Engine::Step();
+    return false;
+}
+
 // Line mode for pipes and files: each line is shown whole once it has been put up, and a
 // line of input answers each prompt (empty: next, 1-4: an answer, b: back, q: quit).
 class StoryByLines {
@@ -452,6 +546,15 @@ public:
         StageView v = ReadShown();
         if (!v.title.empty() && v.title != title) std::cout << "\n== " << TerminalDisplay(v.title) << " ==\n";
         title = v.title;
+        if (v.moment != moment && !v.moment.empty()) std::cout << "\n[ Moment: " << v.moment << " ]\n";
+        moment = v.moment;
+        // The phone hides while others speak; its bubbles are printed once, as they come.
+        if (!v.phone.empty()) {
+            if (v.phone.size() < bubblesShown) bubblesShown = 0;  // a new exchange
+            for (size_t i = bubblesShown; i < v.phone.size(); ++i)
+                std::cout << "  [phone] " << v.phone[i].first << ": " << v.phone[i].second << "\n";
+            bubblesShown = v.phone.size();
+        }
         // A line that asked for another screen (a detour) leaves: nothing to answer here.
         if (v.leaving && Time::time - quietSince <= kQuietSeconds) return false;
         // A line whose panel is still opening takes no tap yet; one that never opens (a
@@ -480,7 +583,8 @@ public:
                     std::cout << "  " << i + 1 << ") " << v.answers[i] << "\n";
                 lastShown = shown;
             }
-            std::cout << (v.answers.empty() ? "[Enter] next, b back, q quit> " : "choose 1-" + std::to_string(v.answers.size()) + ", b back, q quit> ")
+            std::cout << (EditorOffered() ? "(e: avatar editor) " : "")
+                      << (v.answers.empty() ? "[Enter] next, b back, q quit> " : "choose 1-" + std::to_string(v.answers.size()) + ", b back, q quit> ")
                       << std::flush;
             std::string input;
             if (!std::getline(std::cin, input)) return true;
@@ -502,7 +606,8 @@ public:
 
 private:
     bool wasWaiting = false;
-    std::string title, lastShown;
+    std::string title, lastShown, moment;
+    size_t bubblesShown = 0;
     double quietSince = Time::time;
     const int64_t errorsAtStart = Log::ErrorCount();
 };
@@ -510,11 +615,19 @@ private:
 int PlayByLines(StorySession& session) {
     StoryByLines story;
     bool quit = false;
+    bool inEditor = false;
     AudioDevice::Open();
     while (!quit && !stopRequested) {
         Engine::Step();
         AudioDevice::Sync();
         if (session.Ended()) break;
+        if (editor_view::Active()) {
+            if (!inEditor) std::cout << "\n" << StorySession::EndLine("EditorCharacter", false) << "\n";
+            inEditor = true;
+            quit = EditorByLines();
+            continue;
+        }
+        inEditor = false;
         quit = story.Step();
     }
     std::cout << "\n";
@@ -593,7 +706,28 @@ int PlayAppInTerminal() {
         std::string last;
         History history;
         std::optional<std::pair<std::string, std::string>> editing;  // field path, text so far
+        std::string editorSaid;
         while (!quit && !stopRequested) {
+            if (editor_view::Active() && !editing) {
+                if (EditorKeys(term.Keys(), editorSaid)) break;
+                Engine::Step();
+                AudioDevice::Sync();
+                int width = TerminalWidth(), height = TerminalHeight();
+                auto lines = editor_view::Compose(width, true);
+                if (!editorSaid.empty()) lines.push_back(editorSaid);
+                std::string key = std::to_string(width) + "x" + std::to_string(height);
+                for (const auto& l : lines) key += l + "\n";
+                if (key != last) {
+                    Draw(lines, kEditorKeys, width, height);
+                    last = key;
+                }
+                next += frame;
+                auto now = clock::now();
+                if (now - next > std::chrono::milliseconds(250)) next = now;
+                std::this_thread::sleep_until(next);
+                continue;
+            }
+            editorSaid.clear();
             bool story = OnStoryScreen();
             StageView v = story ? ReadShown() : StageView{};
             ScreenView s = story ? ScreenView{} : ReadScreen();
@@ -666,6 +800,12 @@ int PlayAppByLines() {
         AudioDevice::Sync();
         if (OnStoryScreen()) {
             quit = story.Step();
+            quietSince = settledSince = Time::time;
+            settling.clear();
+            continue;
+        }
+        if (editor_view::Active()) {
+            quit = EditorByLines();
             quietSince = settledSince = Time::time;
             settling.clear();
             continue;
