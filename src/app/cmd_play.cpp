@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 
 #include "app/commands.h"
 #include "app/story_session.h"
+#include "app/window_player.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/input.h"
@@ -385,16 +387,33 @@ std::string AskNameOnFirstRun() {
     return Trim(name);
 }
 
-int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName) {
+namespace {
+// Input fed through a pipe or from a file is someone driving line mode, not a player at a desk.
+bool InputIsFed() {
+    struct stat st{};
+    return fstat(STDIN_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode));
+}
+}  // namespace
+
+int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, PlayMode mode, int64_t maxFrames) {
     if (!ctx.Prepare()) return ctx.exitCode;
     bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-    std::string name = playerName.empty() && terminal ? AskNameOnFirstRun() : playerName;
+    bool window = mode == PlayMode::Window || (mode == PlayMode::Auto && DisplayAvailable() && !InputIsFed());
+    std::string name = playerName.empty() && terminal && !window ? AskNameOnFirstRun() : playerName;
     StorySession session;
     if (auto error = session.Enter(chapter, name)) return UsageError(*error);
     struct sigaction sa{};
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+    if (window) {
+        std::string whyNot;
+        WindowOptions options;
+        options.maxFrames = maxFrames;
+        int status = PlayInWindow(session, options, whyNot);
+        if (status >= 0) return status;
+        std::cerr << "dovra: no window (" << whyNot << "); playing in the terminal\n";
+    }
     if (!terminal) return PlayByLines(session);
     // Log lines on stderr would tear the drawn screen; --log-file keeps them.
     if (!ctx.verbose) Log::SetStderr(Log::StderrMode::Off);
@@ -403,10 +422,15 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName) {
 
 void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
     auto* cmd = app.add_subcommand("play",
-                                   "Play the story in the terminal (the default): Enter next, 1-4 answer,\n"
-                                   "b or Esc back, q save and quit");
+                                   "Play the story (the default): in a window when there is a display, else in\n"
+                                   "the terminal (Enter next, 1-4 answer, b or Esc back, q save and quit)");
     static int chapter = 0;
     static std::string name;
+    static bool inWindow = false, inTerminal = false;
+    static int64_t frames = 0;
+    auto* w = cmd->add_flag("--window", inWindow, "Play in a window (falls back to the terminal when none can open)");
+    cmd->add_flag("--terminal", inTerminal, "Play in the terminal even when there is a display")->excludes(w);
+    cmd->add_option("--frames", frames, "Window: close after this many frames (for tests)")->check(CLI::PositiveNumber);
     cmd->add_option("--chapter", chapter, "Chapter to play, from 1 (default: the saved chapter)")
         ->check(CLI::PositiveNumber);
     cmd->add_option("--name", name,
@@ -417,7 +441,8 @@ void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
             ctx.exitCode = UsageError("--name needs at least one visible character");
             return;
         }
-        ctx.exitCode = RunPlay(ctx, chapter, name);
+        PlayMode mode = inWindow ? PlayMode::Window : inTerminal ? PlayMode::Terminal : PlayMode::Auto;
+        ctx.exitCode = RunPlay(ctx, chapter, name, mode, frames);
     });
 }
 

@@ -30,7 +30,9 @@ void AddAutoplayCommand(CLI::App& app, CommandContext& ctx);
 void AddShotCommand(CLI::App& app, CommandContext& ctx);
 
 // `dovra play`, also what `dovra` with no subcommand does: plays chapter `chapter` (from 1;
-// 0 for the saved chapter) in the terminal.
-int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName = "");
+// 0 for the saved chapter) in a window when there is a display (Auto), else in the terminal.
+enum class PlayMode { Auto, Window, Terminal };
+int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName = "", PlayMode mode = PlayMode::Auto,
+            int64_t maxFrames = 0);
 
 }  // namespace dovra
