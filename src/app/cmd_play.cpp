@@ -410,6 +410,7 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
         std::string whyNot;
         WindowOptions options;
         options.maxFrames = maxFrames;
+        options.stop = &stopRequested;
         int status = PlayInWindow(session, options, whyNot);
         if (status >= 0) return status;
         std::cerr << "dovra: no window (" << whyNot << "); playing in the terminal\n";

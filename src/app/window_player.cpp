@@ -33,7 +33,11 @@ void WindowSize(int& width, int& height) {
 
 struct SdlVideo {
     bool ok = false;
-    SdlVideo() { ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+    SdlVideo() {
+        // A real display only: SDL's offscreen and dummy drivers would "open" a window no one sees.
+        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+        ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
     ~SdlVideo() {
         if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -77,7 +81,7 @@ int PlayInWindow(StorySession& session, const WindowOptions& options, std::strin
         auto next = clock::now();
         bool quit = false;
         int64_t frames = 0;
-        while (!quit) {
+        while (!quit && !(options.stop && *options.stop)) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
                 switch (e.type) {

@@ -1,5 +1,6 @@
 #pragma once
 // `dovra play --window`: the story in a desktop window.
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -10,6 +11,7 @@ namespace dovra {
 struct WindowOptions {
     int width = 0, height = 0;  // 0: a portrait window as tall as the display allows
     int64_t maxFrames = 0;      // stop after this many frames (smoke tests); 0 runs until closed
+    const volatile std::sig_atomic_t* stop = nullptr;  // set by a signal: save and quit
 };
 
 // True when $DISPLAY or $WAYLAND_DISPLAY names a display.
