@@ -1,6 +1,8 @@
-// The auto-play tester playing a generated chapter of 1,000 lines and 50 choices headless on
-// the bundled story screen: the frame time of the story screen, how much faster than real
-// time the story runs, and the peak memory of the process.
+// The auto-play tester playing headless on the bundled story screen: chapter 1 of the bundled
+// story, a generated chapter of 1,000 lines and 50 choices in one scene, and chapter 1 of the
+// large-story table's story (50 scenes). Reports the frame time of the story screen, how much
+// faster than real time the story runs (target >= 5,000), and the peak memory of the process
+// (target <= 40 MB).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -11,6 +13,10 @@
 #include <sstream>
 
 #include "app/story_session.h"
+#include "platform/animator.h"
+#include "platform/screen_loader.h"
+#include "playback/story_runner.h"
+#include "story_generator.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -72,9 +78,11 @@ long PeakRssKb() {
     return u.ru_maxrss;
 }
 
-void BM_AutoplayGeneratedChapter(benchmark::State& state) {
-    fs::path content = MakeContent();
-    fs::path data = content / "data";
+// SelfDrive1 plays `chapter` of the story under `content` on the story screen until the
+// story leaves for a screen this program doesn't have (the end menu), with the preference
+// store in memory: what is timed is the story runtime, not the disk.
+void PlayChapter(benchmark::State& state, const fs::path& content, int chapter) {
+    fs::path data = fs::temp_directory_path() / ("dovra-autoplay-bench-data-" + std::to_string(getpid()));
     fs::create_directories(data);
     double storyFrameSeconds = 0, simulated = 0, wall = 0;
     int64_t storyFrames = 0, lines = 0;
@@ -86,19 +94,25 @@ void BM_AutoplayGeneratedChapter(benchmark::State& state) {
         Log::SetStderr(Log::StderrMode::Off);
         GlobalVariables::ResetForTests();
         GeneralGlobalVariables::ResetForTests();
+        StoryRunner::Reset();
+        ScreenLoader::ReleaseCachedPrefabs();
+        ReleaseAnimatorControllers();
         Resources::SetContentRoot(content);
         DataFolder::Set(data);
         Prefs::OpenInMemory();
+        double lastEvent = 0;
+        int subscription = StoryRunner::Events().Add([&](const StoryEvent& e) {
+            lastEvent = Time::time;
+            lines += e.kind == StoryEventKind::LineShown;
+        });
         StorySession session;
-        if (session.Enter(1, "SelfDrive1")) {
+        if (session.Enter(chapter, "SelfDrive1")) {
             state.SkipWithError("chapter can't be entered");
             return;
         }
         auto start = std::chrono::steady_clock::now();
         bool speedSet = false;
-        double lastChange = 0;
-        std::string lastText;
-        while (!session.Ended() && Time::time - lastChange < 30) {
+        while (!session.Ended() && Time::time - lastEvent < 30) {
             bool onStory = ScreenManager::CurrentScreenName() == "scene_Template";
             auto t0 = std::chrono::steady_clock::now();
             Engine::Step();
@@ -112,25 +126,40 @@ void BM_AutoplayGeneratedChapter(benchmark::State& state) {
                         ComponentRegistry::Invoke(*menus, "SetSpeed", OpArg::Float(2));
                         speedSet = true;
                     }
-            StageView v = ReadStage();
-            if (v.text != lastText) {
-                lastText = v.text;
-                lastChange = Time::time;
-                if (v.lineEnded) ++lines;
-            }
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         simulated += Time::time;
+        StoryRunner::Events().Remove(subscription);
         if (!session.Ended()) state.SkipWithError("the tester stopped before the end of the chapter");
     }
     state.counters["story_frame_us"] = storyFrames ? storyFrameSeconds / storyFrames * 1e6 : 0;
     state.counters["sim_to_wall"] = wall > 0 ? simulated / wall : 0;
     state.counters["simulated_s"] = simulated / state.iterations();
-    state.counters["frames"] = static_cast<double>(storyFrames) / state.iterations();
+    state.counters["lines"] = static_cast<double>(lines) / state.iterations();
     state.counters["peak_rss_MB"] = PeakRssKb() / 1024.0;
+    fs::remove_all(data);
+}
+
+void BM_AutoplayBundledChapter1(benchmark::State& state) { PlayChapter(state, DOVRA_DEFAULT_CONTENT, 1); }
+
+void BM_AutoplayGeneratedChapter(benchmark::State& state) {
+    fs::path content = MakeContent();
+    PlayChapter(state, content, 1);
     fs::remove_all(content);
 }
+
+// Chapter 1 of the story of the large-story table: 50 scenes, about 2,000 lines.
+void BM_AutoplayTableChapter1(benchmark::State& state) {
+    fs::path content = fs::temp_directory_path() / ("dovra-autoplay-bench-table-" + std::to_string(getpid()));
+    bench::StoryShape shape = bench::TableStory();
+    shape.chapters = 1;  // the other chapters are never read by chapter 1's play
+    bench::GenerateStory(shape, content, DOVRA_DEFAULT_CONTENT);
+    PlayChapter(state, content, 1);
+    fs::remove_all(content);
+}
+BENCHMARK(BM_AutoplayBundledChapter1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoplayGeneratedChapter)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoplayTableChapter1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/animator.h"
+#include "platform/effects.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/registry.h"
@@ -26,7 +27,19 @@ StoryScene* CurrentScene() {
 
 // A placed copy keeps the asset's settings, never the runtime state of the original.
 ActorControl::ActorControl(const ActorControl& other)
-    : Component(other), anim(other.anim), speed(other.speed) {}
+    : Component(other),
+      anim(other.anim),
+      speed(other.speed),
+      hairBack(other.hairBack),
+      hairFront(other.hairFront),
+      hairMiddle(other.hairMiddle),
+      hairCrown(other.hairCrown),
+      eyeLeft(other.eyeLeft),
+      eyeRight(other.eyeRight),
+      listMouthColors(other.listMouthColors),
+      ListOndraelParticle(other.ListOndraelParticle),
+      meArmorHelmet(other.meArmorHelmet),
+      dress(other.dress) {}
 
 ActorControl::~ActorControl() {
     if (tempTestActor == this) tempTestActor = nullptr;
@@ -44,9 +57,12 @@ void ActorControl::Awake() {
     if (!anim) anim = GetNode()->GetComponentInChildren<Animator>();
     startPosition = GetNode()->localPosition;
     if (StoryScene* scene = CurrentScene()) isAvatar = scene->isAvatar;
-    if (GetNode()->Name() == "Me") isEditorScene = screen == "EditorCharacter";
-    // The per-rig dress rules of the scene ("Me", the knights, "MeArmor") belong to the
-    // dressing side and are applied there.
+    if (GetNode()->Name() == "Me") {
+        isEditorScene = screen == "EditorCharacter";
+        if (StoryBook* book = GlobalVariables::storyBook.get()) SetAvatarParameter(book->myAvatarParameterMe);
+        if (!GetNode()->IsMarkedForDestroy()) SetMeParameter(isAvatar);
+    }
+    ApplySceneRules();
 }
 
 void ActorControl::Start() {
@@ -177,15 +193,14 @@ void ActorControl::SetTestActor() {
     GetNode()->localPosition = {0, 0, 0};
 }
 
-// The body switch is applied by the dressing side's "SetMeParameter", reached by name.
 void ActorControl::SetTestMe() {
     SetTestActor();
-    ComponentRegistry::Invoke(*this, "SetMeParameter", OpArg::Int(0));
+    SetMeParameter(false);
 }
 
 void ActorControl::SetTestOndrael() {
     SetTestActor();
-    ComponentRegistry::Invoke(*this, "SetMeParameter", OpArg::Int(1));
+    SetMeParameter(true);
 }
 
 void ActorControl::SetTestEmo(Node* button) {
@@ -220,7 +235,7 @@ void ActorControl::SetTestHairType() {
     StoryBook* book = GlobalVariables::storyBook.get();
     if (!book || book->dicHairType.empty()) return;
     indexHairType = (indexHairType + 1) % static_cast<int>(book->dicHairType.size());
-    // The hair itself is put on by the dressing side (SetHair).
+    SetHair((book->dicHairType.begin() + indexHairType)->second);
 }
 
 DOVRA_COMPONENT(ActorControl, "ActorControl")
@@ -234,7 +249,22 @@ DOVRA_COMPONENT(ActorControl, "ActorControl")
     .Op("TestTalk", &ActorControl::TestTalk)
     .Op("RefreshTalk", &ActorControl::RefreshTalk)
     .Op("SetTestHairType", &ActorControl::SetTestHairType)
+    .Op("SetMeParameter", &ActorControl::SetMeParameter)
+    .Op("SetMeBowWepon", &ActorControl::SetMeBowWepon)
+    .Op("SetHiroHelmet", &ActorControl::SetHiroHelmet)
+    .Op("SetTestClothesDress", &ActorControl::SetTestClothesDress)
+    .Op("SetHairID", &ActorControl::SetHairID)
     .Field("anim", &ActorControl::anim)
-    .Field("speed", &ActorControl::speed);
+    .Field("speed", &ActorControl::speed)
+    .Field("hairBack", &ActorControl::hairBack)
+    .Field("hairFront", &ActorControl::hairFront)
+    .Field("hairMiddle", &ActorControl::hairMiddle)
+    .Field("hairCrown", &ActorControl::hairCrown)
+    .Field("eyeLeft", &ActorControl::eyeLeft)
+    .Field("eyeRight", &ActorControl::eyeRight)
+    .Field("listMouthColors", &ActorControl::listMouthColors)
+    .Field("ListOndraelParticle", &ActorControl::ListOndraelParticle)
+    .Field("meArmorHelmet", &ActorControl::meArmorHelmet)
+    .Field("dress", &ActorControl::dress);
 
 }  // namespace dovra

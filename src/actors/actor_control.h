@@ -13,6 +13,11 @@ namespace dovra {
 
 class Animator;
 class ActorData;
+class ClothesType;
+class HairType;
+class MyAvatarParameter;
+class Renderer;
+class SpriteMesh;
 
 class ActorControl : public Component {
 public:
@@ -31,6 +36,22 @@ public:
     Vec3 startPosition{};
     bool isAvatar = false;
     bool isEditorScene = false;
+
+    // --- dressing (set in the rig asset) ---
+    Node* hairBack = nullptr;    // hair pieces with a SpriteMeshPart each
+    Node* hairFront = nullptr;
+    Node* hairMiddle = nullptr;
+    Node* hairCrown = nullptr;   // shown or hidden
+    Renderer* eyeLeft = nullptr;
+    Renderer* eyeRight = nullptr;
+    std::vector<Node*> listMouthColors;     // nodes with a Renderer
+    std::vector<Node*> ListOndraelParticle; // nodes with a ParticleSystem (tail effect)
+    Node* meArmorHelmet = nullptr;
+    std::vector<std::string> dress{"Blue", "Wedding", "Glitter", "Gold", "Nar", "Purple", "Red", "Warrior", "Cape"};
+    int indexClothesDress = 0;
+
+    // The outfit parts in dressing order; each is the rig's child "Me_" + part.
+    static const std::vector<std::string>& ClothesParts();
 
     // --- test screen ---
     bool isTalk = false;
@@ -66,8 +87,34 @@ public:
     // Name of the rig without the "(Clone)" of a placed copy.
     std::string CleanName() const;
 
+    // --- dressing ---
+    void SetAvatarParameter(const MyAvatarParameter& param);
+    void SetClothes(std::string clothesType, std::string clothesNames);
+    // An id or entry the catalogue lacks keeps the current outfit (one error line).
+    void SetClothesID(std::string clothesType, std::string clothesID);
+    void SetClothesObject(std::string clothesType, const ClothesType* clothes);
+    void SetClothesColor(std::string clothesType, Color color);
+    void SetHair(const HairType& hairType);
+    // By catalogue id; an unknown id keeps the current hair (one error line). False then.
+    bool SetHairID(const std::string& hairTypeID);
+    void SetHairColor(Color color);
+    void SetEyeColor(Color color);
+    void SetMouthColor(Color color);
+    void SetMeParameter(bool isOndrael);
+    void SetMeBowWepon(std::string onOff);
+    void SetHiroHelmet(std::string onOff);
+    void SetTestClothesDress(Node* button);
+
+    // "Dovra/Outfits/" + type + "/Dress_" + name + "/Me_" + name + "_" + part
+    static std::string ClothesPartPath(const std::string& clothesType, const std::string& clothesName,
+                                       const std::string& part);
+
 
 private:
+    void SetClothesPart(const std::string& part, const std::string& clothesType, const std::string& clothesName);
+    void ApplySceneRules();
+    bool isArmorRig = false;  // the armoured player rig, which stands in for "Me" in armour scenes
+
     Routine ChangeEmotionWeightSmooth();
     Routine ChangeSingleWeightSmoothON();
     Routine ChangeSingleWeightSmoothOFF();

@@ -2,6 +2,8 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "editor/color_hsv_to_rgbe.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "platform/xmljson.h"
@@ -193,6 +195,38 @@ void Print(const OrderedJson& json) {
 // 0 when nothing went wrong since `errorsBefore`, 1 when error lines were logged.
 int StatusSince(int64_t errorsBefore) { return Log::ErrorCount() > errorsBefore ? 1 : 0; }
 
+std::string HexColor(Color c) {
+    Color32 c32 = ColorHSVtoRGBE::ToColor32(c);
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c32.r, c32.g, c32.b);
+    return buf;
+}
+
+// A saved avatar set as the program reads it, with what its ids and colour pairs stand for.
+OrderedJson AvatarJson(const MyAvatarParameter& set, const StoryBook& book, const std::string& source) {
+    OrderedJson out;
+    auto file = DataFilePath(set.FileName());
+    out["file"] = file ? file->string() : std::string();
+    out["source"] = source;
+    out["parameter"] = OrderedJson::parse(set.ToJSON());
+    const ClothesType* outfit = book.GetClothesType(set.clothesDressID);
+    out["clothesDress"] = outfit ? OrderedJson{{"idClothes", outfit->idClothes}, {"name", outfit->name},
+                                               {"isColor", outfit->isColor}, {"locked", outfit->locked}}
+                                 : OrderedJson(nullptr);
+    const HairType* hair = book.GetHairType(set.hairTypeID);
+    out["hairType"] = hair ? OrderedJson{{"idHairType", hair->idHairType}, {"back", hair->back}, {"front", hair->front},
+                                         {"side", hair->side}, {"isColor", hair->isColor}, {"isCrown", hair->isCrown}}
+                           : OrderedJson(nullptr);
+    OrderedJson colors;
+    for (auto [key, pair] : {std::pair{"mouthColor", set.mouthColor}, std::pair{"eyeColor", set.eyeColor},
+                             std::pair{"eyeShadowColor", set.eyeShadowColor}, std::pair{"browColor", set.browColor},
+                             std::pair{"clothesDressColor", set.clothesDressColor},
+                             std::pair{"hairTypeColor", set.hairTypeColor}, std::pair{"tailColor", set.tailColor}})
+        colors[key] = HexColor(ColorHSVtoRGBE::GetColor(pair));
+    out["colors"] = std::move(colors);
+    return out;
+}
+
 }  // namespace
 
 void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
@@ -238,6 +272,32 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
         if (!langArg.empty()) GeneralGlobalVariables::strMyLanguage = langArg;
         Parser::ReadXMLScene(*target);
         Print(SceneItemsJson(*target));
+        ctx.exitCode = StatusSince(errors);
+    });
+
+    static std::string avatarSetArg = "Me";
+    auto* avatar = inspect->add_subcommand(
+        "avatar", "A saved avatar set as the program reads it, with its outfit, hair style and colours resolved");
+    avatar->add_option("SET", avatarSetArg, "The set's name: Me (default) or Avatar");
+    avatar->callback([&ctx] {
+        if (avatarSetArg.empty() || avatarSetArg.find_first_of("/\\") != std::string::npos)
+            return void(ctx.exitCode = UsageError("SET must be a plain name such as Me or Avatar, not \"" + avatarSetArg + "\""));
+        if (!ctx.Prepare()) return;
+        int64_t errors = Log::ErrorCount();
+        MyAvatarParameter set(avatarSetArg);
+        auto file = DataFilePath(set.FileName());
+        std::error_code ec;
+        bool hadFile = file && std::filesystem::is_regular_file(*file, ec);
+        // Read as at start-up: a file that can't be read is set aside, and the set keeps its defaults.
+        GlobalVariables::storyBook = std::make_unique<StoryBook>();
+        Parser::ReadEditorCharacter();
+        StoryBook& book = *GlobalVariables::storyBook;
+        if (avatarSetArg == "Me") set = book.myAvatarParameterMe;
+        else if (avatarSetArg == "Avatar") set = book.myAvatarParameterAvatar;
+        else set.GetAvatarParameterFromDisk();
+        bool stillThere = file && std::filesystem::is_regular_file(*file, ec);
+        std::string source = !hadFile ? "defaults: no file" : stillThere ? "file" : "defaults: the file was unreadable and is set aside";
+        Print(AvatarJson(set, book, source));
         ctx.exitCode = StatusSince(errors);
     });
 

@@ -27,6 +27,7 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx);
 void AddCheckCommand(CLI::App& app, CommandContext& ctx);
 void AddPlayCommand(CLI::App& app, CommandContext& ctx);
 void AddAutoplayCommand(CLI::App& app, CommandContext& ctx);
+void AddDriveCommand(CLI::App& app, CommandContext& ctx);
 void AddShotCommand(CLI::App& app, CommandContext& ctx);
 
 // `dovra play`, also what `dovra` with no subcommand does: plays chapter `chapter` (from 1;

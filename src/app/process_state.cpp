@@ -1,6 +1,7 @@
 #include "app/process_state.h"
 
 #include "actors/actor_control.h"
+#include "editor/color_hsv_to_rgbe.h"
 #include "i18n/language_manager.h"
 #include "platform/animator.h"
 #include "platform/audio.h"
@@ -34,6 +35,7 @@ void ResetProcessState() {
     GeneralGlobalVariables::ResetForTests();
     LanguageManager::ResetForTests();
     ActorControl::tempTestActor = nullptr;
+    ColorHSVtoRGBE::ResetForTests();
     StoryRunner::Reset();
     Log::Reset();
 }

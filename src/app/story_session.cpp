@@ -19,6 +19,12 @@ StorySession::StorySession() {
     subscription = ScreenManager::OnScreenLoaded([this](const std::string& name, bool ok) {
         if (ok) {
             loaded.push_back(name);
+            // The front ends that enter a chapter directly follow the story and its detours;
+            // the end menu and the main menu end their run.
+            if ((name == "EndMenu" || name == "MainMenu") && missing.empty()) {
+                missing = name;
+                leftStory = true;
+            }
         } else if (missing.empty()) {
             missing = name;
             // A screen whose file is there failed to build: a content fault, not a screen
@@ -64,10 +70,11 @@ std::optional<std::string> StorySession::Enter(int chapter, const std::string& p
 
 std::string StorySession::EndLine() const {
     if (Broken()) return "The screen " + missing + " couldn't be built (" + loadError + "); run dovra check.";
+    if (leftStory) return EndLine(missing, false);
     return EndLine(missing);
 }
 
-std::string StorySession::EndLine(const std::string& screen) {
+std::string StorySession::EndLine(const std::string& screen, bool notBuilt) {
     struct Where { const char* screen; const char* lead; const char* what; };
     static constexpr Where places[] = {
         {"EndMenu", "The chapter is over: the story went to", "the end menu"},
@@ -80,8 +87,9 @@ std::string StorySession::EndLine(const std::string& screen) {
     };
     for (const auto& p : places)
         if (screen == p.screen)
-            return std::string(p.lead) + " " + p.what + " (" + screen + "), which this player doesn't have yet.";
-    return "The story went to the screen " + screen + ", which this player doesn't have yet.";
+            return std::string(p.lead) + " " + p.what + " (" + screen + ")" +
+                   (notBuilt ? ", which this player doesn't have yet." : ".");
+    return "The story went to the screen " + screen + (notBuilt ? ", which this player doesn't have yet." : ".");
 }
 
 namespace {

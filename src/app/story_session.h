@@ -31,7 +31,8 @@ public:
 
     // Screens loaded since Enter, in order.
     const std::vector<std::string>& LoadedScreens() const { return loaded; }
-    // Set when the story asked for a screen this program doesn't have yet.
+    // Set when the story left the story screen (or asked for a screen this program doesn't
+    // have yet).
     const std::string& MissingScreen() const { return missing; }
     bool Ended() const { return !missing.empty(); }
     // True when the screen that ended the run exists but couldn't be built (a content fault).
@@ -40,13 +41,14 @@ public:
     std::string EndLine() const;
     // "The chapter is over: the story went to the end menu (EndMenu), which this player
     // doesn't have yet."
-    static std::string EndLine(const std::string& screen);
+    static std::string EndLine(const std::string& screen, bool notBuilt = true);
 
 private:
     int subscription = -1;
     std::vector<std::string> loaded;
     std::string missing;
     std::string loadError;
+    bool leftStory = false;  // the story went to a screen that exists
 };
 
 // What the story screen shows now: the story runner's line and answers, with the panels a

@@ -384,6 +384,29 @@ void Animator::Reinitialize() {
         rt.weight = &l == &controller->layers.front() ? 1.f : l.weight;
         layers.push_back(rt);
     }
+    transitionIndex.clear();
+    for (const auto& l : controller->layers) {
+        auto& indexes = transitionIndex.emplace_back();
+        for (const auto& t : l.transitions) {
+            TransitionIndex index;
+            index.fromState = t.from.empty() ? -1 : l.FindState(t.from);
+            if (index.fromState < 0 && !t.from.empty()) index.fromState = -2;
+            index.toState = l.FindState(t.to);
+            for (const auto& c : t.conditions) {
+                int first = -1;
+                for (size_t p = 0; p < parameters.size(); ++p) {
+                    if (parameters[p].name != c.parameter) continue;
+                    if (first < 0) first = static_cast<int>(p);
+                    if (parameters[p].type == ParameterType::Trigger) {
+                        index.hasTrigger = true;
+                        index.triggers.push_back(static_cast<int>(p));
+                    }
+                }
+                index.parameters.push_back(first);
+            }
+            indexes.push_back(std::move(index));
+        }
+    }
 }
 
 AnimatorParameter* Animator::Param(std::string_view name, ParameterType type, bool quiet) {
@@ -486,12 +509,12 @@ void Animator::Enter(size_t layer, int state) {
     layers[layer].fresh = true;
 }
 
-bool Animator::ConditionsHold(const AnimatorTransition& t) const {
+bool Animator::ConditionsHold(const AnimatorTransition& t, const TransitionIndex& index) const {
     using M = AnimatorCondition::Mode;
-    for (const auto& c : t.conditions) {
-        auto it = std::find_if(parameters.begin(), parameters.end(), [&](auto& p) { return p.name == c.parameter; });
-        if (it == parameters.end()) return false;
-        float v = it->value;
+    for (size_t i = 0; i < t.conditions.size(); ++i) {
+        const AnimatorCondition& c = t.conditions[i];
+        if (index.parameters[i] < 0) return false;
+        float v = parameters[index.parameters[i]].value;
         bool holds = false;
         switch (c.mode) {
             case M::True: holds = v != 0; break;
@@ -504,12 +527,6 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
         if (!holds) return false;
     }
     return true;
-}
-
-void Animator::ConsumeTriggers(const AnimatorTransition& t) {
-    for (const auto& c : t.conditions)
-        for (auto& p : parameters)
-            if (p.name == c.parameter && p.type == ParameterType::Trigger) p.value = 0;
 }
 
 void Animator::FireEvent(const AnimatorEvent& e) {
@@ -533,8 +550,23 @@ void Animator::ApplyTracks(size_t layer) {
     float t = layers[layer].time;
     if (s.loop && s.duration > 0) t = std::fmod(t, s.duration);
     else t = std::min(t, s.duration);
-    for (const auto& track : s.tracks) {
-        Node* n = track.path.empty() ? GetNode() : GetNode()->Find(track.path);
+    LayerRuntime& rt = layers[layer];
+    if (rt.targetsState != rt.state || rt.targetsVersion != Node::TreeVersion()) {
+        rt.targets.clear();
+        for (const auto& track : s.tracks) {
+            TrackTarget target;
+            target.node = track.path.empty() ? GetNode() : GetNode()->Find(track.path);
+            if (target.node && track.property == TrackProperty::Alpha)
+                for (const auto& c : target.node->Components())
+                    if ((target.alpha = dynamic_cast<AlphaTarget*>(c.get()))) break;
+            rt.targets.push_back(target);
+        }
+        rt.targetsState = rt.state;
+        rt.targetsVersion = Node::TreeVersion();
+    }
+    for (size_t i = 0; i < s.tracks.size(); ++i) {
+        const AnimatorTrack& track = s.tracks[i];
+        Node* n = rt.targets[i].node;
         if (!n) continue;
         Vec3 v = track.Sample(t);
         switch (track.property) {
@@ -544,11 +576,7 @@ void Animator::ApplyTracks(size_t layer) {
                 n->SetAnchoredPosition(Lerp(n->AnchoredPosition(), Vec2{v.x, v.y}, w));
                 break;
             case TrackProperty::Alpha:
-                for (const auto& c : n->Components())
-                    if (auto* a = dynamic_cast<AlphaTarget*>(c.get())) {
-                        a->SetAlpha(Lerp(a->GetAlpha(), v.x, w));
-                        break;
-                    }
+                if (AlphaTarget* a = rt.targets[i].alpha) a->SetAlpha(Lerp(a->GetAlpha(), v.x, w));
                 break;
         }
     }
@@ -593,29 +621,27 @@ void Animator::Advance(float seconds) {
         }
 
         // One transition per layer and frame: any-state ones first, then the state's own.
-        const AnimatorTransition* taken = nullptr;
+        const TransitionIndex* taken = nullptr;
         float normalized = GetNormalizedTime(static_cast<int>(li));
+        const auto& indexes = transitionIndex[li];
         for (int pass = 0; pass < 2 && !taken; ++pass) {
-            for (const auto& t : layer.transitions) {
-                bool anyState = t.from.empty();
+            for (size_t ti = 0; ti < layer.transitions.size(); ++ti) {
+                const AnimatorTransition& t = layer.transitions[ti];
+                const TransitionIndex& index = indexes[ti];
+                bool anyState = index.fromState == -1;
                 if ((pass == 0) != anyState) continue;
-                if (!anyState && t.from != s.name) continue;
-                if (anyState && t.to == s.name &&
-                    std::none_of(t.conditions.begin(), t.conditions.end(), [&](auto& c) {
-                        return std::any_of(parameters.begin(), parameters.end(), [&](auto& p) {
-                            return p.name == c.parameter && p.type == ParameterType::Trigger;
-                        });
-                    }))
+                if (!anyState && index.fromState != stateAtStart) continue;
+                if (anyState && index.toState == stateAtStart && !index.hasTrigger)
                     continue;  // a state doesn't re-enter itself on a lasting condition
                 if (t.hasExitTime && normalized < t.exitTime) continue;
-                if (!ConditionsHold(t)) continue;
-                taken = &t;
+                if (!ConditionsHold(t, index)) continue;
+                taken = &index;
                 break;
             }
         }
         if (taken) {
-            ConsumeTriggers(*taken);
-            Enter(li, layer.FindState(taken->to));
+            for (int p : taken->triggers) parameters[p].value = 0;  // consumed by the transition
+            Enter(li, taken->toState);
         }
         ApplyTracks(li);
     }

@@ -138,25 +138,43 @@ public:
     void LoadContent(const Json& data, LoadContext& ctx) override;
 
 private:
+    struct TrackTarget {
+        Node* node = nullptr;
+        AlphaTarget* alpha = nullptr;  // alpha tracks: the node's opacity carrier
+    };
     struct LayerRuntime {
         int state = -1;
         float time = 0;
         bool fresh = true;  // just entered: events at time 0 are still due
         float weight = 1;
+        // The current state's track targets, looked up at `targetsVersion` of the tree.
+        int targetsState = -1;
+        uint64_t targetsVersion = 0;
+        std::vector<TrackTarget> targets;
     };
     AnimatorParameter* Param(std::string_view name, ParameterType type, bool quiet = false);
     const AnimatorParameter* Param(std::string_view name, ParameterType type) const;
     void Reinitialize();
     void Enter(size_t layer, int state);
-    bool ConditionsHold(const AnimatorTransition& t) const;
-    void ConsumeTriggers(const AnimatorTransition& t);
     void FireEvent(const AnimatorEvent& e);
     void ApplyTracks(size_t layer);
     std::string Where() const;
 
+    // A transition's names resolved to positions once per controller, so that a frame
+    // compares numbers, not texts.
+    struct TransitionIndex {
+        int fromState = -1;          // -1 from any state; -2 names no state
+        int toState = -1;
+        bool hasTrigger = false;     // a trigger among its conditions
+        std::vector<int> parameters; // per condition: the first parameter of that name, or -1
+        std::vector<int> triggers;   // every trigger parameter its conditions name
+    };
+    bool ConditionsHold(const AnimatorTransition& t, const TransitionIndex& index) const;
+
     std::shared_ptr<const AnimatorController> controller;
     std::vector<AnimatorParameter> parameters;
     std::vector<LayerRuntime> layers;
+    std::vector<std::vector<TransitionIndex>> transitionIndex;  // per layer, per transition
 };
 
 }  // namespace dovra

@@ -29,8 +29,10 @@ public:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base versions do nothing and say so: the engine's frame walks then skip the
+    // component (most kinds have no per-frame work).
+    virtual void Update() { updateIsEmpty = true; }
+    virtual void LateUpdate() { lateUpdateIsEmpty = true; }
     virtual void OnDestroy() {}
 
     Node* GetNode() const { return node; }
@@ -52,6 +54,7 @@ public:
     bool awakeCalled = false;
     bool startCalled = false;
     bool enabledCalled = false;  // OnEnable ran and OnDisable has not since
+    bool updateIsEmpty = false, lateUpdateIsEmpty = false;
     std::vector<std::unique_ptr<RoutineState>>& Routines() { return routines; }
 
 protected:

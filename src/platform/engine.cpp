@@ -17,15 +17,29 @@ std::vector<std::function<void()>> endOfFrameWork;
 
 // Calls f on every enabled component of active nodes, in tree order. Children added during
 // the walk are visited; the walk reads sizes afresh at every step for that reason.
+// `pass` names the frame walk (0 Update, 1 LateUpdate): a subtree found to hold no component
+// with work for that walk is skipped until the tree changes (see Node::TreeVersion).
 template <typename F>
-void ForEachActive(Node* node, F&& f) {
+void ForEachActive(Node* node, int pass, F&& f) {
     if (!node->ActiveSelf() || node->IsMarkedForDestroy()) return;
+    Node::WalkCache& cache = node->walkCache[pass];
+    uint64_t version = Node::TreeVersion();
+    if (cache.version == version && !cache.needed) return;
+    bool needed = false;
     for (size_t i = 0; i < node->Components().size(); ++i) {
         Component* c = node->Components()[i].get();
         if (c->IsEnabled() && c->awakeCalled) f(c);
+        needed = needed || !(pass == 0 ? c->updateIsEmpty : c->lateUpdateIsEmpty);
     }
     const auto& children = node->Children();
-    for (size_t i = 0; i < children.size(); ++i) ForEachActive(children[i].get(), f);
+    for (size_t i = 0; i < children.size(); ++i) {
+        Node* child = children[i].get();
+        ForEachActive(child, pass, f);
+        // An inactive child is not looked into: it counts as needing the walk.
+        const Node::WalkCache& c = child->walkCache[pass];
+        needed = needed || c.version != Node::TreeVersion() || c.needed;
+    }
+    if (Node::TreeVersion() == version) cache = {version, needed};
 }
 
 // Whether the engine's walks reach this node this frame: active, not waiting to be destroyed,
@@ -54,10 +68,10 @@ void StartAwaiting() {
 }
 
 template <typename F>
-void ForEachActiveEverywhere(F&& f) {
+void ForEachActiveEverywhere(int pass, F&& f) {
     for (Scene* scene : {activeScene.get(), persistentScene.get()}) {
         if (!scene) continue;
-        for (size_t i = 0; i < scene->Roots().size(); ++i) ForEachActive(scene->Roots()[i].get(), f);
+        for (size_t i = 0; i < scene->Roots().size(); ++i) ForEachActive(scene->Roots()[i].get(), pass, f);
     }
 }
 
@@ -125,12 +139,12 @@ void Engine::Step() {
     ++Time::frameCount;
 
     StartAwaiting();
-    ForEachActiveEverywhere([](Component* c) {
-        if (c->startCalled) c->Update();
+    ForEachActiveEverywhere(0, [](Component* c) {
+        if (c->startCalled && !c->updateIsEmpty) c->Update();
     });
     ResumeRoutinesWaitingFor(false);
-    ForEachActiveEverywhere([](Component* c) {
-        if (c->startCalled) c->LateUpdate();
+    ForEachActiveEverywhere(1, [](Component* c) {
+        if (c->startCalled && !c->lateUpdateIsEmpty) c->LateUpdate();
     });
     ResumeRoutinesWaitingFor(true);
 

@@ -61,9 +61,21 @@ void CallOnDestroy(Node* node) {
 }
 }  // namespace
 
-Node::Node(std::string n) : name(std::move(n)) {}
+namespace {
+uint64_t treeVersion = 1;
+}  // namespace
+
+uint64_t Node::TreeVersion() { return treeVersion; }
+
+Node::Node(std::string n) : name(std::move(n)) { ++treeVersion; }
+
+void Node::SetName(std::string newName) {
+    name = std::move(newName);
+    ++treeVersion;
+}
 
 Node::~Node() {
+    ++treeVersion;
     // Children first, then components, so a component's destructor never sees a half-gone child.
     children.clear();
     components.clear();
@@ -108,6 +120,7 @@ void Node::OnHierarchyActiveChanged(bool nowActive) {
 }
 
 std::unique_ptr<Node> Node::Detach() {
+    ++treeVersion;
     if (parent) {
         auto& sib = parent->children;
         auto it = std::find_if(sib.begin(), sib.end(), [this](auto& c) { return c.get() == this; });
@@ -148,6 +161,7 @@ void Node::SetParent(Node* newParent, bool keepWorldPosition) {
 }
 
 Node* Node::AddChild(std::unique_ptr<Node> child) {
+    ++treeVersion;
     child->parent = this;
     child->ownerScene = nullptr;
     children.push_back(std::move(child));
@@ -180,6 +194,7 @@ void Node::SetSiblingIndex(int index) {
     int count = static_cast<int>(sib.size());
     index = std::clamp(index, 0, count - 1);
     int from = SiblingIndex();
+    ++treeVersion;
     auto self = std::move(sib[from]);
     sib.erase(sib.begin() + from);
     sib.insert(sib.begin() + index, std::move(self));
@@ -256,6 +271,7 @@ Component* Node::GetComponent(std::string_view kind) const {
 Component* Node::AddComponent(std::unique_ptr<Component> component) { return Attach(std::move(component)); }
 
 Component* Node::Attach(std::unique_ptr<Component> component) {
+    ++treeVersion;
     component->node = this;
     components.push_back(std::move(component));
     Component* c = components.back().get();

@@ -1,6 +1,7 @@
 #pragma once
 // The scene graph: named nodes with an active flag, ordered children, a transform, an
 // optional rect transform and components. Paths are slash-separated names.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,7 +35,12 @@ public:
     Node& operator=(const Node&) = delete;
 
     const std::string& Name() const { return name; }
-    void SetName(std::string newName) { name = std::move(newName); }
+    void SetName(std::string newName);
+
+    // Changes whenever a node anywhere is created, destroyed, renamed, moved, reordered or
+    // given a component: a lookup made at one version returns the same thing until it
+    // changes, so callers may keep its result.
+    static uint64_t TreeVersion();
     // Slash path from the root, e.g. "Canvas/Panel/Talk".
     std::string Path() const;
     Scene* OwnerScene() const;
@@ -120,6 +126,11 @@ public:
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
 
     // Engine bookkeeping.
+    struct WalkCache {
+        uint64_t version = 0;  // TreeVersion when `needed` was found
+        bool needed = true;    // some component below has work for that frame walk
+    };
+    WalkCache walkCache[2];    // the Update and LateUpdate walks
     bool IsAwake() const { return awake; }
     bool IsMarkedForDestroy() const { return markedForDestroy; }
     void SetOwnerScene(Scene* s) { ownerScene = s; }

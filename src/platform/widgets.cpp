@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/scene.h"
+#include "platform/text.h"
 
 namespace dovra {
 
@@ -225,6 +227,50 @@ bool Slider::Drag(float v) {
 void Slider::SetPersistentListenerState(int index, bool on) {
     if (index < 0) index = static_cast<int>(onValueChanged.Count());
     onValueChanged.SetState(static_cast<size_t>(index), on, Where(*this, "onValueChanged"));
+}
+
+// ---- input field ----
+
+void InputField::Awake() {
+    SetText(text);
+}
+
+void InputField::Show() {
+    if (textComponent) textComponent->SetText(text);
+    if (placeholder) placeholder->SetActive(text.empty());
+}
+
+void InputField::SetText(std::string value) {
+    if (characterLimit > 0 && CodePointCount(value) > static_cast<size_t>(characterLimit))
+        value = FirstCodePoints(value, static_cast<size_t>(characterLimit));
+    text = std::move(value);
+    Show();
+}
+
+bool InputField::CanEdit() const { return IsActiveAndEnabled() && interactable && IsInteractableInHierarchy(GetNode()); }
+
+bool InputField::Type(std::string value) {
+    if (!CanEdit()) return false;
+    SetText(std::move(value));
+    onEndEdit.Invoke(Where(*this, "onEndEdit"), GetNode(), OpArg::Text(text));
+    endEditListeners.Call(text);
+    return true;
+}
+
+// ---- layout ----
+
+void VerticalLayoutGroup::LateUpdate() {
+    float used = padding;
+    bool any = false;
+    for (const auto& child : GetNode()->Children()) {
+        if (!child->ActiveSelf() || child->IsMarkedForDestroy()) continue;
+        RectTransform& r = child->Rect();
+        child->localPosition.y = -(used + r.size.y * (1 - r.pivot.y));
+        used += r.size.y + spacing;
+        any = true;
+    }
+    if (any) used -= spacing;
+    GetNode()->Rect().size.y = used + padding;
 }
 
 // ---- scroll bar ----
@@ -463,6 +509,116 @@ bool PressButtonAt(std::string_view path) {
     return button->Press();
 }
 
+// ---- taps ----
+
+namespace {
+struct ScreenRect {
+    float left, bottom, right, top;
+    bool Overlaps(const ScreenRect& o) const { return left < o.right && o.left < right && bottom < o.top && o.bottom < top; }
+};
+
+std::optional<ScreenRect> RectOf(const Node* node) {
+    if (!node->rect) return std::nullopt;
+    Vec3 p = node->WorldPosition();
+    Vec3 scale = node->LossyScale();
+    float w = node->rect->size.x * std::abs(scale.x), h = node->rect->size.y * std::abs(scale.y);
+    float left = p.x - w * node->rect->pivot.x, bottom = p.y - h * node->rect->pivot.y;
+    return ScreenRect{left, bottom, left + w, bottom + h};
+}
+
+bool IsAncestorOf(const Node* maybeAncestor, const Node* node) {
+    for (const Node* n = node; n; n = n->Parent())
+        if (n == maybeAncestor) return true;
+    return false;
+}
+
+int SortingOrderOf(const Node* node) {
+    for (const Node* n = node; n; n = n->Parent())
+        if (auto* c = n->GetComponent<Canvas>(); c && c->IsEnabled()) return c->sortingOrder;
+    return 0;
+}
+
+// A group that takes taps over the area: active, visible and blocking.
+bool IsBlockingGroup(const Node* node) {
+    auto* group = node->GetComponent<CanvasGroup>();
+    return group && group->IsEnabled() && group->blocksRaycasts && BlocksRaycastsInHierarchy(node) &&
+           EffectiveAlpha(node) > 0;
+}
+
+// The first blocking group drawn after `target` that overlaps it: later in tree order within
+// the same sorting order, or in a canvas sorted above.
+const Node* FindBlocker(const Node* target) {
+    auto area = RectOf(target);
+    if (!area) return nullptr;
+    int order = SortingOrderOf(target);
+    std::vector<const Node*> roots;
+    if (Scene* scene = Engine::ActiveScene())
+        for (const auto& r : scene->Roots()) roots.push_back(r.get());
+    for (const auto& r : Engine::Persistent().Roots()) roots.push_back(r.get());
+    bool passed = false;
+    const Node* found = nullptr;
+    std::function<void(const Node*)> walk = [&](const Node* n) {
+        if (found || !n->ActiveSelf() || n->IsMarkedForDestroy()) return;
+        if (n == target) {
+            passed = true;
+            return;  // the button's own children are part of it
+        }
+        int nOrder = SortingOrderOf(n);
+        bool later = nOrder > order || (nOrder == order && passed);
+        if (later && !IsAncestorOf(n, target) && IsBlockingGroup(n))
+            if (auto r = RectOf(n); r && r->Overlaps(*area)) {
+                found = n;
+                return;
+            }
+        for (const auto& c : n->Children()) walk(c.get());
+    };
+    for (const Node* r : roots) walk(r);
+    return found;
+}
+}  // namespace
+
+std::string TapResult::Reason() const {
+    switch (outcome) {
+        case Outcome::Pressed: return "was pressed";
+        case Outcome::NoObject: return "names no object";
+        case Outcome::NoButton: return "has no button";
+        case Outcome::Inactive: return "is not active";
+        case Outcome::NotInteractable: return "is not interactable";
+        case Outcome::Blocked: return "is behind " + blocker;
+    }
+    return "";
+}
+
+TapResult CheckTap(const Button& button) {
+    TapResult r;
+    const Node* node = button.GetNode();
+    if (!node->ActiveInHierarchy()) r.outcome = TapResult::Outcome::Inactive;
+    else if (!button.CanPress() || !BlocksRaycastsInHierarchy(node)) r.outcome = TapResult::Outcome::NotInteractable;
+    else if (const Node* blocker = FindBlocker(node)) {
+        r.outcome = TapResult::Outcome::Blocked;
+        r.blocker = blocker->Path();
+    }
+    return r;
+}
+
+TapResult TapButton(std::string_view path) {
+    Node* n = Engine::Find(path);
+    if (!n) return {TapResult::Outcome::NoObject, ""};
+    auto* button = n->GetComponent<Button>();
+    if (!button) return {TapResult::Outcome::NoButton, ""};
+    TapResult r = CheckTap(*button);
+    if (r.Pressed()) button->Press();
+    return r;
+}
+
+std::string ButtonLabel(const Button& button) {
+    std::vector<Text*> texts;
+    button.GetNode()->GetComponentsInChildren(texts, false);
+    for (Text* t : texts)
+        if (t->IsEnabled()) return t->GetText();
+    return "";
+}
+
 // ---- registration ----
 
 namespace {
@@ -507,6 +663,14 @@ void AddHandlerFields(const char* kindName, const std::string& prefix, HandlerLi
         .Field("value", &Slider::value)
         .Field("interactable", &Slider::interactable);
     AddHandlerFields<Slider>("Slider", "onValueChanged", &Slider::onValueChanged);
+    RegisterKind<InputField>("InputField")
+        .Op("SetText", &InputField::SetText)
+        .Field("text", &InputField::text)
+        .Field("characterLimit", &InputField::characterLimit)
+        .Field("interactable", &InputField::interactable)
+        .Field("textComponent", &InputField::textComponent)
+        .Field("placeholder", &InputField::placeholder);
+    AddHandlerFields<InputField>("InputField", "onEndEdit", &InputField::onEndEdit);
     RegisterKind<Scrollbar>("Scrollbar")
         .Op("SetValue", &Scrollbar::SetValue)
         .Field("value", &Scrollbar::value)
@@ -524,6 +688,9 @@ void AddHandlerFields(const char* kindName, const std::string& prefix, HandlerLi
         .Field("horizontalScrollbar", &ScrollView::horizontalScrollbar)
         .Field("verticalScrollbar", &ScrollView::verticalScrollbar);
     AddHandlerFields<ScrollView>("ScrollView", "onValueChanged", &ScrollView::onValueChanged);
+    RegisterKind<VerticalLayoutGroup>("VerticalLayoutGroup")
+        .Field("spacing", &VerticalLayoutGroup::spacing)
+        .Field("padding", &VerticalLayoutGroup::padding);
     RegisterKind<CanvasGroup>("CanvasGroup")
         .Op("SetAlpha", &CanvasGroup::SetAlpha)
         .Field("alpha", &CanvasGroup::alpha)

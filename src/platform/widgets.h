@@ -187,6 +187,33 @@ private:
     void Set(float v, bool notify);
 };
 
+// A one-line text entry. `textComponent` shows what was entered; a player's entry ends with
+// the end-edit handlers (a handler without an argument is given the text).
+class InputField : public Component, public ContentLoadable {
+public:
+    std::string text;
+    int characterLimit = 0;  // code points; 0: no limit
+    bool interactable = true;
+    Text* textComponent = nullptr;
+    Node* placeholder = nullptr;  // shown while the field is empty
+    HandlerList onEndEdit;
+    Listeners<std::string> endEditListeners;
+
+    void Awake() override;
+    // Sets the text (cut to the limit) without telling anyone.
+    void SetText(std::string value);
+    // What the player typing and confirming does: refused, like a tap on a button that
+    // can't take it, when the field is inactive, not interactable or under a group that
+    // refuses input. Tells the end-edit handlers.
+    bool Type(std::string value);
+    bool CanEdit() const;
+
+    void LoadContent(const Json& data, LoadContext& ctx) override { onEndEdit.Read(data, "onEndEdit", ctx); }
+
+private:
+    void Show();
+};
+
 class Scrollbar : public Component, public ContentLoadable {
 public:
     float value = 0;  // 0..1
@@ -253,6 +280,17 @@ private:
     float barH = -1, barV = -1;  // the scroll bar values this view last set or saw
 };
 
+// Stacks the active children of its node top-down (after the frame's updates), each below
+// the one before with `spacing` between, and makes the node as tall as the stack, so a list
+// built at run time needs no placement of its own. Children's x stays theirs.
+class VerticalLayoutGroup : public Component {
+public:
+    float spacing = 0;
+    float padding = 0;  // above the first child and below the last
+
+    void LateUpdate() override;
+};
+
 class CanvasGroup : public Component, public AlphaTarget {
 public:
     float alpha = 1;
@@ -307,5 +345,25 @@ void CollectVisible(Node* root, std::vector<VisibleItem>& out);
 // Front ends tap a button by object path (current screen, then surviving objects). No such
 // object or no button on it is an error line; a button that can't take the tap is not.
 bool PressButtonAt(std::string_view path);
+
+// A player's tap, as every front end (terminal, screen driver, window, web page) makes it:
+// refused when the button's object is inactive, the button is not interactable (itself,
+// disabled, or under a canvas group that refuses input), or it lies behind a blocking
+// group: an active, visible canvas group that blocks taps, drawn after the button and
+// overlapping it (a pop-up or panel open over it).
+struct TapResult {
+    enum class Outcome { Pressed, NoObject, NoButton, Inactive, NotInteractable, Blocked };
+    Outcome outcome = Outcome::Pressed;
+    std::string blocker;  // Blocked: the path of the group in front
+
+    bool Pressed() const { return outcome == Outcome::Pressed; }
+    // "is not interactable", "is behind Canvas/PopUp", ...
+    std::string Reason() const;
+};
+// What a tap on the button would meet now, without pressing it.
+TapResult CheckTap(const Button& button);
+TapResult TapButton(std::string_view path);
+// The text a button shows: the first enabled text on its object or below it ("" for none).
+std::string ButtonLabel(const Button& button);
 
 }  // namespace dovra

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "actors/actor_control.h"
 #include "actors/actor_manager.h"
 #include "actors/scene_effects.h"
 #include "platform/animator.h"
@@ -122,6 +123,8 @@ void ActionManager::DoAction(const ActionStory& action) {
         StartSmsConversation(p.size() > 0 ? p[0] : "", p.size() > 1 ? p[1] : "");
     } else if (name == "LightRoom") {
         if (has(1)) LightRoom(p[0]);
+    } else if (name == "ChangeClothes") {
+        if (has(1)) ChangeClothes(p[0]);
     } else if (name == "ChangeClothesOther") {
         if (has(2)) ChangeClothesOther(p[0], p[1]);
     } else if (name == "ChangeHairstyle") {
@@ -197,6 +200,14 @@ void ActionManager::LightRoom(const std::string& parameter) {
         return;
     }
     cover->SetActive(parameter != "On");
+}
+
+// Only the wedding outfit is a story-driven change of the player's clothes.
+void ActionManager::ChangeClothes(const std::string& typeClothe) {
+    if (typeClothe != "WeddingDress") return;
+    Node* me = Engine::Find("Actors/Me/Me");
+    if (auto* control = me ? me->GetComponent<ActorControl>() : nullptr) control->SetClothes("Dresses", "Wedding");
+    else Log::Error("ChangeClothes: no rig at Actors/Me/Me");
 }
 
 void ActionManager::ChangeClothesOther(const std::string& typeClothe, const std::string& actor) {

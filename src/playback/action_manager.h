@@ -35,6 +35,7 @@ private:
     void ScreenDetour(const char* markerKey, const char* buttonPath);
     void PhoneSlideStart();
     void PhoneSlideNext();
+    void ChangeClothes(const std::string& typeClothe);
     void ChangeClothesOther(const std::string& typeClothe, const std::string& actor);
     void ChangeHairstyle(const std::string& typeHair, const std::string& actor);
     void AnimationActor(const std::string& anima);

@@ -11,6 +11,7 @@
 #include "playback/story_runner.h"
 #include "shell/aplikacija.h"
 #include "shell/menu.h"
+#include "shell/scrol_item_chapter.h"
 #include "story/global_variables.h"
 
 namespace dovra {
@@ -122,10 +123,15 @@ void ScenaControler::BindEndMenuChapter() {
     StoryBook* book = GlobalVariables::storyBook.get();
     if (!book) return;
     int32_t next = book->GetCurrentNumOfChapter();
-    if (next < 0 || next >= static_cast<int32_t>(book->listChapter.size())) return;  // the story is finished
+    Node* item = GetNode()->Find("MainMenu/ButtonEmptyEnd");
+    if (next < 0 || next >= static_cast<int32_t>(book->listChapter.size())) {
+        // The story is finished: there is no next chapter to offer.
+        if (item) item->SetActive(false);
+        return;
+    }
     book->SetChapterAvailable(next);
-    // The chapter item on "MainMenu/ButtonEmptyEnd" is given its chapter by the chapter
-    // list's row kind; until that kind is on the screen the item keeps its content look.
+    if (auto* row = item ? item->GetComponent<ScrolItemChapter>() : nullptr)
+        row->SetData(&book->listChapter[static_cast<size_t>(next)]);
 }
 
 // ---- transitions ----

@@ -143,7 +143,14 @@ void MyAvatarParameter::GetAvatarParameterFromDisk() {
         Log::Error("Can't read " + file->string() + ": " + why);
         return;
     }
-    if (auto parsed = CreateFromJSON(*text, file->string())) FillData(*parsed);
+
+    if (auto parsed = CreateFromJSON(*text, file->string())) {
+        FillData(*parsed);
+        return;
+    }
+    // The damaged file is kept aside for a look; the set keeps its values, and the next
+    // confirm in the editor writes a fresh file.
+    if (auto aside = MoveAside(*file)) Log::Info("Moved the unreadable " + file->string() + " to " + aside->string());
 }
 
 }  // namespace dovra

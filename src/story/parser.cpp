@@ -471,6 +471,13 @@ void Parser::ReadXMLScene(StoryScene& scene) {
     storyItemNum = 0;
     test_sceneNumWord = 0;
     std::string path = ScenePath(scene);
+    // A language without this scene reads the English one: one error line, and the story goes on.
+    if (const std::string english = GlobalVariables::projectName + "/XML/" + scene.nameChapter + "/_usa/" + scene.nameScene;
+        path != english && Resources::IsSafePath(path) && !Resources::Exists(path, ".xml") &&
+        Resources::Exists(english, ".xml")) {
+        Log::Error(path + ": no scene file in \"" + GeneralGlobalVariables::strMyLanguage + "\"; the English one is read");
+        path = english;
+    }
     if (CodePointCount(scene.nameScene) < 6) {
         Log::Error(path + ": scene name \"" + scene.nameScene + "\" is shorter than its six-character prefix");
         return;

@@ -15,7 +15,7 @@ protected:
 };
 
 TEST_F(ActionManagerTest, UnknownAndLaterNamesHaveNoHandler) {
-    for (const char* name : {"piano", "ChangeClothes", "shake"}) {
+    for (const char* name : {"piano", "shake"}) {
         Log::ClearCapture();
         Do(std::string(name) + "_On");
         EXPECT_TRUE(Log::HasError(std::string("Ne postoji HANDLER za funkciju : ") + name)) << name;

@@ -194,6 +194,7 @@ TEST_F(ScreenFlow, ShowInsertNameOpensTheNamePanel) {
 
 TEST_F(ScreenFlow, ChapterListWithoutItsBuilderIsOneError) {
     Open("MainMenu");
+    At("Canvas/Chapters/Holder_Chapters")->SetName("Elsewhere");
     Controler().RefreshChapterInterface();
     EXPECT_TRUE(Log::HasError("Ne mogu da pronadjem objekat Chapters/ChapterScroll/Scroll"));
 }

@@ -1,0 +1,240 @@
+// `dovra drive`: the screen driver. It runs the app from start-up headless at the fixed frame
+// time and reads one command a line (wait, press, press-label, type, back, pause, resume,
+// dump, quit), printing one JSON object a line: every screen load, the result of every
+// command, and what a player could see for `dump`.
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/screens.h"
+#include "platform/text.h"
+#include "platform/widgets.h"
+#include "platform/xmljson.h"
+
+namespace dovra {
+
+namespace {
+
+void Emit(const OrderedJson& event) { std::cout << event.dump() << '\n' << std::flush; }
+
+// Simulated seconds, to the millisecond.
+double Now() { return std::round(Time::time * 1000) / 1000; }
+
+// Splits off the first word, or a double-quoted text (with \" and \\ inside), from `rest`.
+bool TakeWord(std::string& rest, std::string& word) {
+    rest = Trim(rest);
+    word.clear();
+    if (rest.empty()) return false;
+    if (rest[0] != '"') {
+        size_t space = rest.find(' ');
+        word = rest.substr(0, space);
+        rest = space == std::string::npos ? "" : rest.substr(space + 1);
+        return true;
+    }
+    for (size_t i = 1; i < rest.size(); ++i) {
+        if (rest[i] == '\\' && i + 1 < rest.size()) {
+            word += rest[++i];
+        } else if (rest[i] == '"') {
+            rest = rest.substr(i + 1);
+            return true;
+        } else {
+            word += rest[i];
+        }
+    }
+    return false;  // no closing quote
+}
+
+// The rest of the line as one argument: a quoted text unquoted, else the trimmed text.
+bool WholeArgument(std::string rest, std::string& out) {
+    rest = Trim(rest);
+    if (rest.empty()) return false;
+    if (rest[0] != '"') {
+        out = rest;
+        return true;
+    }
+    return TakeWord(rest, out) && Trim(rest).empty();
+}
+
+std::vector<Button*> AllButtons() {
+    std::vector<Button*> buttons;
+    if (Scene* scene = Engine::ActiveScene())
+        for (const auto& root : scene->Roots()) root->GetComponentsInChildren(buttons, false);
+    for (const auto& root : Engine::Persistent().Roots()) root->GetComponentsInChildren(buttons, false);
+    return buttons;
+}
+
+bool Visible(const Node* node) { return node->ActiveInHierarchy() && EffectiveAlpha(node) > 0; }
+
+OrderedJson Dump() {
+    OrderedJson texts = OrderedJson::array(), buttons = OrderedJson::array();
+    std::vector<VisibleItem> items;
+    if (Scene* scene = Engine::ActiveScene()) CollectVisible(*scene, items);
+    CollectVisible(Engine::Persistent(), items);
+    for (const auto& item : items)
+        if (item.kind == "Text" && !item.text.empty()) texts.push_back({{"path", item.path}, {"text", item.text}});
+    for (Button* b : AllButtons())
+        if (Visible(b->GetNode()))
+            buttons.push_back({{"path", b->GetNode()->Path()}, {"label", ButtonLabel(*b)}, {"interactable", CheckTap(*b).Pressed()}});
+    return {{"event", "dump"}, {"screen", ScreenManager::CurrentScreenName()}, {"texts", texts}, {"buttons", buttons}};
+}
+
+class Driver {
+public:
+    Driver() {
+        subscription = ScreenManager::OnScreenLoaded([this](const std::string& name, bool loaded) {
+            OrderedJson e = {{"event", "screen"}, {"name", name}, {"loaded", loaded}, {"t", Now()}};
+            if (!loaded) {
+                e["error"] = ScreenManager::LastLoadError();
+                ++errors;
+            }
+            Emit(e);
+        });
+    }
+    ~Driver() { ScreenManager::Unsubscribe(subscription); }
+
+    // Runs one script line; false after `quit`.
+    bool Run(const std::string& rawLine, int lineNumber) {
+        std::string rest = Trim(rawLine);
+        if (rest.empty() || rest[0] == '#') return true;
+        line = lineNumber;
+        command = rest;
+        std::string verb;
+        TakeWord(rest, verb);
+        if (verb == "wait") Wait(rest);
+        else if (verb == "press") Press(rest);
+        else if (verb == "press-label") PressLabel(rest);
+        else if (verb == "type") Type(rest);
+        else if (verb == "back") NoArgs(verb, rest, [] { AppInput::PressBack(); }, true);
+        else if (verb == "pause") NoArgs(verb, rest, [] { AppInput::SetPaused(true); }, false);
+        else if (verb == "resume") NoArgs(verb, rest, [] { AppInput::SetPaused(false); }, false);
+        else if (verb == "dump") NoArgs(verb, rest, [] {}, false);
+        else if (verb == "quit") {
+            if (!Trim(rest).empty()) {
+                Error("quit takes no arguments");
+                return true;
+            }
+            Emit({{"event", "quit"}, {"t", Now()}});
+            return false;
+        } else Error("unknown command \"" + verb + "\" (wait, press, press-label, type, back, pause, resume, dump, quit)");
+        return true;
+    }
+
+    int Errors() const { return errors; }
+
+private:
+    void Error(const std::string& message) {
+        ++errors;
+        Emit({{"event", "error"}, {"line", line}, {"command", command}, {"message", message}});
+    }
+    // A tap, a key or a typed text is taken in one frame, as the player's would be.
+    static void Frame() { Engine::Step(); }
+
+    void Wait(const std::string& rest) {
+        float seconds = 0;
+        if (!ParseFloat(Trim(rest), seconds) || !(seconds >= 0) || seconds > 24 * 3600)
+            return Error("wait needs a number of seconds from 0 to 86400");
+        Engine::StepSeconds(seconds);
+        Emit({{"event", "wait"}, {"seconds", seconds}, {"t", Now()}});
+    }
+
+    void Press(const std::string& rest) {
+        std::string path;
+        if (!WholeArgument(rest, path)) return Error("press needs an object path");
+        TapResult r = TapButton(path);
+        if (!r.Pressed()) return Error("\"" + path + "\" " + r.Reason());
+        Emit({{"event", "press"}, {"path", path}});
+        Frame();
+    }
+
+    void PressLabel(const std::string& rest) {
+        std::string label;
+        if (!WholeArgument(rest, label)) return Error("press-label needs the label's text");
+        std::vector<Button*> matches;
+        for (Button* b : AllButtons())
+            if (Visible(b->GetNode()) && CheckTap(*b).Pressed() && ButtonLabel(*b) == label) matches.push_back(b);
+        if (matches.size() != 1) {
+            std::string which;
+            for (Button* b : matches) which += (which.empty() ? "" : ", ") + b->GetNode()->Path();
+            return Error(matches.empty() ? "no visible button that takes a tap reads \"" + label + "\""
+                                         : std::to_string(matches.size()) + " buttons read \"" + label + "\": " + which);
+        }
+        std::string path = matches[0]->GetNode()->Path();
+        matches[0]->Press();
+        Emit({{"event", "press"}, {"path", path}, {"label", label}});
+        Frame();
+    }
+
+    void Type(std::string rest) {
+        std::string path, text;
+        if (!TakeWord(rest, path) || path.empty()) return Error("type needs an object path and a text");
+        if (!WholeArgument(rest, text) && !Trim(rest).empty()) return Error("type: the text's quote is not closed");
+        Node* node = Engine::Find(path);
+        auto* field = node ? node->GetComponent<InputField>() : nullptr;
+        if (!field) return Error("\"" + path + "\" " + (node ? "has no input field" : "names no object"));
+        if (!node->ActiveInHierarchy()) return Error("\"" + path + "\" is not active");
+        if (!field->Type(text)) return Error("\"" + path + "\" is not interactable");
+        Emit({{"event", "type"}, {"path", path}, {"text", field->text}});
+        Frame();
+    }
+
+    template <typename F>
+    void NoArgs(const std::string& verb, const std::string& rest, F act, bool frame) {
+        if (!Trim(rest).empty()) return Error(verb + " takes no arguments");
+        act();
+        if (verb == "dump") Emit(Dump());
+        else Emit({{"event", verb}, {"t", Now()}});
+        if (frame) Frame();
+    }
+
+    int subscription = -1;
+    int errors = 0;
+    int line = 0;
+    std::string command;
+};
+
+int RunDrive(CommandContext& ctx, const std::string& scriptFile) {
+    if (!ctx.Prepare()) return ctx.exitCode;
+    std::ifstream file;
+    if (!scriptFile.empty()) {
+        file.open(scriptFile);
+        if (!file) return UsageError("can't read the script " + scriptFile);
+    }
+    std::istream& in = scriptFile.empty() ? std::cin : file;
+    const auto& screens = ScreenManager::ScreenNames();
+    if (screens.empty()) return UsageError("the content has no screens (Dovra/Screens/ScreenList)");
+    Driver driver;
+    // The app starts where a run starts: the first registered screen.
+    ScreenManager::LoadScreen(screens[0]);
+    Engine::Step();
+    std::string text;
+    int lineNumber = 0;
+    while (std::getline(in, text)) {
+        ++lineNumber;
+        if (!driver.Run(text, lineNumber)) break;
+    }
+    // The run ends as the app going to the background would: the story position is saved.
+    AppInput::SetPaused(true);
+    Prefs::Save();
+    return driver.Errors() > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void AddDriveCommand(CLI::App& app, CommandContext& ctx) {
+    auto* cmd = app.add_subcommand("drive",
+                                   "Run the app headless from start-up and drive it by commands, one a line\n"
+                                   "(wait S, press PATH, press-label TEXT, type PATH TEXT, back, pause, resume, dump,\n"
+                                   "quit); prints one JSON object a line (exit 1 when a command failed)");
+    static std::string script;
+    cmd->add_option("--script", script, "Read the commands from FILE (default: standard input)");
+    cmd->callback([&ctx] { ctx.exitCode = RunDrive(ctx, script); });
+}
+
+}  // namespace dovra

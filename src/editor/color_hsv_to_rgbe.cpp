@@ -1,0 +1,96 @@
+#include "editor/color_hsv_to_rgbe.h"
+
+#include <cmath>
+
+#include "platform/animator.h"
+#include "platform/registry.h"
+#include "platform/widgets.h"
+
+namespace dovra {
+
+// The ranges are set without telling anyone: a colour reported at screen start would be
+// written into the editor's working copy before the player touched anything.
+void ColorHSVtoRGBE::Start() {
+    auto setRange = [](Slider* slider, float min, float max) {
+        if (!slider) return;
+        slider->minValue = min;
+        slider->maxValue = max;
+        slider->SetValueWithoutNotify(slider->value);
+    };
+    setRange(m_SliderHue, 0, 1);
+    setRange(m_SliderSaturation, 0.3f, 1);
+}
+
+Color ColorHSVtoRGBE::GetColor(ColorPair pair) {
+    if (!(pair.x >= 0)) return Color{1, 1, 1, 1};  // also NaN: no tint
+    float h = std::min(pair.x, 1.f);
+    float s = std::isfinite(pair.y) ? Clamp01(pair.y) : 0.f;
+    float v = s;
+    float sector = h * 6;
+    int i = static_cast<int>(std::floor(sector));
+    float f = sector - i;
+    float p = v * (1 - s), q = v * (1 - f * s), t = v * (1 - (1 - f) * s);
+    switch (i % 6) {
+        case 0: return {v, t, p, 1};
+        case 1: return {q, v, p, 1};
+        case 2: return {p, v, t, 1};
+        case 3: return {p, q, v, 1};
+        case 4: return {t, p, v, 1};
+        default: return {v, p, q, 1};
+    }
+}
+
+Color32 ColorHSVtoRGBE::ToColor32(Color c) {
+    auto channel = [](float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255)); };
+    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
+void ColorHSVtoRGBE::OnSlide() {
+    if (m_SliderHue) m_Hue = m_SliderHue->value;
+    if (m_SliderSaturation) m_Saturation = m_SliderSaturation->value;
+    lastSelectedColor = GetColor({m_Hue, m_Saturation});
+    if (subscribers.empty()) return;
+    Color32 color = ToColor32(lastSelectedColor);
+    auto snapshot = subscribers;  // a handler may subscribe or leave while it runs
+    for (auto& s : snapshot) s.handler(color, m_Hue, m_Saturation);
+}
+
+void ColorHSVtoRGBE::Show() {
+    if (auto* anim = GetNode()->GetComponent<Animator>()) anim->SetTrigger("isColorShow");
+}
+
+void ColorHSVtoRGBE::Hide() {
+    if (auto* anim = GetNode()->GetComponent<Animator>()) anim->SetTrigger("isColorHide");
+}
+
+void ColorHSVtoRGBE::SetColorSliders(ColorPair vector) {
+    if (!(vector.x >= 0)) return;
+    if (m_SliderHue) m_SliderHue->SetValue(vector.x);
+    if (m_SliderSaturation) m_SliderSaturation->SetValue(vector.y);
+}
+
+int ColorHSVtoRGBE::AddOnColorSlideChange(ChangeHandler handler) {
+    int id = nextSubscriberId++;
+    subscribers.push_back({id, std::move(handler)});
+    return id;
+}
+
+void ColorHSVtoRGBE::RemoveOnColorSlideChange(int id) {
+    std::erase_if(subscribers, [id](const Subscriber& s) { return s.id == id; });
+}
+
+size_t ColorHSVtoRGBE::SubscriberCount() { return subscribers.size(); }
+
+void ColorHSVtoRGBE::ResetForTests() {
+    subscribers.clear();
+    nextSubscriberId = 1;
+}
+
+DOVRA_COMPONENT(ColorHSVtoRGBE, "ColorHSVtoRGBE")
+    .Op("OnSlide", &ColorHSVtoRGBE::OnSlide)
+    .Op("Show", &ColorHSVtoRGBE::Show)
+    .Op("Hide", &ColorHSVtoRGBE::Hide)
+    .Field("m_SliderHue", &ColorHSVtoRGBE::m_SliderHue)
+    .Field("m_SliderSaturation", &ColorHSVtoRGBE::m_SliderSaturation);
+
+}  // namespace dovra

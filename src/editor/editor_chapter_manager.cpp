@@ -1,0 +1,237 @@
+#include "editor/editor_chapter_manager.h"
+
+#include "actors/actor_control.h"
+#include "editor/category_editor_view.h"
+#include "platform/animator.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "platform/widgets.h"
+#include "story/global_variables.h"
+
+namespace dovra {
+
+namespace {
+
+// Sets `trigger` only while the animator is in `fromState`, so repeated calls do nothing.
+void TriggerFrom(Node* node, const char* fromState, const char* trigger) {
+    auto* anim = node ? node->GetComponent<Animator>() : nullptr;
+    if (anim && anim->GetCurrentStateName(0) == fromState) anim->SetTrigger(trigger);
+}
+
+constexpr Color kWhite{1, 1, 1, 1};
+
+}  // namespace
+
+// A copy keeps the content's references, never the working state or the subscription.
+EditorChapterManager::EditorChapterManager(const EditorChapterManager& other)
+    : Component(other),
+      actorMe(other.actorMe),
+      textMyAvatarName(other.textMyAvatarName),
+      scrollManager(other.scrollManager),
+      colorHSVtoRGBE(other.colorHSVtoRGBE),
+      btnFirstCategory(other.btnFirstCategory),
+      categoryEditorView(other.categoryEditorView) {}
+
+void EditorChapterManager::Awake() {
+    Node* content = GetNode()->Find("MainMenu/Panel_Elements_Ondrael/Scroll View/Content");
+    scrollManager = content ? content->GetComponent("ScrollManager") : nullptr;
+    if (!scrollManager) {
+        Log::Error("Ne mogu da pronadjem objekat Chapters/ChapterScroll/Scroll");
+        return;
+    }
+    subscription = ColorHSVtoRGBE::AddOnColorSlideChange(
+        [this](Color32 color, float hue, float saturation) { ColorHSVtoRGBE_OnColorSlideChange(color, hue, saturation); });
+    if (btnFirstCategory) btnFirstCategory->InvokeClick();
+}
+
+void EditorChapterManager::Start() {
+    tempAvatarParameter = MyAvatarParameter("Me");
+    if (Node* bar = GetNode()->Find("MainMenu/Panel_Category_Girl")) {
+        if (auto* view = bar->GetComponent<CategoryEditorView>()) categoryEditorView = view;
+        bar->SetActive(true);
+    }
+    if (Node* camera = Engine::Find("Main Camera"))
+        if (Node* background = camera->FindChild("Background_Ondrael")) DestroyNodeImmediate(background);
+    if (StoryBook* book = GlobalVariables::storyBook.get()) tempAvatarParameter.FillData(book->myAvatarParameterMe);
+    if (actorMe) actorMe->SetAvatarParameter(tempAvatarParameter);
+    SetBtnMyAvatarName();
+}
+
+void EditorChapterManager::OnDestroy() {
+    if (subscription) ColorHSVtoRGBE::RemoveOnColorSlideChange(subscription);
+    subscription = 0;
+}
+
+void EditorChapterManager::OpenList(const std::string& name) {
+    if (scrollManager) ComponentRegistry::Invoke(*scrollManager, "OpenScroll", OpArg::Text(name));
+}
+
+// ---------------------------------------------------------------- categories
+
+void EditorChapterManager::OnCategoryButton(Node* b) {
+    if (!b) return;
+    // Category buttons are named with a 7-character prefix ("Button_") before the category.
+    std::string category = SubstrCodePoints(b->Name(), 7);
+    if (category == lastCategorySelected) return;
+    lastCategorySelected = category;
+    if (category == "Dresses") {
+        OpenList("Dresses");
+        ZoomUpScroll();
+        ZoomOutGirl();
+        HideColorPalete();
+    } else if (category == "Eye") {
+        ZoomDownScroll();
+        ZoomInGirl();
+        ShowColorPalete();
+    } else if (category == "Hair") {
+        OpenList("Hair");
+        ZoomUpScroll();
+        ZoomInGirl();
+        HideColorPalete();
+    }
+}
+
+void EditorChapterManager::ZoomUpScroll() {
+    if (scrollManager) TriggerFrom(scrollManager->GetNode()->Parent(), "ScaleDownScroll", "isScaleUp");
+}
+
+void EditorChapterManager::ZoomDownScroll() {
+    if (scrollManager) TriggerFrom(scrollManager->GetNode()->Parent(), "ScaleUpScroll", "isScaleDown");
+}
+
+static Node* ActorView(ActorControl* actorMe) {
+    Node* parent = actorMe ? actorMe->GetNode()->Parent() : nullptr;
+    return parent ? parent->Parent() : nullptr;
+}
+
+void EditorChapterManager::ZoomOutGirl() { TriggerFrom(ActorView(actorMe), "ActorEditorZoomIn", "isActorOut"); }
+void EditorChapterManager::ZoomInGirl() { TriggerFrom(ActorView(actorMe), "ActorEditorZoomOut", "isActorIn"); }
+
+// ---------------------------------------------------------------- the colour picker
+
+void EditorChapterManager::ShowColorPalete() {
+    if (!colorHSVtoRGBE) return;
+    colorHSVtoRGBE->Show();
+    const ColorPair* pair = lastCategorySelected == "Dresses" ? &tempAvatarParameter.clothesDressColor
+                            : lastCategorySelected == "Eye"   ? &tempAvatarParameter.eyeColor
+                            : lastCategorySelected == "Hair"  ? &tempAvatarParameter.hairTypeColor
+                                                              : nullptr;
+    if (pair) colorHSVtoRGBE->SetColorSliders(*pair);  // a copy: the sliders write the working copy back
+}
+
+void EditorChapterManager::HideColorPalete() {
+    if (colorHSVtoRGBE) colorHSVtoRGBE->Hide();
+}
+
+void EditorChapterManager::ColorHSVtoRGBE_OnColorSlideChange(Color32 color, float hue, float saturation) {
+    Color c{color.r / 255.f, color.g / 255.f, color.b / 255.f, color.a / 255.f};
+    if (lastCategorySelected == "Dresses") {
+        tempAvatarParameter.clothesDressColor = {hue, saturation};
+        if (actorMe) actorMe->SetClothesColor("Dresses", c);
+    } else if (lastCategorySelected == "Eye") {
+        tempAvatarParameter.eyeColor = {hue, saturation};
+        if (actorMe) actorMe->SetEyeColor(c);
+    } else if (lastCategorySelected == "Hair") {
+        tempAvatarParameter.hairTypeColor = {hue, saturation};
+        if (actorMe) actorMe->SetHairColor(c);
+    }
+}
+
+// ---------------------------------------------------------------- picks
+
+void EditorChapterManager::OnScrollItemClothesClicked(const ClothesType& clothesData) {
+    if (actorMe) actorMe->SetClothes(clothesData.category, clothesData.name);
+    bool dresses = clothesData.category == "Dresses";
+    if (clothesData.isColor) {
+        ShowColorPalete();
+        if (actorMe && colorHSVtoRGBE) actorMe->SetClothesColor(lastCategorySelected, colorHSVtoRGBE->GetLastSetColor());
+        if (dresses && colorHSVtoRGBE) tempAvatarParameter.clothesDressColor = colorHSVtoRGBE->GetLastColorVector2();
+    } else {
+        HideColorPalete();
+        if (actorMe) actorMe->SetClothesColor(lastCategorySelected, kWhite);
+        if (dresses) tempAvatarParameter.clothesDressColor = {-1, 0};
+    }
+    if (dresses) tempAvatarParameter.clothesDressID = clothesData.idClothes;
+}
+
+void EditorChapterManager::OnScrollItemHairClicked(const HairType& hairData) {
+    if (actorMe) actorMe->SetHair(hairData);
+    tempAvatarParameter.hairTypeID = hairData.idHairType;
+    if (hairData.isColor) {
+        ShowColorPalete();
+        if (actorMe && colorHSVtoRGBE) actorMe->SetHairColor(colorHSVtoRGBE->GetLastSetColor());
+    } else {
+        HideColorPalete();
+        if (actorMe) actorMe->SetHairColor(kWhite);
+    }
+}
+
+void EditorChapterManager::ColorPickerHair(Node* b) {
+    StoryBook* book = GlobalVariables::storyBook.get();
+    const MyColor* color = book && b ? book->GetHairColor(b->Name()) : nullptr;
+    if (!color) {
+        Log::Error("ColorPickerHair: no hair colour \"" + (b ? b->Name() : std::string()) + "\" in the catalogue");
+        return;
+    }
+    if (actorMe) actorMe->SetHairColor(color->col);
+    chooseHairColor = color->idCol;
+}
+
+// ---------------------------------------------------------------- names and confirm
+
+void EditorChapterManager::SetMyAvatarName(Node* txtName) {
+    auto* label = txtName ? txtName->GetComponent<Text>() : nullptr;
+    GlobalVariables::SetMyAvatartName(label ? label->GetText() : std::string());
+    SetBtnMyAvatarName();
+}
+
+void EditorChapterManager::SetBtnMyAvatarName() {
+    if (textMyAvatarName) textMyAvatarName->SetText(GlobalVariables::strMyAvatarName);
+}
+
+bool EditorChapterManager::SetAllParamOK() {
+    StoryBook* book = GlobalVariables::storyBook.get();
+    if (!book) {
+        Log::Error("SetAllParamOK: no story book; the look is not saved");
+        return false;
+    }
+    MyAvatarParameter before = book->myAvatarParameterMe;
+    book->myAvatarParameterMe.FillData(tempAvatarParameter);
+    // A locked outfit can be tried on but not confirmed: the saved one stays, the rest is saved.
+    const ClothesType* outfit = book->GetClothesType(tempAvatarParameter.clothesDressID);
+    if (outfit && outfit->locked != 0) {
+        Log::Error("SetAllParamOK: the outfit " + outfit->name + " is locked; the saved outfit stays");
+        book->myAvatarParameterMe.clothesDressID = before.clothesDressID;
+        book->myAvatarParameterMe.clothesDressColor = before.clothesDressColor;
+    }
+    if (!book->myAvatarParameterMe.SaveToDisk()) {
+        book->myAvatarParameterMe = before;
+        Log::Error("SetAllParamOK: can't write " + before.FileName() + "; the saved look stays as it was");
+        return false;
+    }
+    Log::Info("SetAllParamOK: saved " + before.FileName());
+    return true;
+}
+
+DOVRA_COMPONENT(EditorChapterManager, "EditorChapterManager")
+    .Op("OnCategoryButton", &EditorChapterManager::OnCategoryButton)
+    .Op("ShowColorPalete", &EditorChapterManager::ShowColorPalete)
+    .Op("HideColorPalete", &EditorChapterManager::HideColorPalete)
+    .Op("ColorPickerHair", &EditorChapterManager::ColorPickerHair)
+    .Op("SetMyAvatarName", &EditorChapterManager::SetMyAvatarName)
+    .Op("SetBtnMyAvatarName", &EditorChapterManager::SetBtnMyAvatarName)
+    .Op("SetAllParamOK", &EditorChapterManager::SetAllParamOK)
+    .Op("ZoomUpScroll", &EditorChapterManager::ZoomUpScroll)
+    .Op("ZoomDownScroll", &EditorChapterManager::ZoomDownScroll)
+    .Op("ZoomInGirl", &EditorChapterManager::ZoomInGirl)
+    .Op("ZoomOutGirl", &EditorChapterManager::ZoomOutGirl)
+    .Field("actorMe", &EditorChapterManager::actorMe)
+    .Field("textMyAvatarName", &EditorChapterManager::textMyAvatarName)
+    .Field("colorHSVtoRGBE", &EditorChapterManager::colorHSVtoRGBE)
+    .Field("btnFirstCategory", &EditorChapterManager::btnFirstCategory)
+    .Field("categoryEditorView", &EditorChapterManager::categoryEditorView)
+    .Field("lastCategorySelected", &EditorChapterManager::lastCategorySelected);
+
+}  // namespace dovra

@@ -1,0 +1,62 @@
+#pragma once
+// The avatar editor screen's controller (on "Canvas"): categories, the picks of the item
+// lists and the colour picker shown on the editor's "Me" rig and written into a working
+// copy, and the confirm that makes the copy the saved look.
+#include <string>
+
+#include "editor/color_hsv_to_rgbe.h"
+#include "platform/component.h"
+#include "story/my_avatar_parameter.h"
+
+namespace dovra {
+
+class ActorControl;
+class Button;
+class CategoryEditorView;
+class ClothesType;
+class HairType;
+class Text;
+
+class EditorChapterManager : public Component {
+public:
+    ActorControl* actorMe = nullptr;
+    Text* textMyAvatarName = nullptr;
+    MyAvatarParameter tempAvatarParameter{"Me"};  // the working copy
+    Component* scrollManager = nullptr;           // the list engine's ScrollManager
+    ColorHSVtoRGBE* colorHSVtoRGBE = nullptr;
+    Button* btnFirstCategory = nullptr;
+    std::string lastCategorySelected = "null";
+    CategoryEditorView* categoryEditorView = nullptr;
+    std::string chooseHairColor = "0";
+
+    EditorChapterManager() = default;
+    EditorChapterManager(const EditorChapterManager& other);
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void OnCategoryButton(Node* b);
+    void OnScrollItemClothesClicked(const ClothesType& clothesData);
+    void OnScrollItemHairClicked(const HairType& hairData);
+    void ColorHSVtoRGBE_OnColorSlideChange(Color32 color, float hue, float saturation);
+    void ShowColorPalete();
+    void HideColorPalete();
+    void ColorPickerHair(Node* b);
+    void SetMyAvatarName(Node* txtName);
+    void SetBtnMyAvatarName();
+    // Confirm: the working copy becomes the story book's "Me" set and is saved. A locked
+    // outfit is not taken (the saved outfit stays); a failed write keeps both the old file
+    // and the old set. False when nothing was saved.
+    bool SetAllParamOK();
+    void ZoomUpScroll();
+    void ZoomDownScroll();
+    void ZoomInGirl();
+    void ZoomOutGirl();
+
+private:
+    void OpenList(const std::string& name);
+    int subscription = 0;
+};
+
+}  // namespace dovra

@@ -1,0 +1,109 @@
+#include "i18n/text_binders.h"
+
+#include "i18n/language_manager.h"
+#include "platform/registry.h"
+#include "platform/widgets.h"
+
+namespace dovra {
+
+namespace {
+void Write(Text* label, const std::string& text) {
+    if (label) label->SetText(text);
+}
+}  // namespace
+
+TextSturuktua::TextSturuktua(Text* txt) : textGUI(txt), fontStart(txt ? txt->font : std::string()) {}
+
+void TextSturuktua::SetFont() {
+    if (!textGUI) return;
+    if (LanguageManager* manager = LanguageManager::Instance()) textGUI->font = manager->GetFont(fontStart);
+}
+
+void LanguageBase::Inicijalizacija() {
+    if (!listTextStructura) listTextStructura.emplace();
+}
+
+void LanguageBase::Remember(Text* label) { listTextStructura->emplace_back(label); }
+
+void LanguageBase::SetFont() {
+    if (!listTextStructura) SetList();
+    for (auto& label : *listTextStructura) label.SetFont();
+}
+
+void Language_Chapter::SetList() {
+    Inicijalizacija();
+    Remember(setName);
+}
+void Language_Chapter::OnLanguageChange() {
+    SetFont();
+    Write(setName, LanguageManager::chooseEpisode);
+}
+
+void Language_EndMenu::SetList() {
+    Inicijalizacija();
+    Remember(end);
+    Remember(moreGames);
+}
+void Language_EndMenu::OnLanguageChange() {
+    SetFont();
+    Write(end, LanguageManager::end);
+    Write(moreGames, LanguageManager::moreGames);
+}
+
+void Language_InsertName::SetList() {
+    Inicijalizacija();
+    Remember(insertName);
+}
+void Language_InsertName::OnLanguageChange() {
+    SetFont();
+    Write(insertName, LanguageManager::insertName);
+}
+
+void Language_Options::SetList() {
+    Inicijalizacija();
+    Remember(setName);
+    Remember(settings);
+    Remember(privacyPolicy);
+    Remember(reportProblem);
+}
+void Language_Options::OnLanguageChange() {
+    SetFont();
+    Write(setName, LanguageManager::setName);
+    Write(settings, LanguageManager::settings);
+    Write(privacyPolicy, LanguageManager::privacyPolicy);
+    Write(reportProblem, LanguageManager::reportProblem);
+}
+
+void Language_StartLanguage::SetList() {
+    Inicijalizacija();
+    Remember(chooseLanguage);
+}
+void Language_StartLanguage::OnLanguageChange() {
+    SetFont();
+    Write(chooseLanguage, LanguageManager::chooseLanguage);
+}
+
+void Language_PopUpShare::SetList() {
+    Inicijalizacija();
+    Remember(btnShare);
+}
+void Language_PopUpShare::OnLanguageChange() { SetFont(); }
+
+DOVRA_COMPONENT(Language_Chapter, "Language_Chapter").Field("setName", &Language_Chapter::setName);
+DOVRA_COMPONENT(Language_EndMenu, "Language_EndMenu")
+    .Field("end", &Language_EndMenu::end)
+    .Field("moreGames", &Language_EndMenu::moreGames);
+DOVRA_COMPONENT(Language_InsertName, "Language_InsertName").Field("insertName", &Language_InsertName::insertName);
+DOVRA_COMPONENT(Language_Options, "Language_Options")
+    .Field("setName", &Language_Options::setName)
+    .Field("settings", &Language_Options::settings)
+    .Field("privacyPolicy", &Language_Options::privacyPolicy)
+    .Field("reportProblem", &Language_Options::reportProblem);
+DOVRA_COMPONENT(Language_StartLanguage, "Language_StartLanguage")
+    .Field("chooseLanguage", &Language_StartLanguage::chooseLanguage);
+DOVRA_COMPONENT(Language_PopUpShare, "Language_PopUpShare").Field("btnShare", &Language_PopUpShare::btnShare);
+DOVRA_COMPONENT(Language_EditorCharacter, "Language_EditorCharacter");
+DOVRA_COMPONENT(Language_PopUpAlert, "Language_PopUpAlert");
+DOVRA_COMPONENT(Language_PopUpTemplate, "Language_PopUpTemplate");
+
+}  // namespace dovra
