@@ -20,6 +20,7 @@
 #include "app/story_session.h"
 #include "app/window_player.h"
 #include "platform/engine.h"
+#include "platform/screens.h"
 #include "platform/prefs.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -400,21 +401,32 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
     bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     bool window = mode == PlayMode::Window || (mode == PlayMode::Auto && DisplayAvailable() && !InputIsFed());
     std::string name = playerName.empty() && terminal && !window ? AskNameOnFirstRun() : playerName;
-    StorySession session;
-    if (auto error = session.Enter(chapter, name)) return UsageError(*error);
     struct sigaction sa{};
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+    StorySession session;
     if (window) {
-        std::string whyNot;
         WindowOptions options;
         options.maxFrames = maxFrames;
         options.stop = &stopRequested;
-        int status = PlayInWindow(session, options, whyNot);
-        if (status >= 0) return status;
+        std::string whyNot;
+        if (auto w = GameWindow::Open(options, whyNot)) {
+            // The window is the whole app: from start-up and the main menu, or straight
+            // into the chapter asked for.
+            if (chapter > 0) {
+                if (auto error = session.Enter(chapter, name)) return UsageError(*error);
+            } else {
+                if (!name.empty()) GlobalVariables::SetMyName(name);
+                const auto& screens = ScreenManager::ScreenNames();
+                if (screens.empty()) return UsageError("the content has no screens (Dovra/Screens/ScreenList)");
+                ScreenManager::LoadScreen(screens[0]);
+            }
+            return w->Run();
+        }
         std::cerr << "dovra: no window (" << whyNot << "); playing in the terminal\n";
     }
+    if (auto error = session.Enter(chapter, name)) return UsageError(*error);
     if (!terminal) return PlayByLines(session);
     // Log lines on stderr would tear the drawn screen; --log-file keeps them.
     if (!ctx.verbose) Log::SetStderr(Log::StderrMode::Off);

@@ -14,6 +14,8 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/screens.h"
 #include "render/draw_list.h"
 #include "render/painter.h"
 
@@ -31,18 +33,6 @@ void WindowSize(int& width, int& height) {
     }
 }
 
-struct SdlVideo {
-    bool ok = false;
-    SdlVideo() {
-        // A real display only: SDL's offscreen and dummy drivers would "open" a window no one sees.
-        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-        ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    }
-    ~SdlVideo() {
-        if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-};
-
 }  // namespace
 
 bool DisplayAvailable() {
@@ -51,28 +41,45 @@ bool DisplayAvailable() {
     return (x && *x) || (wayland && *wayland);
 }
 
-int PlayInWindow(StorySession& session, const WindowOptions& options, std::string& whyNot) {
-    SdlVideo video;
-    if (!video.ok) {
+std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string& whyNot) {
+    std::unique_ptr<GameWindow> w(new GameWindow());
+    w->options = options;
+    // A real display only: SDL's offscreen and dummy drivers would "open" a window no one sees.
+    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         whyNot = std::string("the display can't be used: ") + SDL_GetError();
-        return -1;
+        return nullptr;
     }
+    w->videoStarted = true;
     int width = options.width, height = options.height;
     if (width <= 0 || height <= 0) WindowSize(width, height);
-    SDL_Window* window = SDL_CreateWindow("Dovra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window) {
+    w->window = SDL_CreateWindow("Dovra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window) {
         whyNot = std::string("no window could open: ") + SDL_GetError();
-        return -1;
+        return nullptr;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
+    w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_ACCELERATED);
+    if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->renderer) {
         whyNot = std::string("the window can't be drawn: ") + SDL_GetError();
-        SDL_DestroyWindow(window);
-        return -1;
+        return nullptr;
     }
-    int status = 0;
+    return w;
+}
+
+GameWindow::~GameWindow() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int GameWindow::Run() {
+    // The window follows every screen the app goes to; a screen that can't be built ends it.
+    std::string failed;
+    int subscription = ScreenManager::OnScreenLoaded([&failed](const std::string& name, bool loaded) {
+        if (!loaded && failed.empty()) failed = name;
+    });
     {
         Painter painter(renderer);
         DrawList shown;  // what the player sees: taps land on it
@@ -109,7 +116,7 @@ int PlayInWindow(StorySession& session, const WindowOptions& options, std::strin
             }
             if (quit) break;
             Engine::Step();
-            if (session.Ended()) break;
+            if (!failed.empty()) break;
             int w = 0, h = 0;
             SDL_GetRendererOutputSize(renderer, &w, &h);
             Screen::width = w;
@@ -127,12 +134,17 @@ int PlayInWindow(StorySession& session, const WindowOptions& options, std::strin
     }
     // Closing the window is the app going to the background: the story saves its place.
     AppInput::SetPaused(true);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    if (session.Ended()) std::cout << session.EndLine() << '\n';
-    else std::cout << "Saved. Run dovra again to go on from this line.\n";
-    if (session.Broken()) status = 1;
-    return status;
+    ScreenManager::Unsubscribe(subscription);
+    if (!failed.empty()) {
+        std::cout << StorySession::EndLine(failed) << '\n';
+        if (Resources::Exists("Dovra/Screens/" + failed, ".json")) {
+            std::cerr << "dovra: the screen " << failed << " couldn't be built: " << ScreenManager::LastLoadError() << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    std::cout << "Saved. Run dovra again to go on from this line.\n";
+    return 0;
 }
 
 }  // namespace dovra

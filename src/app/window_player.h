@@ -2,9 +2,13 @@
 // `dovra play --window`: the story in a desktop window.
 #include <csignal>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/story_session.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
 
 namespace dovra {
 
@@ -17,9 +21,26 @@ struct WindowOptions {
 // True when $DISPLAY or $WAYLAND_DISPLAY names a display.
 bool DisplayAvailable();
 
-// Plays in a window until it is closed or the story leaves for a screen this program
-// lacks. -1 with `whyNot` set when no window could open (the caller falls back to the
-// terminal); otherwise the exit status.
-int PlayInWindow(StorySession& session, const WindowOptions& options, std::string& whyNot);
+class GameWindow {
+public:
+    // A portrait window on the display, or nullptr with `whyNot` set (the caller falls back
+    // to the terminal).
+    static std::unique_ptr<GameWindow> Open(const WindowOptions& options, std::string& whyNot);
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    // Shows the app from whatever screen is loading until the window is closed (the app
+    // goes to the background, then quits) or the app goes to a screen that can't be built.
+    // The exit status.
+    int Run();
+
+private:
+    GameWindow() = default;
+    WindowOptions options;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool videoStarted = false;
+};
 
 }  // namespace dovra

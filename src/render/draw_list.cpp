@@ -369,7 +369,8 @@ const HitRegion* HitAt(const DrawList& list, float x, float y) {
 bool TapAt(const DrawList& list, float x, float y) {
     const HitRegion* hit = HitAt(list, x, y);
     if (!hit || !hit->pressable) return false;
-    return PressButtonAt(hit->button);
+    // The drivers' tap: the same checks of interactable flags and blocking groups.
+    return TapButton(hit->button).Pressed();
 }
 
 }  // namespace dovra

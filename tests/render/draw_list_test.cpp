@@ -122,12 +122,13 @@ TEST_F(DrawListTest, TapsGoToTheTopmostButtonThatTakesThem) {
     struct Case { float x, y; const char* want; const char* why; };
     for (auto c : {
              Case{100, 100, "Canvas/Under", "nothing over it"},
+             Case{900, 1000, "", "nothing there"},
              Case{540, 560, "Canvas/Over", "a child picture passes the tap to its button"},
              Case{540, 1360, "", "a cover without a button swallows it"},
              Case{540, 960, "", "a button that isn't interactable swallows it"},
-             Case{840, 960, "Canvas/Under", "a group that lets taps through"},
+             Case{240, 660, "Canvas/Under", "a group that lets taps through"},
              Case{240, 960, "Canvas/Under", "an invisible group"},
-             Case{540, 260, "", "inside a group that refuses input"},
+             Case{840, 260, "", "inside a group that refuses input"},
              Case{540, 1760, "Popup/Ok", "a higher canvas is on top"},
              Case{-5, 100, "", "outside the screen"},
          }) {
