@@ -1,12 +1,22 @@
 // `dovra autoplay`: the auto-play tester plays a chapter headless at the fixed frame time,
 // pressing the story screen's buttons; the run is written as a transcript of what the
 // screen showed.
+#include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <algorithm>
 
 #include "app/commands.h"
+#include "app/process_state.h"
 #include "app/story_session.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/resources.h"
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/input.h"
@@ -39,7 +49,7 @@ private:
 };
 
 struct Options {
-    std::string name = "SelfDrive1";
+    std::string name;  // default SelfDrive1; "Player" with --random
     int chapter = 0;
     std::string transcript;
     double idleSeconds = 30;   // simulated seconds without a button press that end the run
@@ -47,14 +57,42 @@ struct Options {
     // Game speed. Above 1 a line shows whole as soon as its panel has opened, so the
     // tester's "next" after 0.6 s always finds the line ended.
     float speed = 2;
+    // Random play: every choice answered at random from the seed, the lines pressed on as
+    // the tester would; `runs` seeds from `seed` on.
+    std::optional<uint32_t> seed;
+    int runs = 1;
 };
 
-int RunAutoplay(CommandContext& ctx, const Options& o) {
-    if (!ctx.Prepare()) return ctx.exitCode;
-    Transcript out(o.transcript);
-    if (!out.Ok()) return UsageError("can't write the transcript " + o.transcript);
+// What a run reached: every scene a line was shown in (chapter name, scene name), and how it
+// ended.
+struct RunResult {
+    int exitCode = 0;
+    std::vector<std::pair<std::string, std::string>> scenes;
+    std::string ending;
+};
+
+std::string FormatSeconds(double seconds) {
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
+std::string ChapterName(int index) {
+    StoryBook* book = GlobalVariables::storyBook.get();
+    if (!book || index < 0 || index >= static_cast<int>(book->listChapter.size())) return std::to_string(index + 1);
+    return book->listChapter[static_cast<size_t>(index)].name;
+}
+
+RunResult PlayOnce(const Options& o, Transcript& out, std::optional<uint32_t> seed) {
+    RunResult result;
     StorySession session;
-    if (auto error = session.Enter(o.chapter, o.name)) return UsageError(*error);
+    if (auto error = session.Enter(o.chapter, o.name)) {
+        result.exitCode = UsageError(*error);
+        return result;
+    }
+    std::mt19937 random(seed.value_or(0));
+    if (seed) out.Write({{"event", "run"}, {"seed", *seed}});
+    double shownAt = 0, lineEndedAt = 0, offeredAt = 0;
 
     // Any event of the story counts as the tester being alive.
     double lastEvent = 0;
@@ -66,7 +104,15 @@ int RunAutoplay(CommandContext& ctx, const Options& o) {
     int subscription = StoryRunner::Events().Add([&](const StoryEvent& e) {
         lastEvent = Time::time;
         switch (e.kind) {
+            case StoryEventKind::LineShown: {
+                shownAt = Time::time;
+                std::pair<std::string, std::string> at{ChapterName(e.at.chapter), e.at.sceneName};
+                if (std::find(result.scenes.begin(), result.scenes.end(), at) == result.scenes.end())
+                    result.scenes.push_back(at);
+                break;
+            }
             case StoryEventKind::LineEnded:
+                lineEndedAt = Time::time;
                 if (!lastWritten || !(*lastWritten == e.at)) {
                     pendingLine = StoryRunner::Current();
                     endedAt = Time::time;
@@ -74,6 +120,7 @@ int RunAutoplay(CommandContext& ctx, const Options& o) {
                 }
                 break;
             case StoryEventKind::AnswersOffered: {
+                offeredAt = Time::time;
                 const ShownLine& question = StoryRunner::Current();
                 std::vector<std::string> texts;
                 for (const auto& a : StoryRunner::Answers()) texts.push_back(a.text);
@@ -115,6 +162,19 @@ int RunAutoplay(CommandContext& ctx, const Options& o) {
             reason = "screen";
             break;
         }
+        // The random player presses as the tester does: the whole line one frame after it
+        // is shown, "next" 0.6 s after it has ended, an answer 1.5 s after the choice is up.
+        if (seed && !StoryRunner::Leaving()) {
+            auto answers = StoryRunner::Answers();
+            if (!answers.empty()) {
+                if (StoryRunner::AllAnswersPressable() && Time::time - offeredAt >= 1.5)
+                    StoryRunner::Choose(random() % answers.size());
+            } else if (StoryRunner::Typing() && Time::time > shownAt) {
+                StoryRunner::ShowWholeLine();
+            } else if (StoryRunner::LineEnded() && Time::time - lineEndedAt >= 0.6) {
+                StoryRunner::Next();
+            }
+        }
         if (Time::time - lastEvent > o.idleSeconds) {
             reason = "idle";
             break;
@@ -132,12 +192,71 @@ int RunAutoplay(CommandContext& ctx, const Options& o) {
     if (reason == "screen" && session.Broken()) reason = "broken screen";
     end["reason"] = reason;
     out.Write(end);
-    if (reason == "screen" || reason == "broken screen") std::cout << session.EndLine() << '\n';
+    if (reason == "screen" || reason == "broken screen") result.ending = session.EndLine();
     else if (reason == "idle")
-        std::cout << "The story stopped: nothing happened for " << o.idleSeconds << " simulated seconds.\n";
-    else std::cout << "The story was still going after " << o.maxSeconds << " simulated seconds.\n";
+        result.ending = "The story stopped: nothing happened for " + FormatSeconds(o.idleSeconds) + " simulated seconds.";
+    else result.ending = "The story was still going after " + FormatSeconds(o.maxSeconds) + " simulated seconds.";
     Prefs::Save();
-    return reason == "screen" ? 0 : 1;
+    result.exitCode = reason == "screen" ? 0 : 1;
+    return result;
+}
+
+int RunAutoplay(CommandContext& ctx, Options o) {
+    if (o.name.empty()) o.name = o.seed ? "Player" : "SelfDrive1";
+    if (o.seed && (o.name == "SelfDrive1" || o.name == "SelfDrive2"))
+        return UsageError("--random answers by itself; --name " + o.name + " would switch the tester on as well");
+    if (!o.seed && o.name != "SelfDrive1" && o.name != "SelfDrive2")
+        return UsageError("--name must be SelfDrive1 or SelfDrive2 (or give --random SEED)");
+    if (o.runs > 1 && !o.seed) return UsageError("--runs needs --random SEED");
+    if (!ctx.Prepare()) return ctx.exitCode;
+    Transcript out(o.transcript);
+    if (!out.Ok()) return UsageError("can't write the transcript " + o.transcript);
+    if (o.runs == 1) {
+        RunResult r = PlayOnce(o, out, o.seed);
+        if (r.exitCode == 2) return 2;
+        std::cout << r.ending << '\n';
+        if (o.seed) {
+            std::cout << "Scenes reached:";
+            for (const auto& [chapter, scene] : r.scenes) std::cout << " " << scene << " (chapter " << chapter << ")";
+            std::cout << '\n';
+        }
+        return r.exitCode;
+    }
+    // Several runs: each starts from the saved progress of the data folder and saves nothing.
+    auto saved = Prefs::All();
+    std::vector<std::pair<std::string, std::string>> order;
+    std::map<std::pair<std::string, std::string>, int> sceneRuns;
+    std::vector<std::string> endingOrder;
+    std::map<std::string, int> endingRuns;
+    int failed = 0;
+    for (int run = 0; run < o.runs; ++run) {
+        uint32_t seed = *o.seed + static_cast<uint32_t>(run);
+        ResetProcessState();
+        Log::SetStderr(ctx.verbose ? Log::StderrMode::All : Log::StderrMode::Errors);
+        if (!ctx.logFile.empty()) Log::OpenFile(ctx.logFile);
+        Resources::SetContentRoot(ctx.contentDir);
+        DataFolder::Set(ctx.dataDir.empty() ? DataFolder::DefaultPath() : std::filesystem::path(ctx.dataDir));
+        Prefs::OpenInMemory();
+        for (const auto& [key, value] : saved) {
+            if (value.kind == PrefKind::Int) Prefs::SetInt(key, value.intValue);
+            else if (value.kind == PrefKind::Float) Prefs::SetFloat(key, value.floatValue);
+            else Prefs::SetString(key, value.textValue);
+        }
+        RunResult r = PlayOnce(o, out, seed);
+        if (r.exitCode == 2) return 2;
+        failed += r.exitCode != 0;
+        std::cout << "Seed " << seed << ": " << r.ending << '\n';
+        for (const auto& at : r.scenes)
+            if (sceneRuns[at]++ == 0) order.push_back(at);
+        if (endingRuns[r.ending]++ == 0) endingOrder.push_back(r.ending);
+    }
+    auto runs = [](int n) { return std::to_string(n) + (n == 1 ? " run" : " runs"); };
+    std::cout << "\nScenes reached in " << runs(o.runs) << ":\n";
+    for (const auto& at : order)
+        std::cout << "  chapter " << at.first << "  " << at.second << "  " << runs(sceneRuns[at]) << '\n';
+    std::cout << "Endings:\n";
+    for (const auto& e : endingOrder) std::cout << "  " << runs(endingRuns[e]) << ": " << e << '\n';
+    return failed ? 1 : 0;
 }
 
 }  // namespace
@@ -147,9 +266,16 @@ void AddAutoplayCommand(CLI::App& app, CommandContext& ctx) {
                                    "Let the auto-play tester play a chapter headless: SelfDrive1 takes the first answer of\n"
                                    "every choice, SelfDrive2 the second (exit 0 when the story leaves the story screen)");
     static Options o;
-    cmd->add_option("--name", o.name, "Player name that switches the tester on")
-        ->check(CLI::IsMember({"SelfDrive1", "SelfDrive2"}))
+    cmd->add_option("--name", o.name,
+                    "Player name that switches the tester on: SelfDrive1 or SelfDrive2\n"
+                    "(with --random, any player name; default Player)")
         ->default_str("SelfDrive1");
+    cmd->add_option("--random", o.seed,
+                    "Answer every choice at random from SEED instead (the same seed plays the same path)");
+    cmd->add_option("--runs", o.runs,
+                    "With --random: play K seeds (SEED, SEED+1, ...), each from the saved progress, saving\n"
+                    "nothing, and print which scenes and endings were reached")
+        ->check(CLI::Range(1, 100000));
     cmd->add_option("--chapter", o.chapter, "Chapter to play, from 1 (default: the saved chapter)")
         ->check(CLI::PositiveNumber);
     cmd->add_option("--transcript", o.transcript, "Write what the screen showed to FILE, one JSON object a line");

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "i18n/font_check.h"
 #include "platform/log.h"
 #include "story/content_check.h"
 #include "story/screen_check.h"
@@ -20,6 +21,7 @@ void AddCheckCommand(CLI::App& app, CommandContext& ctx) {
         CheckReport report = CheckContent();
         Log::SetStderr(Log::StderrMode::Off);  // the loader's lines come back as check messages
         CheckScreenContent(report);
+        CheckFonts(report);
         if (asJson) {
             std::cout << FormatCheckJson(report) << '\n';
         } else {

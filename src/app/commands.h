@@ -27,6 +27,7 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx);
 void AddCheckCommand(CLI::App& app, CommandContext& ctx);
 void AddPlayCommand(CLI::App& app, CommandContext& ctx);
 void AddAutoplayCommand(CLI::App& app, CommandContext& ctx);
+void AddExploreCommand(CLI::App& app, CommandContext& ctx);
 void AddDriveCommand(CLI::App& app, CommandContext& ctx);
 void AddShotCommand(CLI::App& app, CommandContext& ctx);
 

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     AddCheckCommand(app, ctx);
     AddPlayCommand(app, ctx);
     AddAutoplayCommand(app, ctx);
+    AddExploreCommand(app, ctx);
     AddDriveCommand(app, ctx);
     AddShotCommand(app, ctx);
     app.require_subcommand(0, 1);

@@ -6,6 +6,7 @@
 #include "platform/prefs.h"
 #include "platform/text.h"
 #include "story/parser.h"
+#include "story/saved_line.h"
 
 namespace dovra {
 
@@ -116,6 +117,14 @@ bool GlobalVariables::IsStartRuleValue(std::string_view sceneName, std::string_v
     return false;
 }
 
+bool GlobalVariables::IsReadByRules(std::string_view sceneName) {
+    for (const auto& row : kCheckTable)
+        if (row.valueOf == sceneName) return true;
+    for (const auto& row : kStartTable)
+        if (row.valueOf == sceneName) return true;
+    return false;
+}
+
 // ---------------------------------------------------------------- building and restoring
 
 void GlobalVariables::SetStoryBook() {
@@ -141,6 +150,8 @@ void GlobalVariables::SetStoryBook() {
         storyBook->SetCurrentStoryItem(Prefs::TryGetInt("currentStoryItem").value_or(0));
         storyBook->SetCurrentAnswerIndex(Prefs::TryGetInt("currentAnswer").value_or(0));
         storyBook->SetCurrentLine(Prefs::TryGetInt("currentLine").value_or(0));
+        // The saved line's identity first: it moves a cursor that an edit has left behind.
+        SavedLine::Restore(*storyBook);
         // Items and lines are checked when the scene is read (StoryBook::ReadCurrentScene).
         int32_t chapter = storyBook->PeekCurrentChapter(), scene = storyBook->GetCurrentNumOfScene();
         int64_t chapters = static_cast<int64_t>(storyBook->listChapter.size());
@@ -183,6 +194,7 @@ void GlobalVariables::SaveCurrentProgress() {
     Prefs::SetInt("currentStoryItem", item);
     Prefs::SetInt("currentAnswer", storyBook->GetCurrentAnswerIndex());
     Prefs::SetInt("currentLine", line);
+    SavedLine::Store(*storyBook);
     Prefs::Save();
     Log::Info("- " + Num(chapter) + "- " + Num(scene) + " - " + Num(item) + " - " + Num(line));
 }
@@ -200,6 +212,7 @@ void GlobalVariables::ResetStory() {
     Prefs::SetInt("currentStoryItem", 0);
     Prefs::SetInt("currentAnswer", -1);
     Prefs::SetInt("currentLine", 0);
+    Prefs::DeleteKey(SavedLine::kKey);
     Prefs::Save();
 }
 

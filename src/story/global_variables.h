@@ -67,6 +67,9 @@ public:
     // table, and whether a later chapter's start rule looks for `value` stored by `sceneName`.
     static bool HasCheckRule(std::string_view sceneName);
     static bool IsStartRuleValue(std::string_view sceneName, std::string_view value);
+    // Whether a check row or a start rule looks at the stored value of `sceneName` (tools
+    // that walk the story keep such values for as long as the story runs).
+    static bool IsReadByRules(std::string_view sceneName);
 
     // --- shared helpers ---
     static void SetTackaForArabian(std::string& text);

@@ -94,6 +94,9 @@ public:
     void SetAnswer(int index);
     // selectedAnswer becomes `answer`, which must be one of this choice's answers.
     void SetAnswer(const Answer& answer);
+    // Forgets the selected answer, so the choice is offered again (tools that walk every
+    // answer of a choice).
+    void ClearAnswer() { selectedAnswer = -1; }
     // The selected answer; when none is selected yet and the cursor's answer index of the
     // story book is 0 or more, that answer is selected first. Nullptr when none.
     Answer* GetAnswerSelected();

@@ -147,5 +147,44 @@ TEST(Play, LineModePlaysFromStdinAndSavesOnQuit) {
     EXPECT_NE(prefs.find("myname\ttext\tLena"), std::string::npos);
 }
 
+TEST(Autoplay, RandomPlayRepeatsItsSeedAndSumsUpSeveralRuns) {
+    // Chapter 2 has a choice of three answers and one of two: six paths.
+    auto transcriptOf = [](uint32_t seed) {
+        TempFolder home;
+        std::string file = (home / "t.jsonl").string();
+        std::string data = (home / "data").string();
+        RunDovra(home.path, {"--data-dir", data, "prefs", "set", "ChapterStatus_1", "0", "--int"});
+        auto run = RunDovra(home.path, {"--data-dir", data, "autoplay", "--random", std::to_string(seed), "--chapter",
+                                        "2", "--transcript", file});
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        std::string t = ReadAll(file);
+        // Simulated times aside, the transcript is the path.
+        std::string path;
+        std::istringstream lines(t);
+        for (std::string line; std::getline(lines, line);) {
+            Json j = Json::parse(line);
+            j.erase("t");
+            path += j.dump() + "\n";
+        }
+        return path;
+    };
+    std::string first = transcriptOf(11);
+    EXPECT_NE(first.find("\"chosen\""), std::string::npos);
+    EXPECT_EQ(transcriptOf(11), first);
+    bool someSeedDiffers = false;
+    for (uint32_t seed = 12; seed < 16 && !someSeedDiffers; ++seed) someSeedDiffers = transcriptOf(seed) != first;
+    EXPECT_TRUE(someSeedDiffers);
+
+    TempFolder home;
+    std::string data = (home / "data").string();
+    auto runs = RunDovra(home.path, {"--data-dir", data, "autoplay", "--random", "1", "--runs", "3", "--chapter", "1"});
+    EXPECT_EQ(runs.exitCode, 0) << runs.err;
+    EXPECT_NE(runs.out.find("Scenes reached in 3 runs:"), std::string::npos) << runs.out;
+    EXPECT_NE(runs.out.find("chapter 1  scene_2  3 runs"), std::string::npos) << runs.out;
+    EXPECT_NE(runs.out.find("3 runs: The chapter is over"), std::string::npos) << runs.out;
+    // The runs saved nothing: the data folder holds no position.
+    EXPECT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "get", "currentScene"}).exitCode, 1);
+}
+
 }  // namespace
 }  // namespace dovra

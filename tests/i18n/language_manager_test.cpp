@@ -4,6 +4,7 @@
 #include "i18n/language_manager.h"
 
 #include "../shell/shell_fixture.h"
+#include "i18n/font_check.h"
 #include "i18n/text_binders.h"
 #include "platform/arabic_shaper.h"
 #include "platform/widgets.h"
@@ -158,6 +159,36 @@ TEST_F(Languages, ChoosingALanguageReadsTheNextSceneFromItsFolder) {
     ASSERT_NE(book.GetCurrentLine(), nullptr);
     EXPECT_EQ(book.GetCurrentLine()->textLine, "Goodbye");
     EXPECT_TRUE(Log::HasError("Dovra/XML/1/_fr/scene_2: no scene file in \"_fr\"; the English one is read"));
+}
+
+}  // namespace
+}  // namespace dovra::testing
+
+namespace dovra::testing {
+namespace {
+
+// The fonts named by the screens must have the characters of every language's texts.
+class FontCheck : public StoryWorld {};
+
+TEST_F(FontCheck, ReportsALanguageItsFontsDoNotCover) {
+    OwnContent();
+    Write("Dovra/Screens/MainMenu.json", R"({"roots": [{"name": "Canvas", "components": [
+        {"kind": "LanguageManager", "fields": {"fallBackFont": "DejaVu Sans,Noto Naskh Arabic", "koreanFont": "DejaVu Sans"}}],
+        "children": [{"name": "Label", "components": [{"kind": "Text", "fields": {"font": "DejaVu Sans"}}]}]}]})");
+    Write("Dovra/XML/StoryBook.xml", R"(<story><chapter name="1" state="Unlock"><nameLanguages>
+        <lang langauge="_fr">Le Phare</lang><lang langauge="_ko">등대</lang><lang langauge="_ar">المنارة</lang>
+        </nameLanguages></chapter></story>)");
+    Write("Dovra/XML/Language/Language_fr.xml", Table("Réglages", 35));
+    Write("Dovra/XML/Language/Language_ar.xml", Table("الإعدادات", 35));
+    Write("Dovra/XML/Language/Language_ko.xml", Table("설정", 35));
+    CheckReport report;
+    CheckFonts(report);
+    ASSERT_EQ(report.messages.size(), 1u);
+    const CheckMessage& m = report.messages[0];
+    EXPECT_EQ(m.file, "Dovra/XML/Language/Language_ko.xml");
+    EXPECT_THAT(m.message, ::testing::HasSubstr("the font \"DejaVu Sans\" lacks (설 정 등 대)"));
+    // A Korean family is installed (setup.sh installs fonts-nanum and fonts-noto-cjk).
+    EXPECT_THAT(m.message, ::testing::HasSubstr("the installed font \""));
 }
 
 }  // namespace

@@ -1,0 +1,196 @@
+#include <map>
+
+#include "../platform/run_dovra.h"
+#include "platform/xmljson.h"
+#include "story/explore.h"
+#include "story_writer.h"
+
+namespace dovra::testing {
+namespace {
+
+class Explore : public WrittenStory {
+protected:
+    ExploreReport Run(int chapter = 0) {
+        ExploreResult result = ExploreStory({chapter});
+        EXPECT_EQ(result.error, "");
+        return result.report;
+    }
+
+    static std::map<std::string, std::string> ScenePaths(const ExploreReport& r) {
+        std::map<std::string, std::string> out;
+        for (const auto& s : r.scenes) out[s.scene] = s.paths;
+        return out;
+    }
+    static std::map<std::string, std::string> EndingPaths(const ExploreReport& r) {
+        std::map<std::string, std::string> out;
+        for (const auto& e : r.endings) out[e.chapter] = e.paths;
+        return out;
+    }
+    static std::vector<std::string> UnreachableScenes(const ExploreReport& r) {
+        std::vector<std::string> out;
+        for (const auto& u : r.unreachable) out.push_back(u.scene);
+        return out;
+    }
+};
+
+using Paths = std::map<std::string, std::string>;
+
+TEST_F(Explore, CountsPathsThroughEveryScene) {
+    struct Case {
+        const char* what;
+        std::vector<ChapterSpec> story;
+        Paths scenes;
+        Paths endings;
+        std::vector<std::string> unreachable;
+    };
+    const Case cases[] = {
+        {"a diamond: two paths meet again",
+         {{"1",
+           {{"scene_1", Choice({"NextScene_2a", "NextScene_2b"})},
+            {"scene_2a", Block("Left.", "NextScene_3")},
+            {"scene_2b", Block("Right.")},
+            {"scene_3", Block("Together.")}}}},
+         {{"scene_1", "2"}, {"scene_2a", "1"}, {"scene_2b", "1"}, {"scene_3", "2"}},
+         {{"1", "2"}},
+         {}},
+        {"a jump to a variant scene, the other answer goes on in order",
+         {{"1",
+           {{"scene_1", Choice({"", "NextScene_2b"})},
+            {"scene_2a", Block("Plain.", "NextScene_3")},
+            {"scene_2b", Block("Variant.")},
+            {"scene_3", Choice({"", "", ""})}}}},
+         {{"scene_1", "6"}, {"scene_2a", "3"}, {"scene_2b", "3"}, {"scene_3", "6"}},
+         {{"1", "6"}},
+         {}},
+        {"a start rule reading an answer stored in an earlier chapter",
+         {{"2", {{"scene_7", Choice({"NextScene_8b", "NextScene_AnswerB"})}}},
+          {"3", {{"scene_8a", Block("No light.", "NextScene_9")}, {"scene_8b", Block("Light.")}, {"scene_9", Block("On.")}}, "Lock"}},
+         {{"scene_7", "2"}, {"scene_8a", "1"}, {"scene_8b", "1"}, {"scene_9", "2"}},
+         {{"2", "2"}, {"3", "2"}},
+         {}},
+        {"a scene every path jumps over",
+         {{"1",
+           {{"scene_1", Choice({"", ""})},
+            {"scene_2", Block("Always away.", "NextScene_4")},
+            {"scene_3", Block("Never.")},
+            {"scene_4", Block("End.")}}}},
+         {{"scene_1", "2"}, {"scene_2", "2"}, {"scene_4", "2"}},
+         {{"1", "2"}},
+         {"scene_3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetProcessState();
+        Log::SetStderr(Log::StderrMode::Off);
+        WriteStory(c.story);
+        ExploreReport r = Run();
+        EXPECT_EQ(ScenePaths(r), c.scenes);
+        EXPECT_EQ(EndingPaths(r), c.endings);
+        EXPECT_EQ(UnreachableScenes(r), c.unreachable);
+        EXPECT_TRUE(r.stalls.empty());
+        EXPECT_TRUE(r.cycles.empty());
+        EXPECT_EQ(r.Failed(), !c.unreachable.empty());
+    }
+}
+
+TEST_F(Explore, UnreachableSceneNamesTheJumpThatNeverFires) {
+    WriteStory({{"1",
+                 {{"scene_1", Block("Start.", "NextScene_3")},
+                  {"scene_2", Block("Skipped.", "NextScene_4")},
+                  {"scene_3", Block("Middle.")},
+                  {"scene_4", Block("Only from 2.")},
+                  {"scene_5", Choice({"NextScene_AnswerA", "NextScene_AnswerB"})}}}});
+    ExploreReport r = Run();
+    ASSERT_EQ(UnreachableScenes(r), (std::vector<std::string>{"scene_2"}));
+    EXPECT_THAT(r.unreachable[0].reason, ::testing::HasSubstr("scene_1 never goes on to it"));
+    // scene_4 is reached in order after scene_3; the jump of unreachable scene_2 isn't needed.
+    EXPECT_EQ(ScenePaths(r)["scene_4"], "2");
+    // The answers only store values no rule reads: both lead to the same place.
+    ASSERT_EQ(r.sameChoices.size(), 1u);
+    EXPECT_EQ(r.sameChoices[0].scene, "scene_5");
+}
+
+TEST_F(Explore, StallsAndCycles) {
+    WriteStory({{"1",
+                 {{"scene_1", Choice({"NextScene_AnswerA", "NextScene_1"})},  // on, or round once more
+                  {"scene_2", Choice({"", "NextScene_99"})},                  // a jump to no scene
+                  {"scene_3", "<storyItem type=\"Choices\"><question actor=\"Me\" emotion=\"Neutral\">Stuck?</question>"
+                              "</storyItem>"}}}});
+    ExploreReport r = Run();
+    ASSERT_EQ(r.cycles.size(), 1u);
+    EXPECT_EQ(r.cycles[0].from, "scene_1");
+    EXPECT_EQ(r.cycles[0].to, "scene_1");
+    std::vector<std::string> reasons;
+    for (const auto& s : r.stalls) reasons.push_back(s.scene + ": " + s.reason);
+    EXPECT_THAT(reasons, ::testing::UnorderedElementsAre(::testing::HasSubstr("scene_2: \"NextScene_99\" names no scene"),
+                                                         ::testing::HasSubstr("scene_3: the choice has no answer")));
+    // scene_1 is left at once or after one round (going round again is not counted); either
+    // way two answers of scene_2 follow.
+    EXPECT_EQ(r.paths, "4");
+    EXPECT_TRUE(r.Failed());
+
+    // A scene that jumps back to itself with nothing to answer never lets the story go on.
+    ResetProcessState();
+    Log::SetStderr(Log::StderrMode::Off);
+    WriteStory({{"1", {{"scene_1", Block("Again and again.", "NextScene_1")}, {"scene_2", Block("Never.")}}}});
+    r = Run();
+    ASSERT_EQ(r.stalls.size(), 1u);
+    EXPECT_THAT(r.stalls[0].reason, ::testing::HasSubstr("never leaves"));
+    EXPECT_EQ(UnreachableScenes(r), (std::vector<std::string>{"scene_2"}));
+    EXPECT_EQ(r.paths, "0");
+}
+
+TEST_F(Explore, CountsOutgrowSixtyFourBits) {
+    const int k = 70;
+    std::string items;
+    for (int i = 0; i < k; ++i) items += Choice({"", ""});
+    WriteStory({{"1", {{"scene_1", items}, {"scene_2", Block("After.")}}}});
+    ExploreReport r = Run();
+    EXPECT_EQ(r.paths, "1180591620717411303424");  // 2^70
+    EXPECT_EQ(ScenePaths(r)["scene_2"], "1180591620717411303424");
+    EXPECT_EQ(EndingPaths(r)["1"], "1180591620717411303424");
+    EXPECT_LT(r.states, 200u);  // merged: one state per choice, not per path
+}
+
+TEST_F(Explore, OneChapterIsEnteredAsTheChaptersBeforeItLeaveIt) {
+    WriteStory({{"2", {{"scene_7", Choice({"NextScene_8b", "NextScene_AnswerB", ""})}}},
+                {"3", {{"scene_8a", Block("Dark.")}, {"scene_8b", Block("Lit.")}}, "Lock"}});
+    ExploreReport r = Run(2);
+    EXPECT_EQ(r.chapters, (std::vector<std::string>{"3"}));
+    // Three answers leave three different stored values: "8b" starts at scene_8b, the
+    // others at scene_8a, which goes on to scene_8b.
+    EXPECT_EQ(r.paths, "3");
+    EXPECT_EQ(ScenePaths(r), (Paths{{"scene_8a", "2"}, {"scene_8b", "3"}}));
+    EXPECT_THAT(r.note, ::testing::HasSubstr("entered in 3 ways"));
+}
+
+TEST_F(Explore, DamagedContentIsExploredAsFarAsItGoesWithEachErrorOnce) {
+    WriteStory({{"1",
+                 {{"scene_1", Choice({"NextScene_3", ""})},
+                  {"scene_2", "<storyItem type=\"Bogus\"/>" + Block("Never read.")},
+                  {"scene_3", Block("Fine.")}}}});
+    std::filesystem::remove(Resources::ContentRoot() / "Dovra/XML/1/_usa/scene_3.xml");
+    ExploreReport r = Run();
+    EXPECT_EQ(ScenePaths(r), (Paths{{"scene_1", "2"}, {"scene_2", "1"}, {"scene_3", "2"}}));
+    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), "Nije ni jedan od tipova: Bogus"), 1);
+    EXPECT_EQ(std::count_if(r.errors.begin(), r.errors.end(),
+                            [](const std::string& e) { return e.find("Resource not found") != std::string::npos; }),
+              1);
+}
+
+TEST_F(Explore, CommandOnTheBundledStoryAndOnAFaultyOne) {
+    auto bundled = RunDovra(temp.path, {"explore", "--json"});
+    EXPECT_EQ(bundled.exitCode, 0) << bundled.err;
+    Json j = Json::parse(bundled.out);
+    for (const char* key : {"scenes", "endings", "unreachable", "stalls", "cycles"}) EXPECT_TRUE(j.contains(key)) << key;
+    EXPECT_TRUE(j["paths"].is_string());
+    EXPECT_EQ(j["scenes"][0]["chapter"], "1");
+
+    WriteStory({{"1", {{"scene_1", Block("Away.", "NextScene_3")}, {"scene_2", Block("Lost.")}, {"scene_3", Block("End.")}}}});
+    auto faulty = RunDovra(temp.path, {"--content", Resources::ContentRoot().string(), "explore"});
+    EXPECT_EQ(faulty.exitCode, 1);
+    EXPECT_THAT(faulty.out, ::testing::HasSubstr("scene_2: scene_1 never goes on to it"));
+}
+
+}  // namespace
+}  // namespace dovra::testing
