@@ -8,7 +8,8 @@ Two kinds of source:
   one sheet, content/Dovra/Texture/<Sheet>.png, with its list content/Dovra/Texture/<Sheet>.json.
   An optional art/sheets/<Sheet>/sheet.json sets {"scale": 0.5} (pictures drawn at that
   fraction of their size; the screen content scales them back up) and {"split": "bg_"}
-  (every picture its own sheet, named "bg_" + the picture's name).
+  (every picture its own sheet, named "bg_" + the picture's name) and "include" (pictures
+  of other folders, cut and resized, e.g. small icons of the backgrounds).
 - art/rigs/<rig>.json: a figure drawn in one SVG whose top-level groups are its parts.
   "frames" name boxes of the drawing; "sprites" cut parts into sheets, "pictures" cut them
   into single PNG files (the swappable outfit and hair meshes). Every cut is the group with
@@ -179,6 +180,11 @@ def sheet_pieces(folder):
     scale = float(cfg.get("scale", 1))
     pieces = [piece_from_file(os.path.join(folder, f), scale)
               for f in sorted(os.listdir(folder)) if f.endswith(".svg")]
+    # "include": {"name": ["../Other/picture.svg", width, height, "x y w h"]}: a picture of
+    # another folder, through a part of its drawing, at another size.
+    for name, (src, w, h, viewbox) in cfg.get("include", {}).items():
+        _, body = root_attrs_and_body(read(os.path.join(folder, src)))
+        pieces.append(Piece(name, round(w * scale), round(h * scale), viewbox, body))
     if "split" in cfg:
         return {cfg["split"] + p.name: [p] for p in pieces}
     return {os.path.basename(folder): pieces}

@@ -8,7 +8,7 @@
 # fuzz/regressions/TARGET/ once fixed. Extra libFuzzer options go in $FUZZ_OPTIONS.
 set -eu
 cd "$(dirname "$0")/.."
-ALL="story_book actor_names scene appearance backgrounds language_table screen prefab animator avatar prefs"
+ALL="story_book actor_names scene appearance backgrounds language_table screen prefab animator avatar prefs ambience"
 SECONDS_EACH=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
 shift
 TARGETS=${*:-$ALL}
@@ -25,6 +25,7 @@ seeds() {
         screen) echo $C/Screens/*.json ;;
         prefab) find $C/Prefabs -name '*.json' ;;
         animator) echo $C/Animators/*.json ;;
+        ambience) echo $C/XML/BackgroundSound.json ;;
         avatar | prefs) ;;
     esac
 }

@@ -19,6 +19,7 @@
 #include "app/commands.h"
 #include "app/story_session.h"
 #include "app/window_player.h"
+#include "platform/audio_device.h"
 #include "platform/engine.h"
 #include "platform/screens.h"
 #include "platform/prefs.h"
@@ -266,6 +267,8 @@ std::string Farewell(const StorySession& session, bool quit) {
 
 int PlayInTerminal(StorySession& session) {
     bool quit = false;
+    // A note on stderr would be drawn over: it is said when the screen is given back.
+    AudioDevice::Open(false);
     {
         RawTerminal term;
         using clock = std::chrono::steady_clock;
@@ -283,6 +286,7 @@ int PlayInTerminal(StorySession& session) {
             }
             if (quit) break;
             Engine::Step();
+            AudioDevice::Sync();
             if (session.Ended()) break;
             int width = TerminalWidth(), height = TerminalHeight();
             v = ReadStage();
@@ -302,6 +306,8 @@ int PlayInTerminal(StorySession& session) {
         }
         std::cout << "\x1b[H\x1b[2J" << std::flush;
     }
+    AudioDevice::SayOff();
+    AudioDevice::Close();
     SaveAsPaused();
     std::string bye = Farewell(session, quit || stopRequested);
     if (!bye.empty()) std::cout << bye << '\n';
@@ -317,8 +323,10 @@ int PlayByLines(StorySession& session) {
     std::string title, lastShown;
     double quietSince = Time::time;
     bool quit = false;
+    AudioDevice::Open();
     while (!quit && !stopRequested) {
         Engine::Step();
+        AudioDevice::Sync();
         if (session.Ended()) break;
         StageView v = ReadStage();
         if (!v.title.empty() && v.title != title) std::cout << "\n== " << v.title << " ==\n";

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/audio_device.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -80,6 +81,7 @@ int GameWindow::Run() {
     int subscription = ScreenManager::OnScreenLoaded([&failed](const std::string& name, bool loaded) {
         if (!loaded && failed.empty()) failed = name;
     });
+    AudioDevice::Open();
     {
         Painter painter(renderer);
         DrawList shown;  // what the player sees: taps land on it
@@ -116,6 +118,7 @@ int GameWindow::Run() {
             }
             if (quit) break;
             Engine::Step();
+            AudioDevice::Sync();
             if (!failed.empty()) break;
             int w = 0, h = 0;
             SDL_GetRendererOutputSize(renderer, &w, &h);
@@ -134,6 +137,7 @@ int GameWindow::Run() {
     }
     // Closing the window is the app going to the background: the story saves its place.
     AppInput::SetPaused(true);
+    AudioDevice::Close();
     ScreenManager::Unsubscribe(subscription);
     if (!failed.empty()) {
         std::cout << StorySession::EndLine(failed) << '\n';

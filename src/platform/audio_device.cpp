@@ -1,9 +1,13 @@
 #include "platform/audio_device.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -25,16 +29,44 @@ struct Voice {
     int plays = 0;
 };
 
-bool open = false;
+bool deviceOpen = false;
 bool toldOff = false;
+std::string offReason;
 std::unordered_map<std::string, Mix_Chunk*> chunks;  // by sound file; nullptr: unreadable
 std::unordered_map<uint64_t, Voice> voices;          // by player id
 std::vector<uint64_t> channelOwner(kChannels, 0);
 
-void SayOff(const std::string& why) {
-    if (toldOff) return;
-    toldOff = true;
-    std::cerr << "dovra: sound is off (" << why << ")\n";
+// The sound libraries below SDL (ALSA in particular) print their own complaints on stderr
+// while devices are probed; the one line that matters is ours.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved = dup(STDERR_FILENO);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDERR_FILENO);
+            close(null);
+        }
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved >= 0) {
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved = -1;
+};
+
+bool Off(std::string why, bool say) {
+    offReason = std::move(why);
+    if (say) AudioDevice::SayOff();
+    return false;
 }
 
 // A descriptor names its sound file beside itself; a bare sound file is named from the root.
@@ -65,30 +97,41 @@ void Halt(uint64_t id, Voice& voice) {
 }
 }  // namespace
 
-bool AudioDevice::Open() {
-    if (open) return true;
+void AudioDevice::SayOff() {
+    if (toldOff || deviceOpen) return;
+    toldOff = true;
+    std::cerr << "dovra: sound is off (" << offReason << ")\n";
+}
+
+const char* AudioDevice::OffReason() { return offReason.c_str(); }
+
+bool AudioDevice::Open(bool sayOff) {
+    if (deviceOpen) return true;
+    // SDL's dummy driver would "play" into nothing: it means no sound card.
     const char* driver = std::getenv("SDL_AUDIODRIVER");
-    if (driver && std::string(driver) == "dummy") {
-        SayOff("SDL_AUDIODRIVER=dummy");
-        return false;
+    if (driver && std::string(driver) == "dummy") return Off("SDL_AUDIODRIVER=dummy", sayOff);
+    std::string why;
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            why = std::string("no audio device: ") + SDL_GetError();
+        } else {
+            Mix_Init(MIX_INIT_OGG);
+            if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+                why = std::string("no audio device: ") + Mix_GetError();
+                Mix_Quit();
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
+        }
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        SayOff(std::string("no audio device: ") + SDL_GetError());
-        return false;
-    }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        SayOff(std::string("no audio device: ") + Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
+    if (!why.empty()) return Off(why, sayOff);
     Mix_AllocateChannels(kChannels);
-    open = true;
+    deviceOpen = true;
     return true;
 }
 
 void AudioDevice::Close() {
-    if (!open) return;
+    if (!deviceOpen) return;
     Mix_HaltChannel(-1);
     for (auto& [file, chunk] : chunks)
         if (chunk) Mix_FreeChunk(chunk);
@@ -98,13 +141,13 @@ void AudioDevice::Close() {
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    open = false;
+    deviceOpen = false;
 }
 
-bool AudioDevice::IsOpen() { return open; }
+bool AudioDevice::IsOpen() { return deviceOpen; }
 
 void AudioDevice::Sync() {
-    if (!open) return;
+    if (!deviceOpen) return;
     std::unordered_set<uint64_t> live;
     for (AudioPlayer* player : AudioPlayer::Live()) {
         uint64_t id = player->Id();

@@ -6,8 +6,12 @@ namespace dovra {
 
 class AudioDevice {
 public:
-    // True when a sound card was opened.
-    static bool Open();
+    // True when a sound card was opened. Otherwise OffReason says why; with sayOff the
+    // reason is said on stderr at once (else a front end calls SayOff when it can be read).
+    static bool Open(bool sayOff = true);
+    static const char* OffReason();
+    // "dovra: sound is off (REASON)" on stderr, once a run.
+    static void SayOff();
     static void Close();
     static bool IsOpen();
     // Follows every live player: starts, stops, loops and volumes. Called once a frame.

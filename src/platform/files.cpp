@@ -86,28 +86,43 @@ bool WriteFileAtomic(const fs::path& file, std::string_view bytes) {
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* why) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         if (why) *why = "can't open it";
         return std::nullopt;
     }
-    std::error_code ec;
-    uintmax_t size = fs::file_size(file, ec);
-    if (!ec && size > kMaxReadFileBytes) {
-        if (why) *why = "it has " + std::to_string(size) + " bytes, more than the " + std::to_string(kMaxReadFileBytes) +
-                        " a file may have";
+    auto text = ReadWholeFile(fd, why);
+    ::close(fd);
+    return text;
+}
+
+std::optional<std::string> ReadWholeFile(int fd, std::string* why) {
+    auto tooLarge = [why](std::optional<uintmax_t> size) -> std::optional<std::string> {
+        if (why)
+            *why = size ? "it has " + std::to_string(*size) + " bytes, more than the " +
+                              std::to_string(kMaxReadFileBytes) + " a file may have"
+                        : "it has more than the " + std::to_string(kMaxReadFileBytes) + " bytes a file may have";
         return std::nullopt;
+    };
+    struct stat st {};
+    std::string text;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (static_cast<uintmax_t>(st.st_size) > kMaxReadFileBytes) return tooLarge(static_cast<uintmax_t>(st.st_size));
+        text.reserve(static_cast<size_t>(st.st_size));
     }
     // Read at most one byte past the limit, whatever the size said (a file may grow, or be
     // a device that reports no size).
-    std::string text;
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(in.gcount()));
-        if (text.size() > kMaxReadFileBytes) {
-            if (why) *why = "it has more than the " + std::to_string(kMaxReadFileBytes) + " bytes a file may have";
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (why) *why = "can't read it";
             return std::nullopt;
         }
+        if (n == 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > kMaxReadFileBytes) return tooLarge(std::nullopt);
     }
     return text;
 }

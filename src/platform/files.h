@@ -26,6 +26,8 @@ bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
 // None when the file can't be opened or is larger than kMaxReadFileBytes; `why` (when
 // given) then says which.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* why = nullptr);
+// The same from a file already open for reading (the caller keeps and closes `fd`).
+std::optional<std::string> ReadWholeFile(int fd, std::string* why = nullptr);
 
 // Renames a file that can't be read to FILE.unreadable-TIMESTAMP (a name no earlier one
 // took), so nothing is lost and a fresh file can take its place. The new path, or none.

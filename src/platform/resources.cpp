@@ -1,6 +1,11 @@
 #include "platform/resources.h"
 
 #include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <map>
 #include <memory>
 
@@ -73,6 +78,19 @@ bool Resources::ResolvesInsideRoot(const fs::path& file) {
     return rootEnd == root.end();
 }
 
+// Where an open file really is, from the kernel (one call, where /proc is mounted), else
+// from resolving its path.
+bool Resources::OpenFileInsideRoot(int fd, const fs::path& file) {
+    char target[4096];
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
+    ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return ResolvesInsideRoot(file);
+    fs::path resolved(std::string(target, static_cast<size_t>(n)));
+    const fs::path& root = ResolvedRoot();
+    auto [rootEnd, at] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+    return rootEnd == root.end();
+}
+
 const std::string& Resources::LastLoadFault() { return lastLoadFault; }
 
 std::optional<TextResource> Resources::LoadTextWithExtension(std::string_view resourcePath, std::string_view ext) {
@@ -81,14 +99,24 @@ std::optional<TextResource> Resources::LoadTextWithExtension(std::string_view re
     if (!base) return std::nullopt;
     fs::path file = *base;
     file += std::string(ext);
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return std::nullopt;
-    if (!ResolvesInsideRoot(file)) {
+    // One open serves the existence test, the confinement test and the read.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR || errno == EISDIR)) return std::nullopt;
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (fd >= 0 && !OpenFileInsideRoot(fd, file)) {
+        ::close(fd);
         lastLoadFault = "it is a link that leads outside the content folder";
         Log::Error("Refused resource file " + file.string() + ": " + lastLoadFault);
         return std::nullopt;
     }
-    auto text = ReadWholeFile(file, &lastLoadFault);
+    std::optional<std::string> text;
+    if (fd < 0) lastLoadFault = "can't open it";
+    else text = ReadWholeFile(fd, &lastLoadFault);
+    if (fd >= 0) ::close(fd);
     if (!text) {
         Log::Error("Can't read resource file " + file.string() + ": " + lastLoadFault);
         return std::nullopt;

@@ -58,6 +58,8 @@ public:
     // True when a file (or folder) under the content root, with every link in its path
     // resolved, is still inside the content root.
     static bool ResolvesInsideRoot(const std::filesystem::path& file);
+    // The same for a file open as `fd` (opened from `file`).
+    static bool OpenFileInsideRoot(int fd, const std::filesystem::path& file);
     // Why the last text load found a file but did not read it (a link leading outside the
     // content root, a file too large, a file that can't be opened); empty when it read it or
     // found nothing.

@@ -11,7 +11,7 @@
 #include "platform/math.h"
 #include "platform/resources.h"
 #include "platform/routine.h"
-#include "sound/ambience.h"
+#include "story/ambience.h"
 
 namespace dovra {
 

@@ -1,5 +1,7 @@
 #include "story/content_check.h"
 
+#include "story/ambience.h"
+
 
 #include <algorithm>
 #include <cstdio>
@@ -119,6 +121,7 @@ public:
         CheckChapterTitles();
         CheckLanguageTables();
         CheckScenes();
+        CheckAmbience();
     }
 
 private:
@@ -160,6 +163,12 @@ private:
         }
         CheckControlCharacters(f);
         return f;
+    }
+
+    static bool AudioExists(const std::string& resource) {
+        for (const char* ext : {".json", ".ogg", ".wav"})
+            if (Resources::Exists(resource, ext)) return true;
+        return false;
     }
 
     // The first control character (other than tab, line feed and carriage return) of a
@@ -284,6 +293,42 @@ private:
                 Warning(file, 0, "background " + Quote(*name) + " is listed twice; the first entry is used");
             ++i;
         }
+    }
+
+    // ---- ambience file ------------------------------------------------------------------
+    // Every entry names a background of the catalogue and clips that exist; every background
+    // of the catalogue has an entry.
+    void CheckAmbience() {
+        const std::string resource = kRoot + "/XML/BackgroundSound";
+        auto res = Resources::LoadText(resource);
+        if (!res) return;  // no ambience: the story plays without
+        std::string file = resource + res->file.extension().string();
+        std::vector<std::string> problems;
+        auto wrapper = ReadAmbience(res->text, problems);
+        for (const auto& problem : problems) Error(file, wrapper ? 0 : 1, problem);
+        if (!wrapper) return;
+        // Lines are found by walking the text to each name in file order.
+        size_t at = 0;
+        auto lineOf = [&](const std::string& name) {
+            size_t found = res->text.find("\"" + name + "\"", at);
+            if (found == std::string::npos) return 0;
+            at = found + name.size() + 2;
+            return LineOfOffset(res->text, static_cast<ptrdiff_t>(found));
+        };
+        std::set<std::string> covered;
+        for (const Sound& sound : wrapper->sounds) {
+            int line = lineOf(sound.name);
+            covered.insert(sound.name);
+            if (haveBackgrounds && !backgrounds.count(sound.name))
+                Error(file, line, "unknown background " + Quote(sound.name) + " (not in XML/backgroundAll)");
+            for (const SoundEffect& effect : sound.effects) {
+                int effectLine = lineOf(effect.name);
+                if (!AudioExists(kRoot + "/AudioEffect/" + effect.name))
+                    Error(file, effectLine, "unknown ambience clip " + Quote(effect.name) + ": no AudioEffect/" + effect.name);
+            }
+        }
+        for (const auto& background : backgrounds)
+            if (!covered.count(background)) Warning(file, 0, "background " + Quote(background) + " has no ambience entry");
     }
 
     // ---- story book ------------------------------------------------------------------
@@ -851,8 +896,14 @@ private:
                 Error(file, lineNo, "\"Moment\" takes \"On\", \"Off\" or a moment number, not " + Quote(p[0]));
             else if ((p[0] == "On" && ctx.scene->moments == 0) ||
                      (p[0] != "On" && p[0] != "Off" && (n < 0 || static_cast<size_t>(n) >= ctx.scene->moments)))
-                Warning(file, lineNo, "scene " + Quote(ctx.scene->name) + " has " + std::to_string(ctx.scene->moments) +
-                                          " moments; \"Moment_" + p[0] + "\" shows none");
+                Error(file, lineNo, "scene " + Quote(ctx.scene->name) + " has " + std::to_string(ctx.scene->moments) +
+                                        " moments; \"Moment_" + p[0] + "\" shows none");
+        } else if (function == "SoundOn" || function == "SoundOff") {
+            if (!AudioExists(kRoot + "/Audio/Effects/" + p[0]))
+                Error(file, lineNo, "unknown sound effect " + Quote(p[0]) + ": no clip Audio/Effects/" + p[0]);
+        } else if (function == "SoundBackgroundChange") {
+            if (!AudioExists(kRoot + "/Audio/" + p[0]))
+                Error(file, lineNo, "unknown music " + Quote(p[0]) + ": no clip Audio/" + p[0]);
         } else if (function == "MoveBackground") {
             if (p[0] != "Center" && p[0] != "Left" && p[0] != "Right")
                 Error(file, lineNo, "\"MoveBackground\" takes Center, Left or Right, not " + Quote(p[0]));

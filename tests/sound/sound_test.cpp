@@ -7,7 +7,7 @@
 #include "platform/scene.h"
 #include "platform/screens.h"
 #include "platform/widgets.h"
-#include "sound/ambience.h"
+#include "story/ambience.h"
 #include "sound/sound_editor.h"
 #include "sound/sound_manager.h"
 

@@ -63,8 +63,14 @@ TEST_F(ContentCheck, BrokenCases) {
     const char* scene2 = "Dovra/XML/1/_usa/scene_2.xml";
     const char* catalogue = "Dovra/XML/EditorCharacter.xml";
     const char* names = "Dovra/XML/ActorNames.xml";
+    const char* ambience = "Dovra/XML/BackgroundSound.json";
     const Case cases[] = {
         {"book_not_xml", book, 11, "XML is not well-formed"},
+        {"scene_unknown_sound", scene1, 20, "unknown sound effect \"Fanfare\": no clip Audio/Effects/Fanfare"},
+        {"scene_unknown_sound", scene1, 4, "unknown music \"Fog\": no clip Audio/Fog"},
+        {"ambience_unknown_entries", ambience, 5, "unknown background \"Moon\" (not in XML/backgroundAll)"},
+        {"ambience_unknown_entries", ambience, 8, "unknown ambience clip \"Gulls\": no AudioEffect/Gulls"},
+        {"ambience_unknown_entries", ambience, 0, "volume 2.000000 is outside 0..1; clamped"},
         {"book_missing_attribute", book, 10, "<scene> has no \"sound\" attribute"},
         {"book_unknown_state", book, 3, "unknown chapter state \"Opened\""},
         {"book_name_not_number", book, 3, "chapter name \"one\" is not a number"},

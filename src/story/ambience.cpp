@@ -1,4 +1,4 @@
-#include "sound/ambience.h"
+#include "story/ambience.h"
 
 #include <cmath>
 

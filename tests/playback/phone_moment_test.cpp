@@ -1,0 +1,246 @@
+// Phone bubbles, the message list and call views, moments on the story screen and the
+// gallery's reached rows.
+#include "playback_fixture.h"
+
+#include "platform/effects.h"
+#include "platform/screen_loader.h"
+#include "playback/moment_controler.h"
+#include "playback/phone.h"
+#include "shell/moments_gallery.h"
+
+namespace dovra::testing {
+namespace {
+
+class PhoneTest : public PlaybackWorld {
+protected:
+    Node* bubbles = nullptr;
+    PhoneSMSConversation* phone = nullptr;
+    Line line;
+
+    // "Actor_Layla" with a phone: two bubble templates, a typing bubble last, two thumbs.
+    void BuildPhone() {
+        StartScreen();
+        Node* panel = talk->CreateChild("Actor_Layla");
+        Node* screen = panel->CreateChild("Phone");
+        bubbles = screen->CreateChild("Bubbles");
+        for (const char* name : {"MainSms", "OtherSms"}) {
+            Node* t = bubbles->CreateChild(name);
+            t->SetActive(false);
+            t->CreateChild("Bubble")->CreateChild("Text")->AddComponent<Text>();
+        }
+        bubbles->CreateChild("Typing");
+        phone = screen->AddComponent<PhoneSMSConversation>();
+        phone->mainSms = bubbles->FindChild("MainSms");
+        phone->otherSms = bubbles->FindChild("OtherSms");
+        phone->meThumbMain = screen->CreateChild("MeThumb");
+        phone->meThumbOther = screen->CreateChild("OtherThumb");
+    }
+    void Say(const std::string& text, const std::string& action) {
+        line.textLine = text;
+        box->SetLine(&line);
+        actions->DoActionString(action);
+    }
+    // The bubbles shown, in order, as "template:text".
+    std::vector<std::string> Bubbles() const {
+        std::vector<std::string> out;
+        for (const auto& child : bubbles->Children()) {
+            if (!child->ActiveSelf() || child->Name() == "Typing") continue;
+            Node* text = child->Child(0)->Child(0);
+            out.push_back(child->Name() + ":" + text->GetComponent<Text>()->text);
+        }
+        return out;
+    }
+};
+
+TEST_F(PhoneTest, MessagesPileUpAsBubblesOneLineLate) {
+    BuildPhone();
+    Say("Hi!", "SMSConversation_Layla_Me");
+    EXPECT_TRUE(Bubbles().empty());  // the first message is still being typed
+    EXPECT_TRUE(phone->meThumbMain->ActiveSelf());
+    EXPECT_FALSE(phone->meThumbOther->ActiveSelf());
+    Say("Hello, **** [formatted]", "SMSConversation_Layla_Layla");
+    Say("", "SMSConversation_Layla_Me");
+    Say("Still there?", "SMSConversation_Layla_Layla");  // the empty message makes no bubble
+    EXPECT_FALSE(phone->meThumbMain->ActiveSelf());
+    EXPECT_TRUE(phone->meThumbOther->ActiveSelf());
+    EXPECT_EQ(Bubbles(), (std::vector<std::string>{"OtherSms:Hi!", "MainSms:Hello, **** [formatted]"}));
+    EXPECT_EQ(bubbles->Children().back()->Name(), "Typing");  // new bubbles go before the last child
+    EXPECT_EQ(phone->mainActor, "Layla");
+
+    for (const char* off : {"SMSConversation_OFF_Me", "SMSConversation_Off_Me", "SMSConversation_off_Layla"})
+        Say("ignored", off);
+    EXPECT_EQ(phone->prevMessage, "Still there?");
+    Log::ClearCapture();
+    Say("x", "SMSConversation_Nobody_Me");
+    EXPECT_TRUE(Log::HasError("Nema PhoneSMSConversation u Canvas/Panel/Talk/Actor_Nobody"));
+}
+
+TEST_F(PhoneTest, MessageListScrollsToTheLastAndCallViewSwitches) {
+    BuildPhone();
+    Node* list = talk->CreateChild("Messages");
+    auto* sms = list->AddComponent<SMSManager>();
+    sms->messageApp = list->CreateChild("Content");
+    sms->meMessage = list->CreateChild("Me");
+    sms->otherMessage = list->CreateChild("Other");
+    sms->messageAppView = list->AddComponent<ScrollView>();
+    sms->messageAppView->SetVerticalNormalizedPosition(1);
+    sms->AddMessage(true);
+    sms->AddMessage(false);
+    ASSERT_EQ(sms->messages.size(), 2u);
+    EXPECT_EQ(sms->messageApp->ChildCount(), 2u);
+    EXPECT_EQ(sms->messageApp->Child(0)->Name(), "Me");
+    Engine::StepFrames(2);
+    EXPECT_FLOAT_EQ(sms->messageAppView->VerticalNormalizedPosition(), 0);
+    sms->DeleteConversation();
+    Engine::Step();
+    EXPECT_TRUE(sms->messages.empty());
+    EXPECT_EQ(sms->messageApp->ChildCount(), 0u);
+
+    auto* call = list->AddComponent<PhoneManager>();
+    call->inCallPhone = list->CreateChild("InCall");
+    call->callPhone = list->CreateChild("Ringing");
+    for (bool talking : {true, false}) {
+        call->InCall(talking);
+        EXPECT_EQ(call->inCallPhone->ActiveSelf(), talking);
+        EXPECT_EQ(call->callPhone->ActiveSelf(), !talking);
+    }
+}
+
+class MomentTest : public PlaybackWorld {
+protected:
+    MomentControler* moments = nullptr;
+    Node* holder = nullptr;
+
+    void SetUp() override {
+        PlaybackWorld::SetUp();
+        OwnContent();
+        for (const char* name : {"A", "B"})
+            Write(std::string("Dovra/Prefabs/Moments/") + name + ".json",
+                  std::string(R"({"name": ")") + name + R"(", "components": [{"kind": "Animator", "controller": "Dovra/Animators/M"}],
+                      "children": [{"name": "skin", "tag": "skin", "components": [{"kind": "SpriteMeshPart", "fields": {"color": "#00000080"}}]}]})");
+        Write("Dovra/Animators/M.json", R"({"parameters": [{"name": "Split", "type": "trigger"}, {"name": "Close", "type": "trigger"}],
+            "layers": [{"name": "Base", "defaultState": "Show", "states": [{"name": "Show"}, {"name": "Split"}, {"name": "Closed"}],
+              "transitions": [{"from": "any", "to": "Split", "conditions": [{"parameter": "Split"}]},
+                              {"from": "any", "to": "Closed", "conditions": [{"parameter": "Close"}]}]}]})");
+    }
+    void Build() {
+        auto scene = std::make_unique<Scene>("scene_Template");
+        Node* canvas = scene->CreateRoot("Canvas");
+        holder = canvas->CreateChild("Panel")->CreateChild("Talk")->CreateChild("Moments");
+        moments = canvas->AddComponent<MomentControler>();
+        Engine::SetActiveScene(std::move(scene));
+        AwakeTree(canvas);
+        moments->listMomentName = {"A", "B"};
+    }
+    std::string Shown() { return moments->ShownMoment() ? moments->ShownMoment()->Name() : "none"; }
+    std::string State() {
+        return moments->ShownMoment() ? moments->ShownMoment()->GetComponent<Animator>()->GetCurrentStateName() : "";
+    }
+};
+
+TEST_F(MomentTest, OnOffNumberAndSplit) {
+    Build();
+    moments->ShowMoment(1);
+    EXPECT_EQ(Shown(), "B");
+    moments->ShowMoment();  // "On": the moment last chosen by number
+    EXPECT_EQ(Shown(), "B");
+    EXPECT_EQ(holder->ChildCount(), 1u);
+    moments->ShowMoment(0);
+    EXPECT_EQ(Shown(), "A");
+    moments->ShowMoment(2);  // beyond the list: nothing changes
+    EXPECT_EQ(Shown(), "A");
+    EXPECT_EQ(holder->ChildCount(), 1u);
+
+    moments->SetSplitTrigger("Split");
+    Engine::Step();
+    EXPECT_EQ(State(), "Split");
+    Animator* shown = moments->ShownMoment()->GetComponent<Animator>();
+    moments->HideMoment();
+    EXPECT_FALSE(holder->ActiveSelf());
+    EXPECT_EQ(moments->tempAnimator, shown);
+
+    moments->ShowMoment();  // shown again after hiding, in the same scene
+    EXPECT_EQ(Shown(), "A");
+}
+
+TEST_F(MomentTest, SkinIsTintedKeepingItsAlphaAndAMissingMomentIsOneError) {
+    Build();
+    moments->ShowMoment(0);
+    auto* tint = moments->ShownMoment()->AddComponent<SetUpSkinForMomentCharacter>();
+    tint->skinColor = {0.9f, 0.7f, 0.6f, 1};
+    tint->Start();
+    Color c = moments->ShownMoment()->FindChild("skin")->GetComponent<SpriteMeshPart>()->color;
+    EXPECT_FLOAT_EQ(c.r, 0.9f);
+    EXPECT_NEAR(c.a, 0.5f, 0.01f);
+
+    moments->listMomentName = {"Gone"};
+    Log::ClearCapture();
+    moments->ShowMoment(0);
+    EXPECT_EQ(Log::CountErrors(), 1);
+    EXPECT_EQ(Shown(), "none");
+}
+
+// The gallery: rows "1", "2", "3" and the variant "2#16#17b".
+class GalleryTest : public StoryWorld {
+protected:
+    Node* scroll = nullptr;
+    void BuildRows() {
+        auto scene = std::make_unique<Scene>("MainMenu");
+        scroll = scene->CreateRoot("Canvas")->CreateChild("Moments")->CreateChild("Holder_Chapters")
+                     ->CreateChild("ChapterScroll")->CreateChild("Scroll");
+        for (const char* name : {"1", "2", "3", "2#16#17b"}) {
+            Node* row = scroll->CreateChild(name);
+            row->CreateChild("DownloadBtn");
+            row->CreateChild("Locked");
+        }
+        Engine::SetActiveScene(std::move(scene));
+    }
+    std::string Rows() {
+        RefreshMomentRows(Engine::Find(kMomentsScrollPath));
+        std::string out;
+        for (const auto& row : scroll->Children())
+            out += row->Name() + (row->ActiveSelf() ? "" : "(hidden)") + "=" +
+                   (row->FindChild("DownloadBtn")->ActiveSelf() ? "reached" : "") +
+                   (row->FindChild("Locked")->ActiveSelf() ? "locked" : "") + " ";
+        return out;
+    }
+    void Book(std::vector<std::string> chapterNames, int current) {
+        GlobalVariables::storyBook = std::make_unique<StoryBook>();
+        for (auto& name : chapterNames) {
+            StoryChapter ch;
+            ch.name = name;
+            GlobalVariables::storyBook->listChapter.push_back(std::move(ch));
+        }
+        GlobalVariables::storyBook->SetCurrentChapter(current);
+    }
+};
+
+TEST_F(GalleryTest, ReachedRowsFollowTheChapterAndTheBranch) {
+    BuildRows();
+    Book({"1", "2", "3"}, 2);
+    EXPECT_EQ(Rows(), "1=reached 2=reached 3=locked 2#16#17b(hidden)=reached ");
+    Prefs::SetString("NextScene_scene_16", "17b");
+    EXPECT_EQ(Rows(), "1=reached 2=reached 3=locked 2#16#17b=reached ");
+    Prefs::SetString("NextScene_scene_16", "17");
+    Book({"1", "drama", "3"}, 1);
+    EXPECT_EQ(Rows(), "1=reached 2=reached 3=reached 2#16#17b(hidden)=reached ");
+    Book({"1", "2", "3"}, 0);
+    EXPECT_EQ(Rows(), "1=locked 2=locked 3=locked 2#16#17b(hidden)=locked ");
+}
+
+TEST_F(GalleryTest, TheReachedSetSurvivesARestart) {
+    ASSERT_TRUE(Prefs::Open(temp / "data"));
+    BuildBook();  // the fixture story: chapters "1" and "2"
+    GlobalVariables::SetChapterStory(1);
+    GlobalVariables::SaveCurrentProgress();
+    Prefs::Close();
+    GlobalVariables::storyBook.reset();
+
+    ASSERT_TRUE(Prefs::Open(temp / "data"));
+    BuildBook();
+    BuildRows();
+    EXPECT_EQ(Rows().substr(0, 18), "1=reached 2=locked");
+}
+
+}  // namespace
+}  // namespace dovra::testing
