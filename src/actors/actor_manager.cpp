@@ -293,6 +293,7 @@ bool ActorManager::SetNamePlate(const std::string& name) {
 void ActorManager::CloseAll() { ShowActor("none"); }
 
 void ActorManager::CurrentActorStopTalk() {
+    if (currentActor == "none") return;  // every actor has been closed: nobody talks
     const ActorData* data = ActorDataOf(currentActor);
     if (data && !data->isAnima2D) return;
     Node* const* actor = dicActors.get(currentActor);
@@ -438,15 +439,13 @@ void ActorManager::ChangeHairStyle(std::string typeHair, std::string) {
     GlobalEnum::GetEnumType<GlobalEnum::HairType>(typeHair);
 }
 
-// The rigs' own operations do the dressing; they are reached by name.
+// The bow and the helmet are parts of the outfits, which this version doesn't dress yet.
 void ActorManager::SetBowMe(std::string active) {
-    if (ActorControl* control = ControlOf(Engine::Find("Actors/Me/Me")))
-        ComponentRegistry::Invoke(*control, "SetMeBowWepon", OpArg::Text(active));
+    Log::Info("SetBowMe " + active + ": outfit parts are not played yet in this version");
 }
 
 void ActorManager::SetHelmetHiro(std::string active) {
-    if (ActorControl* control = ControlOf(Engine::Find("Actors/Hiro/Hiro")))
-        ComponentRegistry::Invoke(*control, "SetHiroHelmet", OpArg::Text(active));
+    Log::Info("SetHelmetHiro " + active + ": outfit parts are not played yet in this version");
 }
 
 // ---------------------------------------------------------------- clearing the stage

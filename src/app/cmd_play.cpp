@@ -1,6 +1,7 @@
-// `dovra play`: the terminal player. It steps the engine in real time, draws what the story
-// screen shows (name plate, the text as it types, the answer buttons) and turns keys into
-// taps on the screen's buttons, the back key and the app going to the background.
+// `dovra play`: the terminal player. It steps the engine in real time from start-up, draws
+// what the story screen shows (name plate, the text as it types, the answer buttons) and any
+// other screen from its scene graph, and turns keys into taps on the screen's buttons, the
+// back key and the app going to the background.
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -8,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <csignal>
@@ -17,12 +19,14 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/screen_view.h"
 #include "app/story_session.h"
 #include "app/window_player.h"
 #include "platform/audio_device.h"
 #include "platform/engine.h"
 #include "platform/screens.h"
 #include "platform/prefs.h"
+#include "platform/screens.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/text.h"
@@ -149,6 +153,12 @@ public:
             ended.reset();
         }
     }
+    // The answer the player chose stays in the history after its question.
+    void Chosen(const std::string& answer, bool rightToLeft) {
+        ended.reset();
+        lines.push_back(ReadLine{"→", answer, rightToLeft});
+        if (lines.size() > 12) lines.erase(lines.begin());
+    }
     const std::vector<ReadLine>& Lines() const { return lines; }
 
 private:
@@ -161,7 +171,11 @@ void AddDialogue(std::vector<std::string>& lines, const std::string& label, cons
     size_t inner = static_cast<size_t>(width) - 6;
     const char* on = dim ? "\x1b[2m" : "";
     const char* off = dim ? "\x1b[0m" : "";
-    lines.push_back(label.empty() ? "" : std::string("  ") + (dim ? on : "\x1b[1m") + label + "\x1b[0m");
+    std::string plate = label.empty() ? "" : std::string(dim ? on : "\x1b[1m") + label + "\x1b[0m";
+    size_t plateWidth = CodePointCount(label);
+    // The name plate sits on the side the text reads from, as on the phone.
+    if (label.empty()) lines.push_back("");
+    else lines.push_back(rightToLeft ? Pad(width - 2 - std::min(plateWidth, inner)) + plate : "  " + plate);
     for (const auto& l : Wrap(text, inner)) {
         size_t len = CodePointCount(l);
         std::string shown = italic ? "\x1b[3m" + l + "\x1b[0m" : on + l + off;
@@ -179,14 +193,16 @@ std::vector<std::string> Compose(const StageView& v, const History& history, int
     }
     lines.push_back("");
     if (!v.title.empty()) {
-        for (const auto& l : Wrap(v.title, inner)) {
+        for (const auto& l : Wrap(TerminalDisplay(v.title), inner)) {
             size_t len = CodePointCount(l);
             lines.push_back(Pad((width - len) / 2) + "\x1b[1m" + l + "\x1b[0m");
         }
         lines.push_back("");
     }
     if (!v.note.empty()) {
-        lines.push_back("  ┌─ Note");
+        // The note's header is its name plate in the story's language.
+        std::string header = StoryRunner::DisplayName("Note");
+        lines.push_back("  ┌─ " + (header.empty() ? std::string("Note") : TerminalDisplay(header)));
         for (const auto& l : Wrap(v.note, inner)) lines.push_back("  │ " + l);
         lines.push_back("  └─");
         lines.push_back("");
@@ -216,7 +232,9 @@ void Draw(const std::vector<std::string>& lines, const std::string& keys, int wi
     for (int i = first; i < static_cast<int>(lines.size()); ++i) out += lines[i] + "\n";
     std::string rule;
     for (int i = 0; i < width; ++i) rule += "─";
-    out += "\x1b[2m" + rule + "\x1b[0m\n " + keys;
+    // The keys line never wraps: a wrapped last line would scroll the whole screen.
+    std::string shownKeys = CodePointCount(keys) + 2 > static_cast<size_t>(width) ? FirstCodePoints(keys, width - 2) : keys;
+    out += "\x1b[2m" + rule + "\x1b[0m\n " + shownKeys;
     std::cout << out << std::flush;
 }
 
@@ -281,6 +299,8 @@ int PlayInTerminal(StorySession& session) {
             for (char c : term.Keys()) {
                 int answer = 0;
                 Key key = Classify(c, answer);
+                if (key == Key::Answer && answer < static_cast<int>(v.answers.size()))
+                    history.Chosen(v.answers[static_cast<size_t>(answer)], v.rightToLeft);
                 if (Apply(key, answer, v)) quit = true;
                 v = ReadStage();
             }
@@ -310,40 +330,32 @@ int PlayInTerminal(StorySession& session) {
     AudioDevice::Close();
     SaveAsPaused();
     std::string bye = Farewell(session, quit || stopRequested);
-    if (!bye.empty()) std::cout << bye << '\n';
+    if (!bye.empty()) std::cout << Join(Wrap(bye, static_cast<size_t>(TerminalWidth()) - 1), "\n") << '\n';
     return session.Broken() ? 1 : 0;
 }
 
 constexpr size_t kLineModeWidth = 78;  // an 80-column reader
+constexpr double kQuietSeconds = 60;   // simulated seconds without a prompt before saying so
 
 // Line mode for pipes and files: each line is shown whole once it has been put up, and a
 // line of input answers each prompt (empty: next, 1-4: an answer, b: back, q: quit).
-int PlayByLines(StorySession& session) {
-    bool wasWaiting = false;
-    std::string title, lastShown;
-    double quietSince = Time::time;
-    bool quit = false;
-    AudioDevice::Open();
-    while (!quit && !stopRequested) {
-        Engine::Step();
-        AudioDevice::Sync();
-        if (session.Ended()) break;
+class StoryByLines {
+public:
+    // One frame of the story screen after the engine's step; true when the player quits.
+    bool Step() {
         StageView v = ReadStage();
-        if (!v.title.empty() && v.title != title) std::cout << "\n== " << v.title << " ==\n";
+        if (!v.title.empty() && v.title != title) std::cout << "\n== " << TerminalDisplay(v.title) << " ==\n";
         title = v.title;
         // A line that asked for another screen (a detour) leaves: nothing to answer here.
-        if (v.leaving) {
-            quietSince = Time::time;
-            continue;
-        }
-        if (v.typing) {
-            StoryRunner::ShowWholeLine();
-            continue;
-        }
+        if (v.leaving && Time::time - quietSince <= kQuietSeconds) return false;
+        // A line whose panel is still opening takes no tap yet; one that never opens (a
+        // content fault) ends in the "nothing more happens" prompt below.
+        if (v.typing && StoryRunner::ShowWholeLine()) return false;
         // Answers are revealed one by one; the prompt waits for all of them.
         bool answersShown = !v.answers.empty() && static_cast<int>(v.answers.size()) == v.answersOffered;
         bool waiting = v.lineEnded || answersShown;
-        bool stuck = !waiting && Time::time - quietSince > 60;
+        bool stuck = !waiting && Time::time - quietSince > kQuietSeconds;
+        bool quit = false;
         if ((waiting && !wasWaiting) || stuck) {
             std::string label = SpeakerLabel(v);
             std::string text = Join(Wrap(TerminalText(v), kLineModeWidth), "\n");
@@ -363,10 +375,7 @@ int PlayByLines(StorySession& session) {
             std::cout << (v.answers.empty() ? "[Enter] next, b back, q quit> " : "choose 1-" + std::to_string(v.answers.size()) + ", b back, q quit> ")
                       << std::flush;
             std::string input;
-            if (!std::getline(std::cin, input)) {
-                quit = true;
-                break;
-            }
+            if (!std::getline(std::cin, input)) return true;
             input = Trim(input);
             int answer = 0;
             Key key = input.empty() ? Key::Advance : Classify(input[0], answer);
@@ -377,12 +386,229 @@ int PlayByLines(StorySession& session) {
         }
         wasWaiting = waiting;
         if (waiting) quietSince = Time::time;
+        return quit;
+    }
+
+private:
+    bool wasWaiting = false;
+    std::string title, lastShown;
+    double quietSince = Time::time;
+};
+
+int PlayByLines(StorySession& session) {
+    StoryByLines story;
+    bool quit = false;
+    AudioDevice::Open();
+    while (!quit && !stopRequested) {
+        Engine::Step();
+        AudioDevice::Sync();
+        if (session.Ended()) break;
+        quit = story.Step();
     }
     std::cout << "\n";
     SaveAsPaused();
     std::string bye = Farewell(session, quit || stopRequested);
     if (!bye.empty()) std::cout << bye << '\n';
     return session.Broken() ? 1 : 0;
+}
+
+// ---- the whole app: every screen from start-up --------------------------------------
+
+bool OnStoryScreen() { return ScreenManager::CurrentScreenName() == "scene_Template"; }
+
+std::string ItemLabel(const ScreenItem& item) {
+    if (item.input) return "[" + TerminalDisplay(item.label) + "_]  (type)";
+    if (!item.label.empty()) return TerminalDisplay(item.label) + (item.lockedLook ? "  (locked)" : "");
+    std::string name = item.path.substr(item.path.rfind('/') + 1);
+    return "(" + name + ")";
+}
+
+// Any screen but the story screen, read from its scene graph.
+std::vector<std::string> ComposeScreen(const ScreenView& s, int width, const std::string* editing) {
+    std::vector<std::string> lines;
+    size_t inner = static_cast<size_t>(width) - 6;
+    lines.push_back("");
+    for (const auto& t : s.texts) {
+        std::string shown = TerminalDisplay(t);
+        bool rtl = IsRightToLeftText(shown);
+        for (const auto& l : Wrap(shown, inner))
+            lines.push_back(rtl ? Pad(width - 2 - std::min(CodePointCount(l), inner)) + l : "  " + l);
+    }
+    lines.push_back("");
+    for (const auto& item : s.items) {
+        std::string label = editing && item.input ? "[" + *editing + "_]  (Enter to confirm, Esc to cancel)" : ItemLabel(item);
+        lines.push_back(std::string("   ") + item.key + ") " + label);
+    }
+    return lines;
+}
+
+// Takes a key on a screen other than the story screen. True when the player quits.
+bool ApplyScreenKey(char c, const ScreenView& s, std::optional<std::pair<std::string, std::string>>& editing) {
+    if (c == 'q' || c == 'Q' || c == 0x04) return true;
+    if (c == 0x1b || c == 'b' || c == 'B') {
+        AppInput::PressBack();
+        return false;
+    }
+    if (const ScreenItem* item = ItemForKey(s, c)) {
+        if (item->input) editing.emplace(item->path, item->label);
+        else TapButton(item->path);
+    }
+    return false;
+}
+
+// Typing into a field: printable keys add, backspace removes, Enter confirms, Esc cancels.
+void EditKey(char c, std::optional<std::pair<std::string, std::string>>& editing) {
+    auto& [path, text] = *editing;
+    if (c == '\r' || c == '\n') {
+        Node* n = Engine::Find(path);
+        if (auto* field = n ? n->GetComponent<InputField>() : nullptr) field->Type(text);
+        editing.reset();
+    } else if (c == 0x1b) {
+        editing.reset();
+    } else if (c == 0x7f || c == 0x08) {
+        text = RemoveLastCodePoint(text);
+    } else if (static_cast<unsigned char>(c) >= 0x20) {
+        text += c;
+    }
+}
+
+int PlayAppInTerminal() {
+    bool quit = false;
+    // A note on stderr would be drawn over: it is said when the screen is given back.
+    AudioDevice::Open(false);
+    {
+        RawTerminal term;
+        using clock = std::chrono::steady_clock;
+        const auto frame = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(Time::frameTime));
+        auto next = clock::now();
+        std::string last;
+        History history;
+        std::optional<std::pair<std::string, std::string>> editing;  // field path, text so far
+        while (!quit && !stopRequested) {
+            bool story = OnStoryScreen();
+            StageView v = story ? ReadStage() : StageView{};
+            ScreenView s = story ? ScreenView{} : ReadScreen();
+            for (char c : term.Keys()) {
+                if (editing) {
+                    EditKey(c, editing);
+                } else if (story) {
+                    int answer = 0;
+                    Key key = Classify(c, answer);
+                    if (key == Key::Answer && answer < static_cast<int>(v.answers.size()))
+                        history.Chosen(v.answers[static_cast<size_t>(answer)], v.rightToLeft);
+                    if (Apply(key, answer, v)) quit = true;
+                    v = ReadStage();
+                } else {
+                    if (ApplyScreenKey(c, s, editing)) quit = true;
+                    s = ReadScreen();
+                }
+            }
+            if (quit) break;
+            Engine::Step();
+            AudioDevice::Sync();
+            int width = TerminalWidth(), height = TerminalHeight();
+            std::vector<std::string> lines;
+            std::string keys;
+            if (OnStoryScreen()) {
+                v = ReadStage();
+                history.Follow(v);
+                lines = Compose(v, history, width);
+                keys = KeysLine(v);
+            } else {
+                s = ReadScreen();
+                if (editing && std::none_of(s.items.begin(), s.items.end(), [&](const ScreenItem& i) {
+                        return i.path == editing->first;
+                    }))
+                    editing.reset();  // the field went away
+                lines = ComposeScreen(s, width, editing ? &editing->second : nullptr);
+                keys = editing ? "type, Enter confirm, Esc cancel" : "key: press · b back · q save and quit";
+            }
+            std::string key = std::to_string(width) + "x" + std::to_string(height) + keys;
+            for (const auto& l : lines) key += l + "\n";
+            if (key != last) {
+                Draw(lines, keys, width, height);
+                last = key;
+            }
+            next += frame;
+            auto now = clock::now();
+            if (now - next > std::chrono::milliseconds(250)) next = now;  // fell behind: don't race to catch up
+            std::this_thread::sleep_until(next);
+        }
+        std::cout << "\x1b[H\x1b[2J" << std::flush;
+    }
+    AudioDevice::SayOff();
+    AudioDevice::Close();
+    SaveAsPaused();
+    std::cout << "Saved. Run dovra play again to go on from here.\n";
+    return 0;
+}
+
+// Line mode of the whole app: a screen is printed once it has settled (what can be pressed
+// stayed the same for a moment), and a line of input answers it: an item's key, b, q, or
+// for a field the text on the next line.
+int PlayAppByLines() {
+    StoryByLines story;
+    bool quit = false;
+    std::string lastShown, settling, actedOn;
+    double settledSince = Time::time, quietSince = Time::time, actedAt = -10;
+    AudioDevice::Open();
+    while (!quit && !stopRequested) {
+        Engine::Step();
+        AudioDevice::Sync();
+        if (OnStoryScreen()) {
+            quit = story.Step();
+            quietSince = settledSince = Time::time;
+            settling.clear();
+            continue;
+        }
+        ScreenView s = ReadScreen();
+        std::string signature;
+        for (const auto& item : s.items) signature += item.path + '\x1f' + item.label + '\x1f';
+        if (signature != settling) {
+            settling = signature;
+            settledSince = Time::time;
+            continue;
+        }
+        // After a press, the screen gets a moment to answer before the same choice is offered again.
+        if (signature == actedOn && Time::time - actedAt < 2) continue;
+        if (s.items.empty()) {
+            if (Time::time - quietSince > 60) {
+                std::cout << "(nothing more happens here)\n";
+                break;
+            }
+            continue;
+        }
+        if (Time::time - settledSince < 0.3) continue;
+        quietSince = Time::time;
+        std::string shown = Join(s.texts, "\x1f") + '\x1e' + signature;
+        if (shown != lastShown) {
+            for (const auto& l : ComposeScreen(s, kLineModeWidth + 2, nullptr)) std::cout << l << "\n";
+            lastShown = shown;
+        }
+        std::cout << "key, b back, q quit> " << std::flush;
+        std::string input;
+        if (!std::getline(std::cin, input)) break;
+        input = Trim(input);
+        if (input.empty()) continue;
+        const ScreenItem* item = input.size() == 1 ? ItemForKey(s, input[0]) : nullptr;
+        if (item && item->input) {
+            std::cout << "text> " << std::flush;
+            std::string text;
+            if (!std::getline(std::cin, text)) break;
+            Node* n = Engine::Find(item->path);
+            if (auto* field = n ? n->GetComponent<InputField>() : nullptr) field->Type(Trim(text));
+        } else {
+            std::optional<std::pair<std::string, std::string>> unused;
+            quit = ApplyScreenKey(input[0], s, unused);
+        }
+        settling.clear();
+        actedOn = signature;
+        actedAt = Time::time;
+    }
+    std::cout << "\n";
+    SaveAsPaused();
+    std::cout << "Saved. Run dovra play again to go on from here.\n";
+    return 0;
 }
 
 }  // namespace
@@ -408,11 +634,10 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
     if (!ctx.Prepare()) return ctx.exitCode;
     bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     bool window = mode == PlayMode::Window || (mode == PlayMode::Auto && DisplayAvailable() && !InputIsFed());
-    std::string name = playerName.empty() && terminal && !window ? AskNameOnFirstRun() : playerName;
-    struct sigaction sa{};
-    sa.sa_handler = OnStopSignal;
-    sigemptyset(&sa.sa_mask);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+    struct sigaction stop{};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &stop, nullptr);
     StorySession session;
     if (window) {
         WindowOptions options;
@@ -423,9 +648,9 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
             // The window is the whole app: from start-up and the main menu, or straight
             // into the chapter asked for.
             if (chapter > 0) {
-                if (auto error = session.Enter(chapter, name)) return UsageError(*error);
+                if (auto error = session.Enter(chapter, playerName)) return UsageError(*error);
             } else {
-                if (!name.empty()) GlobalVariables::SetMyName(name);
+                if (!playerName.empty()) GlobalVariables::SetMyName(playerName);
                 const auto& screens = ScreenManager::ScreenNames();
                 if (screens.empty()) return UsageError("the content has no screens (Dovra/Screens/ScreenList)");
                 ScreenManager::LoadScreen(screens[0]);
@@ -434,6 +659,17 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
         }
         std::cerr << "dovra: no window (" << whyNot << "); playing in the terminal\n";
     }
+    if (chapter == 0) {
+        // The app as it starts: the loading screen, the first-run panels, the menus.
+        if (!playerName.empty()) GlobalVariables::SetMyName(playerName);
+        const auto& screens = ScreenManager::ScreenNames();
+        if (screens.empty()) return UsageError("the content has no screens (Dovra/Screens/ScreenList)");
+        ScreenManager::LoadScreen(screens[0]);
+        if (!terminal) return PlayAppByLines();
+        if (!ctx.verbose) Log::SetStderr(Log::StderrMode::Off);
+        return PlayAppInTerminal();
+    }
+    std::string name = playerName.empty() && terminal ? AskNameOnFirstRun() : playerName;
     if (auto error = session.Enter(chapter, name)) return UsageError(*error);
     if (!terminal) return PlayByLines(session);
     // Log lines on stderr would tear the drawn screen; --log-file keeps them.
@@ -443,8 +679,9 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
 
 void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
     auto* cmd = app.add_subcommand("play",
-                                   "Play the story (the default): in a window when there is a display, else in\n"
-                                   "the terminal (Enter next, 1-4 answer, b or Esc back, q save and quit)");
+                                   "Run the app from start-up (the default): in a window when there is a display,\n"
+                                   "else in the terminal (a key per button, Enter next and 1-4 answer in the story,\n"
+                                   "b or Esc back, q save and quit)");
     static int chapter = 0;
     static std::string name;
     static bool inWindow = false, inTerminal = false;
@@ -452,7 +689,7 @@ void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
     auto* w = cmd->add_flag("--window", inWindow, "Play in a window (falls back to the terminal when none can open)");
     cmd->add_flag("--terminal", inTerminal, "Play in the terminal even when there is a display")->excludes(w);
     cmd->add_option("--frames", frames, "Window: close after this many frames (for tests)")->check(CLI::PositiveNumber);
-    cmd->add_option("--chapter", chapter, "Chapter to play, from 1 (default: the saved chapter)")
+    cmd->add_option("--chapter", chapter, "Play chapter N (from 1) directly, as a tap on its row would")
         ->check(CLI::PositiveNumber);
     cmd->add_option("--name", name,
                     "Your name in the story, stored as the name panel would (default: the saved name, "

@@ -13,6 +13,7 @@
 #include "platform/resources.h"
 #include "platform/screen_loader.h"
 #include "platform/screens.h"
+#include "playback/action_manager.h"
 #include "playback/story_runner.h"
 #include "sound/sound_manager.h"
 #include "story/general_global_variables.h"
@@ -37,6 +38,7 @@ void ResetProcessState() {
     ActorControl::tempTestActor = nullptr;
     ColorHSVtoRGBE::ResetForTests();
     StoryRunner::Reset();
+    ActionManager::ResetForTests();
     Log::Reset();
 }
 

@@ -16,6 +16,13 @@
 namespace dovra {
 
 StorySession::StorySession() {
+    // A screen this version has no file for ends the run as soon as the story asks for it,
+    // before the loader would report the missing file as a content fault.
+    storyEvents = StoryRunner::Events().Add([this](const StoryEvent& e) {
+        if (e.kind == StoryEventKind::ScreenAsked && missing.empty() &&
+            !Resources::Exists("Dovra/Screens/" + e.screen, ".json"))
+            missing = e.screen;
+    });
     subscription = ScreenManager::OnScreenLoaded([this](const std::string& name, bool ok) {
         if (ok) {
             loaded.push_back(name);
@@ -34,7 +41,10 @@ StorySession::StorySession() {
     });
 }
 
-StorySession::~StorySession() { ScreenManager::Unsubscribe(subscription); }
+StorySession::~StorySession() {
+    ScreenManager::Unsubscribe(subscription);
+    StoryRunner::Events().Remove(storyEvents);
+}
 
 std::optional<std::string> StorySession::Enter(int chapter, const std::string& playerName) {
     GeneralGlobalVariables::SetStoryShop();
@@ -58,8 +68,7 @@ std::optional<std::string> StorySession::Enter(int chapter, const std::string& p
             if (book->listChapter[i].state == GlobalEnum::ChapterStatus::Unlock && !book->listChapter[i].listStoryScene.empty())
                 open += (open.empty() ? "" : ", ") + std::to_string(i + 1);
         return "chapter " + std::to_string(index + 1) +
-               " can't be played yet: a chapter opens from the end menu of the one before it, which this player "
-               "doesn't have yet" + (open.empty() ? std::string() : " (open chapters: " + open + "; use --chapter N)");
+               " can't be played yet: it opens when the chapter before it is played to its end" + (open.empty() ? std::string() : " (open chapters: " + open + "; use --chapter N)");
     }
     GlobalVariables::SetChapterStory(index);
     // The main menu would be the first screen of a run; this front end starts on the story.

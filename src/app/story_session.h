@@ -45,6 +45,7 @@ public:
 
 private:
     int subscription = -1;
+    int storyEvents = -1;
     std::vector<std::string> loaded;
     std::string missing;
     std::string loadError;

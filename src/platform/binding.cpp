@@ -14,11 +14,11 @@ bool Binding::Invoke(const std::string& where) const {
         Log::Error(where + ": \"" + targetPath + "\" has no component " + kind);
         return false;
     }
-    if (!ComponentRegistry::Invoke(*c, op, arg)) {
+    if (!ComponentRegistry::HasOp(*c, op)) {
         Log::Error(where + ": component " + kind + " has no operation " + op);
         return false;
     }
-    return true;
+    return ComponentRegistry::Invoke(*c, op, arg);
 }
 
 }  // namespace dovra

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "platform/log.h"
+#include "platform/node.h"
 #include "platform/text.h"
 
 namespace dovra {
@@ -106,10 +108,20 @@ std::vector<const ComponentKind*> ComponentRegistry::All() {
     return all;
 }
 
+bool ComponentRegistry::HasOp(const Component& component, std::string_view op) {
+    const ComponentKind* kind = KindOf(component);
+    return kind && kind->FindOp(op);
+}
+
 bool ComponentRegistry::Invoke(Component& component, std::string_view op, const OpArg& arg) {
     const ComponentKind* kind = KindOf(component);
     const OpFunction* f = kind ? kind->FindOp(op) : nullptr;
-    if (!f) return false;
+    if (!f) {
+        std::string path = component.GetNode() ? component.GetNode()->Path() : std::string("(no object)");
+        Log::Error(path + ": component " + (kind ? kind->name : std::string("of an unregistered kind")) +
+                   " has no operation " + std::string(op));
+        return false;
+    }
     (*f)(component, arg);
     return true;
 }

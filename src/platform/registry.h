@@ -76,13 +76,17 @@ public:
     static const ComponentKind* KindOf(const Component& component);
     static std::vector<const ComponentKind*> All();
 
-    // Calls the operation; false when the component's kind has no such operation.
+    // Calls the operation. When the component's kind has no such operation: one error line
+    // naming the object's path, the kind and the operation, and false.
     static bool Invoke(Component& component, std::string_view op, const OpArg& arg = {});
+    static bool HasOp(const Component& component, std::string_view op);
 };
 
 namespace detail {
+// By value, whatever the parameter's own type: an operation taking `const std::string&` binds
+// to the returned text, never to a temporary that has already gone.
 template <typename Arg>
-Arg ConvertArg(const OpArg& a) {
+std::remove_cvref_t<Arg> ConvertArg(const OpArg& a) {
     using A = std::remove_cvref_t<Arg>;
     if constexpr (std::is_same_v<A, std::string>) return a.AsText();
     else if constexpr (std::is_same_v<A, bool>) return a.AsBool();

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/scene.h"
@@ -565,8 +566,10 @@ const Node* FindBlocker(const Node* target) {
         }
         int nOrder = SortingOrderOf(n);
         bool later = nOrder > order || (nOrder == order && passed);
+        // A layer as large as the screen takes every tap, also on rows scrolled out of view.
         if (later && !IsAncestorOf(n, target) && IsBlockingGroup(n))
-            if (auto r = RectOf(n); r && r->Overlaps(*area)) {
+            if (auto r = RectOf(n); r && (r->Overlaps(*area) || (r->right - r->left >= static_cast<float>(Screen::width) &&
+                                                                  r->top - r->bottom >= static_cast<float>(Screen::height)))) {
                 found = n;
                 return;
             }

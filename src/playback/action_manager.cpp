@@ -1,6 +1,8 @@
 #include "playback/action_manager.h"
 
+#include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "actors/actor_control.h"
 #include "actors/actor_manager.h"
@@ -19,6 +21,7 @@
 #include "playback/text_box.h"
 #include "sound/sound_manager.h"
 #include "shell/aplikacija.h"
+#include "story/action_names.h"
 #include "story/global_enum.h"
 #include "story/global_variables.h"
 
@@ -37,125 +40,136 @@ void ActionManager::FindReferences() {
 
 void ActionManager::DoActionString(std::string actionString) { DoAction(ActionStory(actionString)); }
 
+namespace {
+// Names of the actions already told to be not played yet in this run: one line each.
+std::set<std::string, std::less<>>& ToldNotPlayed() {
+    static std::set<std::string, std::less<>> names;
+    return names;
+}
+}  // namespace
+
+void ActionManager::ResetForTests() { ToldNotPlayed().clear(); }
+
+// The complete vocabulary, in the order of the action table the content is written to.
+const std::vector<ActionManager::ActionRow>& ActionManager::Table() { return Rows(); }
+
+namespace {
+void RegisterVocabulary() {
+    std::vector<ActionSpec> specs;
+    for (const auto& row : ActionManager::Table()) specs.push_back(row.spec);
+    RegisterActionVocabulary(std::move(specs));
+}
+}  // namespace
+
+void ActionManager::SetPlayedForTests(std::string_view name, bool played) {
+    for (auto& row : Rows())
+        if (row.spec.name == name) row.spec.played = played;
+    RegisterVocabulary();
+}
+
+std::vector<ActionManager::ActionRow>& ActionManager::Rows() {
+    using P = const std::vector<std::string>&;
+    using M = ActionManager&;
+    constexpr Needs story = Needs::Story, actors = Needs::Actors, none = Needs::Nothing;
+    static std::vector<ActionRow> rows = {
+        {{"FadeIn", 0}, story, [](M m, P) { m._storyManager->FadeInAnimation(); }},
+        {{"ShowChapterName", 0}, story, [](M m, P) { m._storyManager->ShowChapterName(); }},
+        {{"FoundItem", 0}, story, [](M m, P) { m._storyManager->FoundItem(); }},
+        {{"ShowItem", 1}, story, [](M m, P p) { m._storyManager->ShowItem(p[0]); }},
+        {{"Particle", 1}, story, [](M m, P p) { m._storyManager->ParticleOn(p[0]); }},
+        {{"ShowChoiceser", 0}, story, [](M m, P) { m._storyManager->ShowChoiceser(); }},
+        {{"NoteAdd", 0}, story, [](M m, P) { m._storyManager->NoteAdd(); }},
+        {{"Moment", 1}, story, [](M m, P p) { m._storyManager->MomentAnimationText(p[0]); }},
+        {{"MomentAnim", 0}, story, [](M m, P) { m._storyManager->MomentAnimation(); }},
+        {{"MomentAnimShare", 0}, story, [](M m, P) { m._storyManager->MomentAnimationShare(); }},
+        {{"MomentAnimStay1", 1}, story, [](M m, P p) { m._storyManager->MomentAnimationStay1(p[0]); }},
+        {{"MomentAnimStay2", 1}, story, [](M m, P p) { m._storyManager->MomentAnimationStay2(p[0]); }},
+        {{"MomentGrandpa", 1}, story, [](M m, P p) { m._storyManager->MomentGrandpa(p[0]); }},
+        {{"MomentSplit", 1}, story, [](M m, P p) { m._storyManager->MomentAnimationSplit(p[0]); }},
+        {{"AnimationActor", 1}, none, [](M m, P p) { m.AnimationActor(p[0]); }},
+        {{"AnimationActorStop", 1}, none,
+         [](M m, P p) {
+             m.AnimationActor(p[0]);
+             if (m._actorManager) m._actorManager->AnimationActorCurrActor();
+         }},
+        {{"ClockSet", 2}, actors,
+         [](M m, P p) {
+             int hour = 0, minute = 0;
+             if (!ParseInt(p[0], hour) || !ParseInt(p[1], minute)) {
+                 Log::Error("ClockSet: sat i minut nisu brojevi : " + p[0] + " " + p[1]);
+                 return;
+             }
+             m._actorManager->ClockSet(hour, minute);
+         }},
+        {{"ClockAnima", 1}, actors, [](M m, P p) { m._actorManager->AnimationClock(p[0] == "On"); }},
+        {{"MoveBackground", 1}, actors, [](M m, P p) { m._actorManager->BackgroundSet(p[0]); }},
+        {{"Shake", 0}, none, [](M m, P) { m.Shake(); }},
+        {{"LightRoom", 1}, none, [](M m, P p) { m.LightRoom(p[0]); }},
+        {{"HorseMove", 0}, none, [](M, P) { GlobalVariables::MoveHorseFlag = true; }},
+        {{"ChangeClothes", 1}, none, [](M m, P p) { m.ChangeClothes(p[0]); }},
+        {{"ChangeClothesOther", 2}, none, [](M m, P p) { m.ChangeClothesOther(p[0], p[1]); }},
+        {{"ChangeHairstyle", 1}, none, [](M m, P p) { m.ChangeHairstyle(p[0], "Me"); }},
+        {{"ChangeHairstyleOther", 2}, none, [](M m, P p) { m.ChangeHairstyle(p[0], p[1]); }},
+        {{"SoundOn", 1}, none, [](M, P p) { SoundManager::SoundAction(p[0]); }},
+        {{"SoundOff", 1}, none, [](M, P p) { SoundManager::SoundStopAction(p[0]); }},
+        {{"SoundBackgroundChange", 1}, none, [](M, P p) { SoundManager::SoundBackgroundAction(p[0]); }},
+        {{"StopMusic", 0}, none, [](M m, P) { m.StopMusic(); }},
+        // The sender may be left out.
+        {{"SMSConversation", 1}, none,
+         [](M m, P p) { m.StartSmsConversation(p.size() > 0 ? p[0] : "", p.size() > 1 ? p[1] : ""); }},
+        {{"MenuSlide", 0}, none, [](M m, P) { m.PhoneSlideStart(); }},
+        {{"MenuSlideNext", 0}, none, [](M m, P) { m.PhoneSlideNext(); }},
+        {{"Piano", 0}, none, [](M m, P) { m.StartPiano(); }},
+        {{"ShowEditAvatar", 0}, none, [](M m, P) { m.ShowEditAvatar(); }},
+        {{"ShowEditBackground", 0}, none, [](M m, P) { m.ShowEditBackground(); }},
+        {{"ShowOwlScene", 0}, none, [](M m, P) { m.ShowOwlScene(); }},
+        {{"ShowOwlRibbonScene", 0}, none, [](M m, P) { m.ShowOwlRibbonScene(); }},
+        {{"NextScene", 1}, none, [](M, P p) { GlobalVariables::SetNextScene(p[0]); }},
+        {{"Finished", 1}, none, [](M, P p) { GlobalVariables::SetFinished(p[0]); }},
+        {{"AnalitcStoryItem", 2}, none, [](M m, P p) { m.AnalitcStoryItem(p[0], p[1]); }},
+    };
+    return rows;
+}
+
+namespace {
+// The content checker and the docs read the same rows.
+const bool registered = (RegisterVocabulary(), true);
+}  // namespace
+
 void ActionManager::DoAction(const ActionStory& action) {
     if (!action.function) {
         Log::Info("Nema akcije za ovaj deo price!!!");
         return;
     }
     const std::string& name = *action.function;
+    const auto& table = Table();
+    auto row = std::find_if(table.begin(), table.end(), [&](const ActionRow& r) { return r.spec.name == name; });
+    if (row == table.end()) {
+        Log::Error("Ne postoji HANDLER za funkciju : " + name);
+        return;
+    }
+    if (!row->spec.played) {
+        if (ToldNotPlayed().insert(name).second)
+            Log::Info("The action " + name + " is not played yet in this version; the story goes on without it");
+        return;
+    }
     const std::vector<std::string>& p = action.listParameter;
     // An action short of its parameters is skipped with one error line.
-    auto has = [&](size_t count) {
-        if (p.size() >= count) return true;
-        Log::Error("Akcija " + name + " trazi " + std::to_string(count) + " parametra, ima " +
+    const size_t needed = static_cast<size_t>(row->spec.parameters);
+    if (p.size() < needed) {
+        Log::Error("Akcija " + name + " trazi " + std::to_string(needed) + " parametra, ima " +
                    std::to_string(p.size()));
-        return false;
-    };
-    StoryManager* story = _storyManager;
-    ActorManager* actors = _actorManager;
-    auto needStory = [&] {
-        if (!story) Log::Error("Akcija " + name + ": nema StoryManager na \"Aplikacija\"");
-        return story != nullptr;
-    };
-    auto needActors = [&] {
-        if (!actors) Log::Error("Akcija " + name + ": nema ActorManager na \"Aplikacija\"");
-        return actors != nullptr;
-    };
-
-    if (name == "FadeIn") {
-        if (needStory()) story->FadeInAnimation();
-    } else if (name == "ShowChapterName") {
-        if (needStory()) story->ShowChapterName();
-    } else if (name == "FoundItem") {
-        if (needStory()) story->FoundItem();
-    } else if (name == "ShowItem") {
-        if (has(1) && needStory()) story->ShowItem(p[0]);
-    } else if (name == "Particle") {
-        if (has(1) && needStory()) story->ParticleOn(p[0]);
-    } else if (name == "ShowChoiceser") {
-        if (needStory()) story->ShowChoiceser();
-    } else if (name == "NoteAdd") {
-        if (needStory()) story->NoteAdd();
-    } else if (name == "Moment") {
-        if (has(1) && needStory()) story->MomentAnimationText(p[0]);
-    } else if (name == "MomentSplit") {
-        if (has(1) && needStory()) story->MomentAnimationSplit(p[0]);
-    } else if (name == "MomentAnim") {
-        if (needStory()) story->MomentAnimation();
-    } else if (name == "MomentAnimShare") {
-        if (needStory()) story->MomentAnimationShare();
-    } else if (name == "MomentAnimStay1") {
-        if (has(1) && needStory()) story->MomentAnimationStay1(p[0]);
-    } else if (name == "MomentAnimStay2") {
-        if (has(1) && needStory()) story->MomentAnimationStay2(p[0]);
-    } else if (name == "MomentGrandpa") {
-        if (has(1) && needStory()) story->MomentGrandpa(p[0]);
-    } else if (name == "AnimationActor") {
-        if (has(1)) AnimationActor(p[0]);
-    } else if (name == "AnimationActorStop") {
-        if (has(1)) {
-            AnimationActor(p[0]);
-            if (actors) actors->AnimationActorCurrActor();
-        }
-    } else if (name == "ClockSet") {
-        int hour = 0, minute = 0;
-        if (!has(2)) return;
-        if (!ParseInt(p[0], hour) || !ParseInt(p[1], minute)) {
-            Log::Error("ClockSet: sat i minut nisu brojevi : " + p[0] + " " + p[1]);
-            return;
-        }
-        if (needActors()) actors->ClockSet(hour, minute);
-    } else if (name == "ClockAnima") {
-        if (has(1) && needActors()) actors->AnimationClock(p[0] == "On");
-    } else if (name == "MoveBackground") {
-        if (has(1) && needActors()) actors->BackgroundSet(p[0]);
-    } else if (name == "Shake") {
-        Shake();
-    } else if (name == "HorseMove") {
-        GlobalVariables::MoveHorseFlag = true;
-    } else if (name == "SoundOn") {
-        if (has(1)) SoundManager::SoundAction(p[0]);
-    } else if (name == "SoundOff") {
-        if (has(1)) SoundManager::SoundStopAction(p[0]);
-    } else if (name == "SoundBackgroundChange") {
-        if (has(1)) SoundManager::SoundBackgroundAction(p[0]);
-    } else if (name == "SMSConversation") {
-        StartSmsConversation(p.size() > 0 ? p[0] : "", p.size() > 1 ? p[1] : "");
-    } else if (name == "LightRoom") {
-        if (has(1)) LightRoom(p[0]);
-    } else if (name == "ChangeClothes") {
-        if (has(1)) ChangeClothes(p[0]);
-    } else if (name == "ChangeClothesOther") {
-        if (has(2)) ChangeClothesOther(p[0], p[1]);
-    } else if (name == "ChangeHairstyle") {
-        if (has(1)) ChangeHairstyle(p[0], "Me");
-    } else if (name == "ChangeHairstyleOther") {
-        if (has(2)) ChangeHairstyle(p[0], p[1]);
-    } else if (name == "StopMusic") {
-        StopMusic();
-    } else if (name == "MenuSlide") {
-        PhoneSlideStart();
-    } else if (name == "MenuSlideNext") {
-        PhoneSlideNext();
-    } else if (name == "Piano") {
-        StartPiano();
-    } else if (name == "ShowEditAvatar") {
-        ShowEditAvatar();
-    } else if (name == "ShowEditBackground") {
-        ShowEditBackground();
-    } else if (name == "ShowOwlScene") {
-        ShowOwlScene();
-    } else if (name == "ShowOwlRibbonScene") {
-        ShowOwlRibbonScene();
-    } else if (name == "NextScene") {
-        if (has(1)) GlobalVariables::SetNextScene(p[0]);
-    } else if (name == "Finished") {
-        if (has(1)) GlobalVariables::SetFinished(p[0]);
-    } else if (name == "AnalitcStoryItem") {
-        if (has(2)) AnalitcStoryItem(p[0], p[1]);
-    } else {
-        Log::Error("Ne postoji HANDLER za funkciju : " + name);
+        return;
     }
+    if (row->needs == Needs::Story && !_storyManager) {
+        Log::Error("Akcija " + name + ": nema StoryManager na \"Aplikacija\"");
+        return;
+    }
+    if (row->needs == Needs::Actors && !_actorManager) {
+        Log::Error("Akcija " + name + ": nema ActorManager na \"Aplikacija\"");
+        return;
+    }
+    row->run(*this, p);
 }
 
 void ActionManager::AnimationActor(const std::string& anima) {

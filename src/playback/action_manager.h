@@ -2,8 +2,10 @@
 // The action dispatcher: turns one story action (a function name and its text parameters)
 // into its effect on the stage, the screen or the saved progress.
 #include <string>
+#include <vector>
 
 #include "platform/component.h"
+#include "story/action_names.h"
 #include "story/story_model.h"
 
 namespace dovra {
@@ -19,11 +21,24 @@ public:
     void Awake() override;
     void Start() override;
 
+    // One row per action name: what it needs and who carries it out.
+    enum class Needs { Nothing, Story, Actors };
+    struct ActionRow {
+        ActionSpec spec;
+        Needs needs = Needs::Nothing;
+        void (*run)(ActionManager&, const std::vector<std::string>&) = nullptr;
+    };
+    static const std::vector<ActionRow>& Table();
+    static void ResetForTests();  // actions not played yet are told once per run
+    // Marks a row played or not, in the table and the vocabulary the checker reads.
+    static void SetPlayedForTests(std::string_view name, bool played);
+
     void DoAction(const ActionStory& action);
     // The same from an action string ("Function_p1_p2"), for screen content and tools.
     void DoActionString(std::string actionString);
 
 private:
+    static std::vector<ActionRow>& Rows();
     void FindReferences();
     void StartPiano();
     void StartSmsConversation(const std::string& actorConversation, const std::string& me);

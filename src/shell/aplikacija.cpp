@@ -6,6 +6,7 @@
 #include "platform/prefs.h"
 #include "platform/registry.h"
 #include "platform/screens.h"
+#include "platform/widgets.h"
 #include "playback/story_runner.h"
 #include "shell/menu.h"
 #include "shell/moments_gallery.h"
@@ -106,6 +107,10 @@ void Aplikacija::GoToTestScene() { LoadDirectly(kTestScreenName); }
 
 void Aplikacija::RefreshMoments() { RefreshMomentRows(Engine::Find(kMomentsScrollPath)); }
 
+void Aplikacija::DownloadMoment(Node* imageNode) {
+    SaveMomentPicture(imageNode ? imageNode->GetComponent<Image>() : nullptr);
+}
+
 void Aplikacija::SoundClick() { SoundManager::PlayClickInterface(); }
 void Aplikacija::SoundChoiceser() { SoundManager::PlayClickChoiceser(); }
 void Aplikacija::SoundNext() { SoundManager::PlayClickNext(); }
@@ -116,6 +121,7 @@ struct AplikacijaKind {
             .Op("SaveProgress", &Aplikacija::SaveProgress)
             .Op("OnApplicationPause", &Aplikacija::OnApplicationPause)
             .Op("RefreshMoments", &Aplikacija::RefreshMoments)
+            .Op("DownloadMoment", &Aplikacija::DownloadMoment)
             .Op("SoundClick", &Aplikacija::SoundClick)
             .Op("SoundChoiceser", &Aplikacija::SoundChoiceser)
             .Op("SoundNext", &Aplikacija::SoundNext)

@@ -32,6 +32,8 @@ public:
 
     // The moments gallery: reached rows offer their save button, the others stay locked.
     void RefreshMoments();
+    // Saves the moment picture a gallery row shows to the device's picture gallery.
+    void DownloadMoment(Node* imageNode);
     // Interface sounds of the buttons.
     void SoundClick();
     void SoundChoiceser();

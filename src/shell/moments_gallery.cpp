@@ -1,9 +1,14 @@
 #include "shell/moments_gallery.h"
 
+#include "platform/device.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/node.h"
+#include "platform/picture.h"
 #include "platform/prefs.h"
+#include "platform/resources.h"
 #include "platform/text.h"
+#include "platform/widgets.h"
 #include "story/global_variables.h"
 
 namespace dovra {
@@ -47,6 +52,34 @@ void RefreshMomentRows(Node* scroll) {
         if (Node* download = row->FindChild("DownloadBtn")) download->SetActive(reached);
         if (Node* locked = row->FindChild("Locked")) locked->SetActive(!reached);
     }
+}
+
+bool SaveMomentPicture(const Image* image) {
+    if (!image || !image->sprite) {
+        Log::Error("DownloadMoment: no picture to save");
+        return false;
+    }
+    const Sprite& sprite = *image->sprite;
+    const SpriteSheet* sheet = Resources::LoadSpriteSheet(sprite.sheet);
+    std::optional<Picture> source;
+    if (sheet && !sheet->picture.empty())
+        source = LoadPng(Resources::ContentRoot() / std::filesystem::path(sprite.sheet).parent_path() / sheet->picture);
+    if (!source) {
+        Log::Error("DownloadMoment: the picture of " + sprite.sheet + " can't be read");
+        return false;
+    }
+    int w = static_cast<int>(sprite.rect.width), h = static_cast<int>(sprite.rect.height);
+    int x0 = static_cast<int>(sprite.rect.x), y0 = static_cast<int>(sprite.rect.y);
+    Picture moment(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) moment.SetPixel(x, y, source->GetPixel(x0 + x, y0 + y));
+    auto path = DataFilePath("/" + sprite.name + ".png");
+    if (!path || !SavePng(moment, *path)) return false;
+    if (!Device().CallActivity("SaveToSD", path->string(), "VistrelMoments")) {
+        Log::Info("Error Contacting Android!");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace dovra

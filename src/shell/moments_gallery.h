@@ -7,6 +7,7 @@
 namespace dovra {
 
 class Node;
+class Image;
 
 // True when the moments of chapter `chapterNumber` (counted from 1) are reached: the cursor
 // is in a later chapter, or in the chapter named "drama", or past the last chapter.
@@ -15,6 +16,11 @@ bool IsMomentReached(int chapterNumber);
 // Updates every row under `scroll`: a variant row is shown only on its branch; "DownloadBtn"
 // shows on reached rows and "Locked" on the others.
 void RefreshMomentRows(Node* scroll);
+
+// Saves the picture `image` shows (its sprite's area of the sheet's picture) as
+// "/" + sprite name + ".png" in the data folder and hands it to the device's picture gallery
+// (album "VistrelMoments"). False, with a line saying why, when it can't.
+bool SaveMomentPicture(const Image* image);
 
 inline constexpr const char* kMomentsScrollPath = "Canvas/Moments/Holder_Chapters/ChapterScroll/Scroll";
 

@@ -1,30 +1,39 @@
 #pragma once
-// The complete vocabulary of story actions: every function name an action string of the
-// content may carry, in the order of the dispatcher's table. The action dispatcher and the
-// content checker both work from this one list.
-#include <algorithm>
-#include <array>
+// The vocabulary of story actions: every function name an action string of the content may
+// carry, with the parameters it needs and whether this version plays it. The dispatcher's
+// table (ActionManager::Table, playback/) is the one source of these rows: it hands them
+// here at start-up, so that the content checker in this layer and the docs' list read
+// exactly what the dispatcher runs.
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace dovra {
 
-inline constexpr std::array<std::string_view, 41> kActionFunctionNames{
-    "FadeIn",          "ShowChapterName",   "FoundItem",          "ShowItem",
-    "Particle",        "ShowChoiceser",     "NoteAdd",            "Moment",
-    "MomentAnim",      "MomentAnimShare",   "MomentAnimStay1",    "MomentAnimStay2",
-    "MomentGrandpa",   "MomentSplit",       "AnimationActor",     "AnimationActorStop",
-    "ClockSet",        "ClockAnima",        "MoveBackground",     "Shake",
-    "LightRoom",       "HorseMove",         "ChangeClothes",      "ChangeClothesOther",
-    "ChangeHairstyle", "ChangeHairstyleOther", "SoundOn",         "SoundOff",
-    "SoundBackgroundChange", "StopMusic",   "SMSConversation",    "MenuSlide",
-    "MenuSlideNext",   "Piano",             "ShowEditAvatar",     "ShowEditBackground",
-    "ShowOwlScene",    "ShowOwlRibbonScene", "NextScene",         "Finished",
-    "AnalitcStoryItem",
+struct ActionSpec {
+    std::string_view name;
+    int parameters = 0;   // the parameters it reads; the content gives the others a dummy "On"
+    bool played = true;   // false: documented, carried out by a part of the system not built yet
 };
 
-// Exact, case-sensitive, whole-name test.
-inline bool IsActionFunctionName(std::string_view name) {
-    return std::find(kActionFunctionNames.begin(), kActionFunctionNames.end(), name) != kActionFunctionNames.end();
-}
+// In the dispatcher's order. Empty until the dispatcher's table has registered itself.
+std::span<const ActionSpec> ActionVocabulary();
+// Exact, case-sensitive, whole-name lookup; nullptr for a name no row has.
+const ActionSpec* FindAction(std::string_view name);
+bool IsActionFunctionName(std::string_view name);
+
+void RegisterActionVocabulary(std::vector<ActionSpec> rows);
+
+// The animations an "AnimationActor" action can play, and the text the speaking actor's
+// name must hold for it ("" for any actor): "SMSnotif" and "SMSopen" play on a phone
+// message panel, "Phone" on a phone panel, "Money" on Ana. Any other name plays nothing.
+struct ActorAnimation {
+    std::string_view name;
+    std::string_view actorHolds;
+};
+inline constexpr ActorAnimation kActorAnimations[] = {
+    {"SMSnotif", "SMS"}, {"SMSopen", "SMS"}, {"Phone", "Phone"},
+    {"LaylaMaramaOn", ""}, {"LaylaMaramaOff", ""}, {"Money", "Ana"},
+};
 
 }  // namespace dovra

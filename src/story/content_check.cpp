@@ -42,19 +42,6 @@ const std::map<std::string, std::string, std::less<>> kActorBaseNames = {
     {"Philip_Armor", "Philip"},       {"Philip_Wedding", "Philip"},       {"Philip_Kosulja", "Philip"},
     {"Oliver_Wedding", "Oliver"},     {"Richard_CrownLess", "Richard"},   {"MeArmor", "Me"}};
 
-// Parameters an action needs; the content gives actions without parameters a dummy one.
-int RequiredParameters(std::string_view function) {
-    static const std::map<std::string_view, int> counts = {
-        {"ShowItem", 1},       {"Particle", 1},        {"Moment", 1},         {"MomentAnimStay1", 1},
-        {"MomentAnimStay2", 1}, {"MomentGrandpa", 1},  {"MomentSplit", 1},    {"AnimationActor", 1},
-        {"AnimationActorStop", 1}, {"ClockSet", 2},    {"ClockAnima", 1},     {"MoveBackground", 1},
-        {"LightRoom", 1},      {"ChangeClothes", 1},   {"ChangeClothesOther", 2}, {"ChangeHairstyle", 1},
-        {"ChangeHairstyleOther", 2}, {"SoundOn", 1},   {"SoundOff", 1},       {"SoundBackgroundChange", 1},
-        {"SMSConversation", 2}, {"NextScene", 1},      {"Finished", 1},       {"AnalitcStoryItem", 2}};
-    auto it = counts.find(function);
-    return it == counts.end() ? 0 : it->second;
-}
-
 template <typename E>
 bool IsMember(std::string_view name) {
     const auto& names = EnumTraits<E>::names;
@@ -869,28 +856,42 @@ private:
             auto parts = Split(piece, '_');
             const std::string& function = parts.front();
             std::vector<std::string> params(parts.begin() + 1, parts.end());
-            if (!IsActionFunctionName(function)) {
+            const ActionSpec* spec = FindAction(function);
+            if (!spec) {
                 Error(file, lineNo, "unknown action " + Quote(function));
                 continue;
             }
+            if (!spec->played) Warning(file, lineNo, "action " + Quote(function) + " is not played yet");
             if (params.empty()) {
                 Warning(file, lineNo, "action " + Quote(piece) + " has no parameter; write " + Quote(piece + "_On") +
                                           " for actions that take none");
             }
-            int needed = RequiredParameters(function);
+            int needed = spec->parameters;
             if (static_cast<int>(params.size()) < needed) {
                 Error(file, lineNo, "action " + Quote(function) + " needs " + std::to_string(needed) + " parameter" +
                                         (needed == 1 ? "" : "s") + ": " + Quote(piece));
                 continue;
             }
-            CheckParameters(ctx, lineNo, function, params);
+            CheckParameters(ctx, lineNo, function, params, node.attribute("actor").value());
         }
     }
 
     void CheckParameters(const SceneContext& ctx, int lineNo, const std::string& function,
-                         const std::vector<std::string>& p) {
+                         const std::vector<std::string>& p, std::string_view actor) {
         const auto& file = ctx.file->file;
-        if (function == "Moment") {
+        if (function == "AnimationActor" || function == "AnimationActorStop") {
+            const ActorAnimation* known = nullptr;
+            for (const auto& a : kActorAnimations)
+                if (a.name == p[0]) known = &a;
+            if (!known) {
+                std::string names;
+                for (const auto& a : kActorAnimations) names += (names.empty() ? "" : ", ") + std::string(a.name);
+                Error(file, lineNo, "unknown actor animation " + Quote(p[0]) + " (there are " + names + ")");
+            } else if (!actor.empty() && actor.find(known->actorHolds) == std::string_view::npos) {
+                Error(file, lineNo, "the actor animation " + Quote(p[0]) + " doesn't play on " + Quote(actor) +
+                                        " (only on an actor whose name holds " + Quote(known->actorHolds) + ")");
+            }
+        } else if (function == "Moment") {
             int n = 0;
             if (p[0] != "On" && p[0] != "Off" && !ParseInt(p[0], n))
                 Error(file, lineNo, "\"Moment\" takes \"On\", \"Off\" or a moment number, not " + Quote(p[0]));

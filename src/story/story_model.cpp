@@ -190,6 +190,12 @@ StoryScene* StoryBook::GetNextScene() {
     currentLine = 0;
     currentAnswerIndex = -1;
     currentScene = GlobalVariables::GetNextScene();
+    // Running past the chapter's last scene is the normal end of a chapter, not a fault.
+    if (StoryChapter* chapter = At(listChapter, currentChapter))
+        if (currentScene >= static_cast<int32_t>(chapter->listStoryScene.size())) {
+            Log::Info("the chapter has no scene after this one");
+            return nullptr;
+        }
     return GetCurrentScene();
 }
 

@@ -21,14 +21,17 @@ struct ChapterRun {
     std::vector<Json> transcript;
     std::map<std::string, std::string> prefs;  // key -> value, from `dovra prefs list`
     int exitCode = -1;
+    std::string err;
 };
 
 ChapterRun AutoplayChapterOne(const TempFolder& home, const std::string& name) {
     ChapterRun run;
     std::string data = (home / "data").string();
     std::string file = (home / "transcript.jsonl").string();
-    run.exitCode = RunDovra(home.path, {"--data-dir", data, "autoplay", "--name", name, "--chapter", "1",
-                                        "--transcript", file}).exitCode;
+    auto program = RunDovra(home.path, {"--data-dir", data, "autoplay", "--name", name, "--chapter", "1",
+                                        "--transcript", file});
+    run.exitCode = program.exitCode;
+    run.err = program.err;
     std::istringstream lines(ReadAll(file));
     for (std::string line; std::getline(lines, line);) run.transcript.push_back(Json::parse(line));
     std::istringstream rows(RunDovra(home.path, {"--data-dir", data, "prefs", "list"}).out);
@@ -54,6 +57,8 @@ TEST(Autoplay, BothTestersFinishChapterOneOnTheirOwnBranch) {
         TempFolder home;
         ChapterRun run = AutoplayChapterOne(home, c.name);
         EXPECT_EQ(run.exitCode, 0);
+        // A successful run of the bundled story prints no error line.
+        EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
         ASSERT_FALSE(run.transcript.empty());
 
         // The run ends where the story leaves for the end menu.
@@ -131,13 +136,14 @@ TEST(Play, LineModePlaysFromStdinAndSavesOnQuit) {
     if (pid == 0) {
         int fd = open((home / "in.txt").c_str(), O_RDONLY);
         dup2(fd, STDIN_FILENO);
-        execl("/bin/sh", "sh", "-c", (std::string(DOVRA_BINARY) + " --data-dir " + data + " play --name Lena > " +
-                                      (home / "out.txt").string() + " 2>/dev/null").c_str(), nullptr);
+        execl("/bin/sh", "sh", "-c", (std::string(DOVRA_BINARY) + " --data-dir " + data + " play --chapter 1 --name Lena > " +
+                                      (home / "out.txt").string() + " 2>" + (home / "err.txt").string()).c_str(), nullptr);
         _exit(127);
     }
     int status = 0;
     waitpid(pid, &status, 0);
     std::string out = ReadAll(home / "out.txt");
+    EXPECT_EQ(ReadAll(home / "err.txt").find("ERROR"), std::string::npos) << ReadAll(home / "err.txt");
     EXPECT_NE(out.find("Narrator: The ferry bumps softly"), std::string::npos);
     EXPECT_NE(out.find("Saved."), std::string::npos);
     auto prefs = RunDovra(home.path, {"--data-dir", data, "prefs", "list"}).out;

@@ -68,6 +68,7 @@ TEST(Transcript, EveryLineOfThePathOnceWithItsOwnSpeaker) {
         auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(),
                                         "autoplay", "--name", c.name, "--transcript", file.string()});
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
         std::vector<Json> lines, answers, chosen;
         for (const auto& e : ReadTranscript(file)) {
             if (e["event"] == "line") lines.push_back(e);
@@ -115,7 +116,7 @@ TEST(Play, LineModeReadsEveryLineWithItsSpeakerAtTheReadersWidth) {
     // question, answer 1, three lines to the end.
     std::string input = "\n\n\n\n\n\n\n1\n\n\n\n\n1\n\n\n\n";
     auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(),
-                                    "play", "--name", "Lena"}, &input);
+                                    "play", "--chapter", "1", "--name", "Lena"}, &input);
     EXPECT_EQ(run.exitCode, 0);
     for (const char* shown : {"Narrator: The quay is wet with rain, and the lamps along the harbour wall",
                               "Aunt Mira: Mira speaks first.", "Lena: Then I answer.",
@@ -124,6 +125,20 @@ TEST(Play, LineModeReadsEveryLineWithItsSpeakerAtTheReadersWidth) {
                               "Aunt Mira: The last line.", "The chapter is over"})
         EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
     EXPECT_EQ(run.out.find("nothing more happens"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
+}
+
+// A line that can never show (a content fault) leaves the player a prompt that says so,
+// never a loop waiting for it.
+TEST(Play, LineModeSaysSoWhenALineNeverShows) {
+    TempFolder home;
+    auto content = CopyWithFirstScene(home, kAppFixtures / "stuck_scene.xml");
+    std::string input = "\n\n";
+    auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(),
+                                    "play", "--chapter", "1", "--name", "Lena"}, &input);
+    EXPECT_NE(run.out.find("Aunt Mira: A line that shows."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("(nothing more happens here)"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Ne postoji actor : -Ghost-"), std::string::npos) << run.err;
 }
 
 TEST(Play, ADetourLineLeavesForItsScreenAndTheReturnGoesOn) {
@@ -131,16 +146,35 @@ TEST(Play, ADetourLineLeavesForItsScreenAndTheReturnGoesOn) {
     auto content = CopyWithFirstScene(home, kAppFixtures / "detour_scene.xml");
     std::string data = (home / "data").string();
     std::string input = "\n\n\n";
-    auto first = RunDovra(home.path, {"--content", content.string(), "--data-dir", data, "play", "--name", "Lena"},
+    auto first = RunDovra(home.path, {"--content", content.string(), "--data-dir", data, "play", "--chapter", "1", "--name", "Lena"},
                           &input);
     EXPECT_NE(first.out.find("The story went to the avatar editor"), std::string::npos) << first.out;
     EXPECT_EQ(first.out.find("After the detour."), std::string::npos) << first.out;
+    EXPECT_EQ(first.err.find("ERROR"), std::string::npos) << first.err;
     EXPECT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "get", "ShowEditAvatar"}).out, "1\n");
 
     // Back at the same line: it moves on by itself and the marker is gone.
-    auto second = RunDovra(home.path, {"--content", content.string(), "--data-dir", data, "play"}, &input);
+    auto second = RunDovra(home.path, {"--content", content.string(), "--data-dir", data, "play", "--chapter", "1"}, &input);
     EXPECT_NE(second.out.find("Lena: After the detour."), std::string::npos) << second.out;
     EXPECT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "get", "ShowEditAvatar"}).exitCode, 1);
+}
+
+TEST(Play, WithoutAChapterTheAppStartsAtTheLoadingScreenAndAsksLanguageAndName) {
+    TempFolder home;
+    // English, the name panel's field and "Ana", confirm, play, the first chapter row, two
+    // lines of the story, back home, quit.
+    std::string input = "1\n1\nAna\n2\n1\n1\n\n\nb\nq\n";
+    auto run = RunDovra(home.path, {"--data-dir", (home / "data").string(), "play"}, &input);
+    EXPECT_EQ(run.exitCode, 0);
+    size_t at = 0;
+    for (const char* shown : {"Choose story language:", "1) English (US)", "g) \uFE94\uFEF4\uFE91\uFEAE\uFECC\uFEDF\uFE8D",
+                              "Insert name:", "[Ana_]", "1) \u25B6", "Choose Episode", "(locked)",
+                              "Narrator: The ferry bumps softly", "Saved."}) {
+        size_t found = run.out.find(shown, at);
+        EXPECT_NE(found, std::string::npos) << shown << "\n" << run.out;
+        if (found != std::string::npos) at = found;
+    }
+    EXPECT_EQ(RunDovra(home.path, {"--data-dir", (home / "data").string(), "prefs", "get", "myname"}).out, "Ana\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ namespace dovra::testing {
 DOVRA_COMPONENT(Probe, "Probe")
     .Op("Hit", &Probe::Hit)
     .Op("Say", &Probe::Say)
+    .Op("Keep", &Probe::Keep)
     .Op("Take", &Probe::Take)
     .Field("label", &Probe::label)
     .Field("flag", &Probe::flag)

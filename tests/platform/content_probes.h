@@ -30,6 +30,7 @@ struct Probe : Component {
     void OnDestroy() override;
     void Hit();
     void Say(std::string text);
+    void Keep(const std::string& text) { label = text; }
     void Take(Node* node);
 };
 

@@ -1,5 +1,7 @@
 #include "playback_fixture.h"
 
+#include "../platform/run_dovra.h"
+
 namespace dovra::testing {
 namespace {
 
@@ -14,8 +16,8 @@ protected:
     void Do(const std::string& actionString) { actions->DoAction(ActionStory(actionString)); }
 };
 
-TEST_F(ActionManagerTest, UnknownAndLaterNamesHaveNoHandler) {
-    for (const char* name : {"piano", "shake"}) {
+TEST_F(ActionManagerTest, UnknownNamesHaveNoHandler) {
+    for (const char* name : {"piano", "shake", "ChangeClothe"}) {
         Log::ClearCapture();
         Do(std::string(name) + "_On");
         EXPECT_TRUE(Log::HasError(std::string("Ne postoji HANDLER za funkciju : ") + name)) << name;
@@ -23,6 +25,35 @@ TEST_F(ActionManagerTest, UnknownAndLaterNamesHaveNoHandler) {
     EXPECT_FALSE(Active("Aplikacija/Piano"));
     actions->DoAction(ActionStory());
     EXPECT_TRUE(Log::HasLine("Nema akcije za ovaj deo price!!!"));
+}
+
+// An action of the vocabulary whose part isn't built yet is told once a run, as an ordinary
+// line, and the story goes on.
+TEST_F(ActionManagerTest, ActionsNotPlayedYetAreToldOnceAndAreNoError) {
+    ActionManager::SetPlayedForTests("Piano", false);
+    Log::ClearCapture();
+    Do("Piano_On");
+    Do("Piano_On");
+    ActionManager::SetPlayedForTests("Piano", true);
+    EXPECT_FALSE(Active("Aplikacija/Piano"));
+    EXPECT_EQ(Log::CountErrors(), 0);
+    size_t told = 0;
+    for (const auto& line : Log::Captured())
+        told += line.message.find("Piano is not played yet") != std::string::npos;
+    EXPECT_EQ(told, 1u);
+}
+
+// The dispatcher's table is the vocabulary the checker reads: every row runs something.
+TEST(ActionTable, IsTheVocabularyTheCheckerReads) {
+    const auto& table = ActionManager::Table();
+    auto vocabulary = ActionVocabulary();
+    ASSERT_EQ(table.size(), vocabulary.size());
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].spec.name, vocabulary[i].name);
+        EXPECT_EQ(table[i].spec.parameters, vocabulary[i].parameters);
+        EXPECT_EQ(table[i].spec.played, vocabulary[i].played);
+        EXPECT_NE(table[i].run, nullptr) << table[i].spec.name;
+    }
 }
 
 TEST_F(ActionManagerTest, StageObjectsFollowTheirSwitch) {
@@ -142,6 +173,19 @@ TEST_F(ActionManagerTest, ChapterTitleInTheStoryLanguage) {
     EXPECT_TRUE(Active("Canvas/Panel/Talk/BackgroundProlog"));
     EXPECT_TRUE(Active("Canvas/Panel/Talk/ChapterName"));
     EXPECT_EQ(At("Canvas/Panel/Talk/ChapterName/Holder/Text")->GetComponent<Text>()->text, "The Harbour");
+}
+
+// The authors' list of actions names every row of the table, and says which aren't played.
+TEST(ActionTable, TheDocsListEveryActionAndWhichAreNotPlayedYet) {
+    std::string docs = ReadAll(std::filesystem::path(DOVRA_DEFAULT_CONTENT).parent_path() / "docs/writing-content.md");
+    for (const auto& row : ActionManager::Table()) {
+        std::string name = "`" + std::string(row.spec.name) + "`";
+        size_t at = docs.find(name);
+        ASSERT_NE(at, std::string::npos) << name;
+        size_t from = docs.rfind('\n', at) + 1;
+        std::string line = docs.substr(from, docs.find('\n', at) - from);
+        EXPECT_EQ(line.find("not played yet") != std::string::npos, !row.spec.played) << line;
+    }
 }
 
 }  // namespace

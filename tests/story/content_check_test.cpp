@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/resources.h"
+#include "playback/action_manager.h"
 #include "platform/xmljson.h"
 
 namespace dovra {
@@ -99,6 +100,8 @@ TEST_F(ContentCheck, BrokenCases) {
         {"scene_missing_response", scene1, 20, "answer names response 2, but the choice has 2 responses"},
         {"scene_response_not_a_number", scene1, 20, "\"idResponse\" of <answer> is not a number: \"one\""},
         {"scene_unknown_action", scene1, 4, "unknown action \"ShowChapterTitle\""},
+        {"scene_actor_animation", scene1, 4, "unknown actor animation \"Dance\""},
+        {"scene_actor_animation", scene1, 7, "the actor animation \"SMSopen\" doesn't play on \"Mira\""},
         {"scene_actor_not_in_table", scene1, 7, "actor \"Tobin\" is not in the actor table"},
         {"scene_rig_not_on_stage", scene2, 4, "actor \"Mira\" is not on stage"},
         {"scene_jump_nowhere", scene1, 20, "\"NextScene_3\" names no scene of chapter \"1\""},
@@ -123,6 +126,18 @@ TEST_F(ContentCheck, BrokenCases) {
                 found = true;
         EXPECT_TRUE(found) << "want " << c.file << ":" << c.line << ": error: ..." << c.text << "\ngot:\n" << Dump(report);
     }
+}
+
+TEST_F(ContentCheck, AnActionNotPlayedYetIsAWarning) {
+    Overlay("scene_actor_animation");
+    ActionManager::SetPlayedForTests("ChangeClothes", false);
+    auto report = CheckContent();
+    ActionManager::SetPlayedForTests("ChangeClothes", true);
+    bool warned = false;
+    for (const auto& m : report.messages)
+        warned |= m.severity == CheckSeverity::Warning && m.line == 8 &&
+                  m.message == "action \"ChangeClothes\" is not played yet";
+    EXPECT_TRUE(warned) << Dump(report);
 }
 
 TEST_F(ContentCheck, UnusedContentIsAWarning) {

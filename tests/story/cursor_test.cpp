@@ -96,6 +96,16 @@ TEST_F(Cursor, MovingResetsTheLowerPositions) {
     EXPECT_EQ(book->GetCurrentNumOfScene(), 0);
 }
 
+// Leaving the last scene is how every chapter ends: no error line for it.
+TEST_F(Cursor, LeavingTheLastSceneEndsTheChapterQuietly) {
+    const auto scenes = static_cast<int32_t>(book->GetCurrentChapter()->listStoryScene.size());
+    book->SetCurrentScene(scenes - 1);
+    Log::ClearCapture();
+    EXPECT_EQ(book->GetNextScene(), nullptr);
+    EXPECT_EQ(Log::CountErrors(), 0);
+    EXPECT_EQ(book->GetCurrentNumOfScene(), scenes);
+}
+
 TEST_F(Cursor, PastTheEndGivesNone) {
     book->SetCurrentScene(9);
     Log::ClearCapture();

@@ -110,7 +110,8 @@ TEST_F(StoryModel, ChoiceWithAnAnswerOutsideItsListSelectsNothing) {
 }
 
 TEST(ActionVocabulary, FortyOneDistinctNames) {
-    std::set<std::string_view> names(kActionFunctionNames.begin(), kActionFunctionNames.end());
+    std::set<std::string_view> names;
+    for (const auto& row : ActionVocabulary()) names.insert(row.name);
     EXPECT_EQ(names.size(), 41u);
     EXPECT_EQ(names.count(""), 0u);
     EXPECT_TRUE(IsActionFunctionName("Piano"));
