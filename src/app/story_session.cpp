@@ -7,7 +7,10 @@
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/screens.h"
+#include "platform/text.h"
 #include "platform/widgets.h"
+#include "playback/moment_controler.h"
+#include "playback/phone.h"
 #include "playback/story_runner.h"
 #include "story/general_global_variables.h"
 #include "story/global_variables.h"
@@ -37,6 +40,8 @@ StorySession::StorySession() {
             // A screen whose file is there failed to build: a content fault, not a screen
             // this program lacks.
             if (Resources::Exists("Dovra/Screens/" + name, ".json")) loadError = ScreenManager::LastLoadError();
+            // Without its story screen the story can't be shown at all: a content fault too.
+            else if (name == "scene_Template") loadError = "its file Dovra/Screens/scene_Template.json is missing";
         }
     });
 }
@@ -109,7 +114,50 @@ const Text* ShownText(Node* node) {
     return t && t->IsEnabled() ? t : nullptr;
 }
 
+// A moment is named by its caption, else by its object's name; a phone's bubbles are the
+// active copies of its templates, the owner's bubbles sent by its main actor.
+void ReadMomentAndPhone(StageView& v) {
+    Node* canvas = Engine::Find("Canvas");
+    if (auto* moments = canvas ? canvas->GetComponent<MomentControler>() : nullptr)
+        if (Node* shown = moments->ShownMoment(); shown && shown->ActiveInHierarchy()) {
+            const Text* caption = ShownText(shown->FindDeep("Caption"));
+            v.moment = caption ? caption->GetText() : shown->Name();
+        }
+    std::vector<PhoneSMSConversation*> phones;
+    if (Node* talk = Engine::Find(stage_paths::kTalk)) talk->GetComponentsInChildren(phones, false);
+    for (PhoneSMSConversation* phone : phones) {
+        Node* container = phone->mainSms ? phone->mainSms->Parent() : nullptr;
+        if (!container || !phone->GetNode()->ActiveInHierarchy() || EffectiveAlpha(phone->GetNode()) <= 0) continue;
+        for (const auto& bubble : container->Children()) {
+            if (!bubble->ActiveSelf() || bubble.get() == phone->mainSms || bubble.get() == phone->otherSms) continue;
+            Node* first = bubble->Child(0);
+            Node* textNode = first ? first->Child(0) : nullptr;
+            auto* text = textNode ? textNode->GetComponent<Text>() : nullptr;
+            if (!text) continue;
+            bool owner = bubble->Name() == phone->mainSms->Name();
+            std::string sender = owner ? phone->mainActor : "Me";
+            v.phone.emplace_back(StoryRunner::DisplayName(sender), ReplaceAll(ReplaceAll(text->GetText(), "****", GlobalVariables::strMyName), "++++", GlobalVariables::strMyAvatarName));
+        }
+    }
+}
+
 }  // namespace
+
+// Names the state the story is in, for a run that stops there.
+std::string DescribeStoryState() {
+    StoryBook* book = GlobalVariables::storyBook.get();
+    if (!book) return "no story book";
+    std::string where = "chapter " + std::to_string(book->PeekCurrentChapter() + 1);
+    if (StoryScene* scene = book->GetCurrentScene()) where += ", " + scene->nameScene;
+    where += ", item " + std::to_string(book->GetCurrentNumOfStoryItem()) + ", line " +
+             std::to_string(book->GetCurrentNumOfLine());
+    if (StoryItem* item = book->GetCurrentStoryItem()) {
+        where += " (" + std::string(EnumName(item->type).value_or("?"));
+        if (auto* choice = dynamic_cast<Choices*>(item); choice && choice->listAnswers.empty()) where += " without answers";
+        where += ")";
+    }
+    return where;
+}
 
 StageView ReadStage() {
     StageView v;
@@ -117,6 +165,7 @@ StageView ReadStage() {
     if (!v.onStoryScreen) return v;
     if (auto* t = ShownText(Engine::Find(stage_paths::kChapterTitle))) v.title = t->GetText();
     if (auto* t = ShownText(Engine::Find(stage_paths::kNoteText))) v.note = t->GetText();
+    ReadMomentAndPhone(v);
 
     const ShownLine& line = StoryRunner::Current();
     v.leaving = StoryRunner::Leaving();

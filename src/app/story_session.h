@@ -64,6 +64,9 @@ struct StageView {
     bool italic = false;
     bool rightToLeft = false;
     std::string note;           // the note panel's text, while the note is open
+    std::string moment;         // the caption of the moment on screen ("" for none)
+    // The phone's bubbles in order, as the sender's name and the message ("" for no phone).
+    std::vector<std::pair<std::string, std::string>> phone;
     bool typing = false;        // the line is still typing
     bool lineEnded = false;     // the line is complete: "next" takes a tap
     bool leaving = false;       // the story asked for another screen
@@ -72,5 +75,9 @@ struct StageView {
 };
 
 StageView ReadStage();
+
+// Where the story is, for a run that stops there: "chapter 1, scene_2, item 2, line 1
+// (Choices without answers)".
+std::string DescribeStoryState();
 
 }  // namespace dovra

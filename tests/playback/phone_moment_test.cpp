@@ -2,6 +2,7 @@
 // gallery's reached rows.
 #include "playback_fixture.h"
 
+#include "app/story_session.h"
 #include "platform/effects.h"
 #include "platform/screen_loader.h"
 #include "playback/moment_controler.h"
@@ -66,6 +67,10 @@ TEST_F(PhoneTest, MessagesPileUpAsBubblesOneLineLate) {
     EXPECT_EQ(Bubbles(), (std::vector<std::string>{"OtherSms:Hi!", "MainSms:Hello, **** [formatted]"}));
     EXPECT_EQ(bubbles->Children().back()->Name(), "Typing");  // new bubbles go before the last child
     EXPECT_EQ(phone->mainActor, "Layla");
+    // What the terminal player shows: who sent each bubble, in order, names put in.
+    GlobalVariables::strMyName = "Ana";
+    using Bubble = std::pair<std::string, std::string>;
+    EXPECT_EQ(ReadStage().phone, (std::vector<Bubble>{{"Ana", "Hi!"}, {"Layla", "Hello, Ana [formatted]"}}));
 
     for (const char* off : {"SMSConversation_OFF_Me", "SMSConversation_Off_Me", "SMSConversation_off_Layla"})
         Say("ignored", off);
