@@ -17,7 +17,7 @@ class ClothesType;
 class HairType;
 class MyAvatarParameter;
 class Renderer;
-class SpriteMesh;
+struct SpriteMesh;
 
 class ActorControl : public Component {
 public:

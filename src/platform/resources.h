@@ -18,6 +18,7 @@ struct TextResource {
 
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Rect&) const = default;
 };
 
 struct Sprite {

@@ -14,7 +14,7 @@
 
 namespace dovra {
 
-struct Line;
+class Line;
 
 // Where the cursor stood when the event happened (0-based list positions).
 struct StoryPosition {
