@@ -9,6 +9,7 @@
 #include <fcntl.h>
 
 #include <map>
+#include <chrono>
 #include <random>
 #include <sstream>
 #include <set>
@@ -185,7 +186,17 @@ TEST_F(PlayFaults, KillDuringPlayLosesAtMostTheCurrentScene) {
     std::string scene = ReplaceAll(ReadAll(detour), "#ShowOwlScene_On", "");
     std::ofstream(detour, std::ios::trunc) << scene;
     fs::path log = home / "dovra.log";
-    auto autoplay = [&](const fs::path& transcript) {
+    // How long a whole run takes on this machine now: the kills come at random moments of it.
+    auto started = std::chrono::steady_clock::now();
+    RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "timing").string(), "autoplay"});
+    auto runMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    runMs = std::max<long long>(runMs, 20);
+    std::mt19937 random(8);
+    int killedMidRun = 0;
+    int resumesSeen = 0;
+    for (int round = 0; round < 50; ++round) {
+        auto before = storedPosition();
+        fs::path transcript = home / ("t" + std::to_string(round) + ".json");
         pid_t pid = fork();
         if (pid == 0) {
             int null = open("/dev/null", O_WRONLY);
@@ -193,27 +204,11 @@ TEST_F(PlayFaults, KillDuringPlayLosesAtMostTheCurrentScene) {
             dup2(null, STDERR_FILENO);
             setenv("HOME", home.path.c_str(), 1);
             execl(DOVRA_BINARY, DOVRA_BINARY, "--content", content.c_str(), "--data-dir", data.c_str(), "--log-file",
-                  log.c_str(), "autoplay", "--transcript", transcript.c_str(), static_cast<char*>(nullptr));
+                  log.c_str(), "autoplay",
+                  "--transcript", transcript.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        return pid;
-    };
-    // The kills fall inside the time one whole run takes on this machine (a headless run is
-    // as fast as the CPU allows, so fixed delays would mostly come after its end).
-    auto started = std::chrono::steady_clock::now();
-    int fullStatus = 0;
-    waitpid(autoplay(home / "full.json"), &fullStatus, 0);
-    auto runMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    ASSERT_TRUE(WIFEXITED(fullStatus)) << "a whole run ends by itself";
-    fs::remove_all(data);
-    std::mt19937 random(8);
-    int killedMidRun = 0;
-    int resumesSeen = 0;
-    for (int round = 0; round < 50; ++round) {
-        auto before = storedPosition();
-        fs::path transcript = home / ("t" + std::to_string(round) + ".json");
-        pid_t pid = autoplay(transcript);
-        std::this_thread::sleep_for(std::chrono::milliseconds(random() % std::max<long long>(runMs, 20)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(runMs / 20 + random() % (runMs * 9 / 10)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -248,7 +243,7 @@ TEST_F(PlayFaults, KillDuringPlayLosesAtMostTheCurrentScene) {
         // start the story again, so the next kills come during play.
         if (finished) fs::remove_all(data);
     }
-    EXPECT_GT(killedMidRun, 10) << "the kills came while the story played";
+    EXPECT_GE(killedMidRun, 25) << "the kills came while the story played";
     EXPECT_GE(resumesSeen, 5) << "runs got as far as a line";
 }
 
