@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the fuzz targets: each writes its input to one content file under a private
-// content root (a fresh temporary folder per process) and calls the reader the program
+// content root (a fresh temporary folder per process, in memory where it can be) and calls the reader the program
 // calls for that file. Logging goes nowhere; the preference store lives in memory.
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,7 +20,12 @@ namespace dovra::fuzz {
 
 inline const std::filesystem::path& Root() {
     static const std::filesystem::path root = [] {
-        std::string dir = (std::filesystem::temp_directory_path() / "dovra-fuzz-XXXXXX").string();
+        // In memory when the machine has such a folder: a file system on disk makes every
+        // execution several times slower.
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                                                  : std::filesystem::temp_directory_path();
+        std::string dir = (base / "dovra-fuzz-XXXXXX").string();
         if (!mkdtemp(dir.data())) abort();
         std::atexit([] {
             std::error_code ec;

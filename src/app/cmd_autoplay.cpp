@@ -20,6 +20,7 @@
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/registry.h"
 #include "platform/screens.h"
@@ -32,6 +33,7 @@
 namespace dovra {
 
 namespace {
+
 
 // Writes one JSON object a line; no file, no output.
 class Transcript {
@@ -53,6 +55,7 @@ struct Options {
     int chapter = 0;
     std::string transcript;
     double idleSeconds = 30;   // simulated seconds without a button press that end the run
+    double stuckSeconds = 5;   // simulated seconds on the story screen with nothing to press
     double maxSeconds = 4 * 3600;
     // Game speed. Above 1 a line shows whole as soon as its panel has opened, so the
     // tester's "next" after 0.6 s always finds the line ended.
@@ -96,6 +99,7 @@ RunResult PlayOnce(const Options& o, Transcript& out, std::optional<uint32_t> se
 
     // Any event of the story counts as the tester being alive.
     double lastEvent = 0;
+    bool noAnswers = false;  // a choice was offered without answers: nothing to press, ever
     // A line goes into the transcript once, when it has ended, with the name plate as the
     // frame shows it (the plate is set after a line that needs no opening animation ends).
     std::optional<ShownLine> pendingLine;
@@ -122,6 +126,7 @@ RunResult PlayOnce(const Options& o, Transcript& out, std::optional<uint32_t> se
             case StoryEventKind::AnswersOffered: {
                 offeredAt = Time::time;
                 const ShownLine& question = StoryRunner::Current();
+                if (StoryRunner::Answers().empty()) noAnswers = true;
                 std::vector<std::string> texts;
                 for (const auto& a : StoryRunner::Answers()) texts.push_back(a.text);
                 out.Write({{"event", "answers"}, {"scene", e.at.sceneName}, {"item", e.at.item},
@@ -146,7 +151,9 @@ RunResult PlayOnce(const Options& o, Transcript& out, std::optional<uint32_t> se
         pendingLine.reset();
     };
     size_t screensSeen = 0;
-    std::string reason;
+    std::string reason, stuckAt;
+    double pressableAt = 0;
+    const int64_t errorsAtStart = Log::ErrorCount();
     while (true) {
         Engine::Step();
         writeLine();
@@ -160,6 +167,15 @@ RunResult PlayOnce(const Options& o, Transcript& out, std::optional<uint32_t> se
         }
         if (session.Ended()) {
             reason = "screen";
+            break;
+        }
+        // The first state in which nothing can be pressed (once it has lasted past the
+        // transitions between lines) ends the run, named.
+        StageView v = ReadStage();
+        if (!v.onStoryScreen || v.typing || v.lineEnded || !v.answers.empty() || v.leaving) pressableAt = Time::time;
+        if (noAnswers || Time::time - pressableAt > o.stuckSeconds) {
+            reason = "stuck";
+            stuckAt = DescribeStoryState();
             break;
         }
         // The random player presses as the tester does: the whole line one frame after it
@@ -189,11 +205,19 @@ RunResult PlayOnce(const Options& o, Transcript& out, std::optional<uint32_t> se
     AppInput::SetPaused(true);
     OrderedJson end = {{"event", "end"}, {"reason", reason}, {"t", Time::time}};
     if (reason == "screen") end["screen"] = session.MissingScreen();
+    if (reason == "stuck") {
+        end["state"] = stuckAt;
+        if (Log::ErrorCount() > errorsAtStart) end["error"] = Log::LastError();
+    }
     if (reason == "screen" && session.Broken()) reason = "broken screen";
     end["reason"] = reason;
     out.Write(end);
     if (reason == "screen" || reason == "broken screen") result.ending = session.EndLine();
-    else if (reason == "idle")
+    else if (reason == "stuck") {
+        result.ending = "The story is stuck at " + stuckAt + ": nothing can be pressed";
+        if (Log::ErrorCount() > errorsAtStart) result.ending += " (last error: " + ForTerminal(Log::LastError()) + ")";
+        result.ending += ".";
+    } else if (reason == "idle")
         result.ending = "The story stopped: nothing happened for " + FormatSeconds(o.idleSeconds) + " simulated seconds.";
     else result.ending = "The story was still going after " + FormatSeconds(o.maxSeconds) + " simulated seconds.";
     Prefs::Save();

@@ -1,14 +1,18 @@
 // `dovra drive`: the screen driver. It runs the app from start-up headless at the fixed frame
-// time and reads one command a line (wait, press, press-label, type, back, pause, resume,
-// dump, quit), printing one JSON object a line: every screen load, the result of every
+// time and reads one command a line (wait, press, press-label, type, slide, back, pause,
+// resume, dump, quit), printing one JSON object a line: every screen load, the result of every
 // command, and what a player could see for `dump`.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "actors/actor_control.h"
 #include "app/commands.h"
+#include "platform/effects.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -72,8 +76,35 @@ std::vector<Button*> AllButtons() {
 
 bool Visible(const Node* node) { return node->ActiveInHierarchy() && EffectiveAlpha(node) > 0; }
 
+std::string Hex(Color c) {
+    auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", channel(c.r), channel(c.g), channel(c.b));
+    return buf;
+}
+
+// The rigs on stage with the meshes their parts show (outfit and hair) and each part's tint.
+OrderedJson RigLooks() {
+    OrderedJson rigs = OrderedJson::array();
+    std::vector<ActorControl*> controls;
+    if (Scene* scene = Engine::ActiveScene())
+        for (const auto& root : scene->Roots()) root->GetComponentsInChildren(controls, false);
+    for (ActorControl* rig : controls) {
+        std::vector<SpriteMeshPart*> parts;
+        rig->GetNode()->GetComponentsInChildren(parts, false);
+        OrderedJson look = OrderedJson::array();
+        std::string base = rig->GetNode()->Path() + "/";
+        for (SpriteMeshPart* part : parts)
+            if (part->mesh)
+                look.push_back({{"part", part->GetNode()->Path().substr(base.size())}, {"mesh", part->MeshName()},
+                                {"tint", Hex(part->color)}});
+        rigs.push_back({{"path", rig->GetNode()->Path()}, {"parts", look}});
+    }
+    return rigs;
+}
+
 OrderedJson Dump() {
-    OrderedJson texts = OrderedJson::array(), buttons = OrderedJson::array();
+    OrderedJson texts = OrderedJson::array(), buttons = OrderedJson::array(), sliders = OrderedJson::array();
     std::vector<VisibleItem> items;
     if (Scene* scene = Engine::ActiveScene()) CollectVisible(*scene, items);
     CollectVisible(Engine::Persistent(), items);
@@ -82,7 +113,16 @@ OrderedJson Dump() {
     for (Button* b : AllButtons())
         if (Visible(b->GetNode()))
             buttons.push_back({{"path", b->GetNode()->Path()}, {"label", ButtonLabel(*b)}, {"interactable", CheckTap(*b).Pressed()}});
-    return {{"event", "dump"}, {"screen", ScreenManager::CurrentScreenName()}, {"texts", texts}, {"buttons", buttons}};
+    std::vector<Slider*> all;
+    if (Scene* scene = Engine::ActiveScene())
+        for (const auto& root : scene->Roots()) root->GetComponentsInChildren(all, false);
+    for (Slider* slider : all)
+        if (Visible(slider->GetNode()))
+            sliders.push_back({{"path", slider->GetNode()->Path()}, {"value", slider->value}, {"min", slider->minValue},
+                               {"max", slider->maxValue}});
+    return {{"event", "dump"},   {"screen", ScreenManager::CurrentScreenName()},
+            {"texts", texts},    {"buttons", buttons},
+            {"sliders", sliders}, {"rigs", RigLooks()}};
 }
 
 class Driver {
@@ -111,6 +151,7 @@ public:
         else if (verb == "press") Press(rest);
         else if (verb == "press-label") PressLabel(rest);
         else if (verb == "type") Type(rest);
+        else if (verb == "slide") Slide(rest);
         else if (verb == "back") NoArgs(verb, rest, [] { AppInput::PressBack(); }, true);
         else if (verb == "pause") NoArgs(verb, rest, [] { AppInput::SetPaused(true); }, false);
         else if (verb == "resume") NoArgs(verb, rest, [] { AppInput::SetPaused(false); }, false);
@@ -122,7 +163,7 @@ public:
             }
             Emit({{"event", "quit"}, {"t", Now()}});
             return false;
-        } else Error("unknown command \"" + verb + "\" (wait, press, press-label, type, back, pause, resume, dump, quit)");
+        } else Error("unknown command \"" + verb + "\" (wait, press, press-label, type, slide, back, pause, resume, dump, quit)");
         return true;
     }
 
@@ -181,6 +222,21 @@ private:
         if (!node->ActiveInHierarchy()) return Error("\"" + path + "\" is not active");
         if (!field->Type(text)) return Error("\"" + path + "\" is not interactable");
         Emit({{"event", "type"}, {"path", path}, {"text", field->text}});
+        Frame();
+    }
+
+    // A player's drag of a slider to VALUE (held to the slider's range).
+    void Slide(std::string rest) {
+        std::string path;
+        float value = 0;
+        if (!TakeWord(rest, path) || path.empty() || !ParseFloat(Trim(rest), value) || !std::isfinite(value))
+            return Error("slide needs an object path and a number");
+        Node* node = Engine::Find(path);
+        auto* slider = node ? node->GetComponent<Slider>() : nullptr;
+        if (!slider) return Error("\"" + path + "\" " + (node ? "has no slider" : "names no object"));
+        if (!Visible(node)) return Error("\"" + path + "\" is not visible");
+        if (!slider->Drag(value)) return Error("\"" + path + "\" is not interactable");
+        Emit({{"event", "slide"}, {"path", path}, {"value", slider->value}});
         Frame();
     }
 

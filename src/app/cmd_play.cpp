@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/editor_view.h"
 #include "app/screen_view.h"
 #include "app/story_session.h"
 #include "platform/audio_device.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/prefs.h"
 #include "platform/screens.h"
 #include "platform/input.h"
@@ -36,7 +38,12 @@ namespace dovra {
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t suspendRequested = 0;
 void OnStopSignal(int) { stopRequested = 1; }
+void OnSuspendSignal(int) { suspendRequested = 1; }
+
+// Story time with nothing to press after which the player says the story can't go on.
+constexpr double kStuckSeconds = 20;
 
 // Raw keys from the terminal for the life of the object; the terminal is restored on exit,
 // including when a signal ends the run (the loop sees the flag and unwinds).
@@ -44,16 +51,18 @@ class RawTerminal {
 public:
     RawTerminal() {
         if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
-        termios raw = saved;
-        raw.c_lflag &= ~(ICANON | ECHO);
-        raw.c_cc[VMIN] = 0;
-        raw.c_cc[VTIME] = 0;
-        active = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-        std::cout << "\x1b[?25l" << std::flush;  // hide the cursor while drawing
+        Enter();
     }
-    ~RawTerminal() {
-        if (active) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::cout << "\x1b[?25h" << std::flush;
+    ~RawTerminal() { Leave(); }
+
+    // Ctrl-Z: the terminal is given back as it was, the process stops; after `fg` it takes
+    // the terminal again (the caller redraws).
+    void Suspend() {
+        Leave();
+        std::signal(SIGTSTP, SIG_DFL);
+        raise(SIGTSTP);  // stops here until SIGCONT
+        std::signal(SIGTSTP, OnSuspendSignal);
+        if (tcgetattr(STDIN_FILENO, &saved) == 0) Enter();
     }
     RawTerminal(const RawTerminal&) = delete;
     RawTerminal& operator=(const RawTerminal&) = delete;
@@ -78,6 +87,20 @@ public:
     }
 
 private:
+    void Enter() {
+        termios raw = saved;
+        raw.c_lflag &= ~(ICANON | ECHO);
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        active = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+        std::cout << "\x1b[?25l" << std::flush;  // hide the cursor while drawing
+    }
+    void Leave() {
+        if (active) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        active = false;
+        std::cout << "\x1b[?25h" << std::flush;
+    }
+
     termios saved{};
     bool active = false;
 };
@@ -88,29 +111,78 @@ int TerminalWidth() {
     return 80;
 }
 
+}  // namespace
+
 // Breaks text into lines of at most `width` code points, at spaces where it can; the text's
-// own line breaks stay.
-std::vector<std::string> Wrap(const std::string& text, size_t width) {
+// own line breaks stay. Linear in the text: a break is looked for only within the next
+// `width` + 1 characters.
+std::vector<std::string> WrapForTerminal(const std::string& text, size_t width) {
     std::vector<std::string> out;
+    width = std::max<size_t>(width, 1);
     for (const auto& para : Split(text, '\n')) {
-        std::u32string rest = ToUtf32(para);
-        while (rest.size() > width) {
-            size_t cut = rest.rfind(U' ', width);
-            if (cut == std::u32string::npos || cut == 0) cut = width;
-            out.push_back(ToUtf8(rest.substr(0, cut)));
-            rest = rest.substr(cut < rest.size() && rest[cut] == U' ' ? cut + 1 : cut);
+        const std::u32string line = ToUtf32(para);
+        size_t start = 0;
+        while (line.size() - start > width) {
+            size_t cut = 0;  // from start; 0: no space to break at
+            for (size_t i = width; i > 0; --i)
+                if (line[start + i] == U' ') {
+                    cut = i;
+                    break;
+                }
+            if (cut == 0) cut = width;
+            out.push_back(ToUtf8(std::u32string_view(line).substr(start, cut)));
+            start += cut;
+            if (line[start] == U' ') ++start;
         }
-        out.push_back(ToUtf8(rest));
+        out.push_back(ToUtf8(std::u32string_view(line).substr(start)));
     }
     while (!out.empty() && Trim(out.back()).empty()) out.pop_back();
     return out;
+}
+
+// Content text as the terminal may print it: control characters (escape sequences that
+// would retitle or recolour the terminal, bells, C1 controls) become U+FFFD; a tab is a
+// space, and line breaks stay.
+std::string ForTerminal(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\t') out += ' ';
+        else if ((c < 0x20 && c != '\n') || c == 0x7F) out += "\xEF\xBF\xBD";
+        else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                 static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else out += static_cast<char>(c);
+    }
+    return out;
+}
+
+namespace {
+
+std::vector<std::string> Wrap(const std::string& text, size_t width) { return WrapForTerminal(text, width); }
+
+// What the story screen shows, cleaned for the terminal.
+StageView ReadShown() {
+    StageView v = ReadStage();
+    for (std::string* field : {&v.title, &v.speaker, &v.displayName, &v.text, &v.plainText, &v.note}) *field = ForTerminal(*field);
+    for (auto& a : v.answers) a = ForTerminal(a);
+    return v;
+}
+
+// Why the story can't go on: the last error the run logged, or that nothing can be pressed.
+std::string StuckReason(int64_t errorsAtStart) {
+    std::string reason = "at " + ForTerminal(DescribeStoryState()) + " nothing can be pressed";
+    if (Log::ErrorCount() > errorsAtStart) reason += " (last error: " + ForTerminal(Log::LastError()) + ")";
+    return reason;
 }
 
 std::string Pad(size_t n) { return std::string(n, ' '); }
 
 // The terminal has no picture to show who speaks: every line carries the speaker's name.
 std::string SpeakerLabel(const StageView& v) {
-    if (v.speaker == "Me") return GlobalVariables::strMyName.empty() ? "You" : GlobalVariables::strMyName;
+    if (v.speaker == "Me") return GlobalVariables::strMyName.empty() ? "You" : ForTerminal(GlobalVariables::strMyName);
     if (v.speaker == "Text") return "";
     return v.displayName;
 }
@@ -122,13 +194,23 @@ std::string TerminalText(const StageView& v) {
     return v.rightToLeft ? v.text : ReplaceAll(v.text, " \n", " ");
 }
 
+// The scene offers the avatar editor: its button on the story screen would take a tap.
+bool EditorOffered() {
+    Node* node = Engine::Find("Canvas/Panel/ButtonEditor");
+    auto* button = node ? node->GetComponent<Button>() : nullptr;
+    return button && CheckTap(*button).Pressed();
+}
+
 std::string KeysLine(const StageView& v) {
     std::string keys;
     if (!v.answers.empty()) keys = "1-" + std::to_string(v.answers.size()) + " choose";
     else if (v.typing) keys = "Enter show all";
     else if (v.lineEnded && !v.text.empty()) keys = "Enter next";
     if (!keys.empty()) keys += " · ";
-    return keys + "b back (home) · q save and quit";
+    keys += std::string(EditorOffered() ? "e avatar · " : "") + "b back (home) · q save and quit";
+    // The terminal hides stderr: a failed save is said here, until a later one succeeds.
+    if (!Prefs::SaveError().empty()) keys += " · NOT SAVED: " + ForTerminal(Prefs::SaveError());
+    return keys;
 }
 
 // Lines already read, shown dimmed above the current one so the player keeps the thread.
@@ -258,12 +340,13 @@ int TerminalHeight() {
     return 24;
 }
 
-enum class Key { None, Advance, Back, Quit, Answer };
+enum class Key { None, Advance, Back, Quit, Answer, Editor };
 
 Key Classify(char c, int& answer) {
     if (c == '\r' || c == '\n' || c == ' ') return Key::Advance;
     if (c == 0x1b || c == 'b' || c == 'B') return Key::Back;
     if (c == 'q' || c == 'Q' || c == 0x04) return Key::Quit;
+    if (c == 'e' || c == 'E') return Key::Editor;
     if (c >= '1' && c <= '4') {
         answer = c - '1';
         return Key::Answer;
@@ -282,6 +365,8 @@ bool Apply(Key key, int answer, const StageView& v) {
             if (answer < static_cast<int>(v.answers.size())) StoryRunner::Choose(static_cast<size_t>(answer));
             return false;
         case Key::Back: AppInput::PressBack(); return false;
+        // The story screen's avatar button, shown in the scenes that offer the editor.
+        case Key::Editor: TapButton("Canvas/Panel/ButtonEditor"); return false;
         case Key::Quit: return true;
         case Key::None: return false;
     }
@@ -293,12 +378,58 @@ void SaveAsPaused() { AppInput::SetPaused(true); }
 
 std::string Farewell(const StorySession& session, bool quit) {
     if (session.Ended()) return session.EndLine();
-    if (quit) return "Saved. Run dovra play again to go on from this line.";
+    if (quit && Prefs::SaveError().empty()) return "Saved. Run dovra play again to go on from this line.";
     return "";
+}
+
+// The end of a run: the position saved as the app going to the background saves it, the
+// farewell, and the status: 1 when the story couldn't go on or the save failed.
+int Finish(const StorySession& session, bool quit, const std::string& stuck) {
+    SaveAsPaused();
+    std::string bye = Farewell(session, quit);
+    if (!bye.empty()) std::cout << bye << '\n';
+    if (!stuck.empty()) std::cout << "The story can't go on: " << stuck << "\n";
+    bool saved = Prefs::SaveError().empty();
+    if (!saved)
+        std::cout << "Progress NOT saved: " << ForTerminal(Prefs::SaveError())
+                  << ". What you played since the last save is lost.\n";
+    return session.Broken() || !stuck.empty() || !saved ? 1 : 0;
+}
+
+// A key of the terminal player on the avatar editor, as an editor command.
+const char* EditorKey(char c) {
+    switch (c) {
+        case '1': return "1";
+        case '2': return "2";
+        case '3': return "3";
+        case '<': case ',': case 'a': return "<";
+        case '>': case '.': case 'd': return ">";
+        case '\r': case '\n': case ' ': case 'p': return "p";
+        case 'h': return "h-";
+        case 'H': return "h+";
+        case 's': return "s-";
+        case 'S': return "s+";
+        case 'o': case 'O': return "ok";
+        case 'b': case 'B': return "b";  // not Esc: arrow keys start with it
+        default: return nullptr;
+    }
+}
+
+constexpr const char* kEditorKeys = "1-3 category  </> card  Enter pick  h/H s/S colour  o ok  b back  q quit";
+
+// The editor's keys in the terminal; true when the player quits.
+bool EditorKeys(const std::vector<char>& keys, std::string& said) {
+    for (char c : keys) {
+        if (c == 'q' || c == 'Q' || c == 0x04) return true;
+        if (const char* command = EditorKey(c)) said = editor_view::Command(command);
+    }
+    return false;
 }
 
 int PlayInTerminal(StorySession& session) {
     bool quit = false;
+    std::string stuck;
+    const int64_t errorsAtStart = Log::ErrorCount();
     // A note on stderr would be drawn over: it is said when the screen is given back.
     AudioDevice::Open(false);
     {
@@ -306,27 +437,70 @@ int PlayInTerminal(StorySession& session) {
         using clock = std::chrono::steady_clock;
         const auto frame = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(Time::frameTime));
         auto next = clock::now();
-        std::string last;
+        std::string last, editorSaid;
         History history;
+        double quietSince = Time::time;
         while (!quit && !stopRequested) {
-            StageView v = ReadStage();
+            if (suspendRequested) {
+                suspendRequested = 0;
+                std::cout << "\x1b[H\x1b[2J" << std::flush;
+                term.Suspend();
+                last.clear();  // draw again
+                next = clock::now();
+            }
+            if (editor_view::Active()) {
+                if (EditorKeys(term.Keys(), editorSaid)) break;
+                Engine::Step();
+                AudioDevice::Sync();
+                if (session.Ended()) break;
+                int width = TerminalWidth(), height = TerminalHeight();
+                auto lines = editor_view::Compose(width, true);
+                if (!editorSaid.empty()) lines.push_back(editorSaid);
+                std::string key = std::to_string(width) + "x" + std::to_string(height);
+                for (const auto& l : lines) key += l + "\n";
+                if (key != last) {
+                    Draw(lines, kEditorKeys, width, height);
+                    last = key;
+                }
+                next += frame;
+                auto now = clock::now();
+                if (now - next > std::chrono::milliseconds(250)) next = now;
+                std::this_thread::sleep_until(next);
+                continue;
+            }
+            editorSaid.clear();
+            StageView v = ReadShown();
             for (char c : term.Keys()) {
                 int answer = 0;
                 Key key = Classify(c, answer);
+                if (!stuck.empty()) {
+                    quit = key == Key::Quit || key == Key::Advance || key == Key::Back;
+                    continue;
+                }
                 if (key == Key::Answer && answer < static_cast<int>(v.answers.size()))
                     history.Chosen(v.answers[static_cast<size_t>(answer)], v.rightToLeft);
                 if (Apply(key, answer, v)) quit = true;
-                v = ReadStage();
+                v = ReadShown();
             }
             if (quit) break;
-            Engine::Step();
+            if (stuck.empty()) Engine::Step();
             AudioDevice::Sync();
             if (session.Ended()) break;
             int width = TerminalWidth(), height = TerminalHeight();
-            v = ReadStage();
+            v = ReadShown();
+            bool pressable = v.typing || v.lineEnded || !v.answers.empty() || v.leaving;
+            if (pressable) quietSince = Time::time;
+            else if (stuck.empty() && Time::time - quietSince > kStuckSeconds) stuck = StuckReason(errorsAtStart);
             history.Follow(v);
             auto lines = Compose(v, history, width);
             std::string keys = KeysLine(v);
+            if (!stuck.empty()) {
+                // Shown where the player looks: stderr is hidden while the screen is drawn.
+                lines.push_back("");
+                for (const auto& l : Wrap("The story can't go on: " + stuck, static_cast<size_t>(width) - 4))
+                    lines.push_back("  \x1b[1m" + l + "\x1b[0m");
+                keys = "q quit";
+            }
             std::string key = std::to_string(width) + "x" + std::to_string(height) + keys;
             for (const auto& l : lines) key += l + "\n";
             if (key != last) {
@@ -342,14 +516,26 @@ int PlayInTerminal(StorySession& session) {
     }
     AudioDevice::SayOff();
     AudioDevice::Close();
-    SaveAsPaused();
-    std::string bye = Farewell(session, quit || stopRequested);
-    if (!bye.empty()) std::cout << Join(Wrap(bye, static_cast<size_t>(TerminalWidth()) - 1), "\n") << '\n';
-    return session.Broken() ? 1 : 0;
+    return Finish(session, (quit || stopRequested) && stuck.empty(), stuck);
 }
 
 constexpr size_t kLineModeWidth = 78;  // an 80-column reader
-constexpr double kQuietSeconds = 60;   // simulated seconds without a prompt before saying so
+constexpr double kQuietSeconds = 60;   // simulated seconds without a prompt: the story can't go on
+
+// One prompt of the avatar editor in line mode; true when the player quits. After a confirm
+// or back, the frames run until the editor has handed over to the next screen.
+bool EditorByLines() {
+    for (const auto& line : editor_view::Compose(static_cast<int>(kLineModeWidth), false)) std::cout << line << "\n";
+    std::cout << "editor: " << editor_view::Help() << ", q quit> " << std::flush;
+    std::string input;
+    if (!std::getline(std::cin, input)) return true;
+    input = Trim(input);
+    if (input == "q") return true;
+    if (input.empty()) return false;
+    std::cout << editor_view::Command(input) << "\n";
+    for (int frame = 0; frame < 600 && editor_view::Active() && (input == "ok" || input == "b"); ++frame) Engine::Step();
+    return false;
+}
 
 // Line mode for pipes and files: each line is shown whole once it has been put up, and a
 // line of input answers each prompt (empty: next, 1-4: an answer, b: back, q: quit).
@@ -357,7 +543,7 @@ class StoryByLines {
 public:
     // One frame of the story screen after the engine's step; true when the player quits.
     bool Step() {
-        StageView v = ReadStage();
+        StageView v = ReadShown();
         if (!v.title.empty() && v.title != title) std::cout << "\n== " << TerminalDisplay(v.title) << " ==\n";
         title = v.title;
         if (v.moment != moment && !v.moment.empty()) std::cout << "\n[ Moment: " << v.moment << " ]\n";
@@ -372,14 +558,17 @@ public:
         // A line that asked for another screen (a detour) leaves: nothing to answer here.
         if (v.leaving && Time::time - quietSince <= kQuietSeconds) return false;
         // A line whose panel is still opening takes no tap yet; one that never opens (a
-        // content fault) ends in the "nothing more happens" prompt below.
+        // content fault) ends the run, saying where the story stopped.
         if (v.typing && StoryRunner::ShowWholeLine()) return false;
         // Answers are revealed one by one; the prompt waits for all of them.
         bool answersShown = !v.answers.empty() && static_cast<int>(v.answers.size()) == v.answersOffered;
         bool waiting = v.lineEnded || answersShown;
-        bool stuck = !waiting && Time::time - quietSince > kQuietSeconds;
+        if (!waiting && Time::time - quietSince > kQuietSeconds) {
+            stuck = StuckReason(errorsAtStart);
+            return true;
+        }
         bool quit = false;
-        if ((waiting && !wasWaiting) || stuck) {
+        if (waiting && !wasWaiting) {
             std::string label = SpeakerLabel(v);
             std::string text = Join(Wrap(TerminalText(v), kLineModeWidth), "\n");
             // A key that changed nothing (an answer number on a plain line) only asks again.
@@ -394,8 +583,8 @@ public:
                     std::cout << "  " << i + 1 << ") " << v.answers[i] << "\n";
                 lastShown = shown;
             }
-            if (stuck) std::cout << "(nothing more happens here)\n";
-            std::cout << (v.answers.empty() ? "[Enter] next, b back, q quit> " : "choose 1-" + std::to_string(v.answers.size()) + ", b back, q quit> ")
+            std::cout << (EditorOffered() ? "(e: avatar editor) " : "")
+                      << (v.answers.empty() ? "[Enter] next, b back, q quit> " : "choose 1-" + std::to_string(v.answers.size()) + ", b back, q quit> ")
                       << std::flush;
             std::string input;
             if (!std::getline(std::cin, input)) return true;
@@ -412,28 +601,37 @@ public:
         return quit;
     }
 
+    // Why the story can't go on, once it can't.
+    std::string stuck;
+
 private:
     bool wasWaiting = false;
     std::string title, lastShown, moment;
     size_t bubblesShown = 0;
     double quietSince = Time::time;
+    const int64_t errorsAtStart = Log::ErrorCount();
 };
 
 int PlayByLines(StorySession& session) {
     StoryByLines story;
     bool quit = false;
+    bool inEditor = false;
     AudioDevice::Open();
     while (!quit && !stopRequested) {
         Engine::Step();
         AudioDevice::Sync();
         if (session.Ended()) break;
+        if (editor_view::Active()) {
+            if (!inEditor) std::cout << "\n" << StorySession::EndLine("EditorCharacter", false) << "\n";
+            inEditor = true;
+            quit = EditorByLines();
+            continue;
+        }
+        inEditor = false;
         quit = story.Step();
     }
     std::cout << "\n";
-    SaveAsPaused();
-    std::string bye = Farewell(session, quit || stopRequested);
-    if (!bye.empty()) std::cout << bye << '\n';
-    return session.Broken() ? 1 : 0;
+    return Finish(session, (quit || stopRequested) && story.stuck.empty(), story.stuck);
 }
 
 // ---- the whole app: every screen from start-up --------------------------------------
@@ -508,9 +706,30 @@ int PlayAppInTerminal() {
         std::string last;
         History history;
         std::optional<std::pair<std::string, std::string>> editing;  // field path, text so far
+        std::string editorSaid;
         while (!quit && !stopRequested) {
+            if (editor_view::Active() && !editing) {
+                if (EditorKeys(term.Keys(), editorSaid)) break;
+                Engine::Step();
+                AudioDevice::Sync();
+                int width = TerminalWidth(), height = TerminalHeight();
+                auto lines = editor_view::Compose(width, true);
+                if (!editorSaid.empty()) lines.push_back(editorSaid);
+                std::string key = std::to_string(width) + "x" + std::to_string(height);
+                for (const auto& l : lines) key += l + "\n";
+                if (key != last) {
+                    Draw(lines, kEditorKeys, width, height);
+                    last = key;
+                }
+                next += frame;
+                auto now = clock::now();
+                if (now - next > std::chrono::milliseconds(250)) next = now;
+                std::this_thread::sleep_until(next);
+                continue;
+            }
+            editorSaid.clear();
             bool story = OnStoryScreen();
-            StageView v = story ? ReadStage() : StageView{};
+            StageView v = story ? ReadShown() : StageView{};
             ScreenView s = story ? ScreenView{} : ReadScreen();
             for (char c : term.Keys()) {
                 if (editing) {
@@ -521,7 +740,7 @@ int PlayAppInTerminal() {
                     if (key == Key::Answer && answer < static_cast<int>(v.answers.size()))
                         history.Chosen(v.answers[static_cast<size_t>(answer)], v.rightToLeft);
                     if (Apply(key, answer, v)) quit = true;
-                    v = ReadStage();
+                    v = ReadShown();
                 } else {
                     if (ApplyScreenKey(c, s, editing)) quit = true;
                     s = ReadScreen();
@@ -534,7 +753,7 @@ int PlayAppInTerminal() {
             std::vector<std::string> lines;
             std::string keys;
             if (OnStoryScreen()) {
-                v = ReadStage();
+                v = ReadShown();
                 history.Follow(v);
                 lines = Compose(v, history, width);
                 keys = KeysLine(v);
@@ -581,6 +800,12 @@ int PlayAppByLines() {
         AudioDevice::Sync();
         if (OnStoryScreen()) {
             quit = story.Step();
+            quietSince = settledSince = Time::time;
+            settling.clear();
+            continue;
+        }
+        if (editor_view::Active()) {
+            quit = EditorByLines();
             quietSince = settledSince = Time::time;
             settling.clear();
             continue;
@@ -648,6 +873,13 @@ std::string AskNameOnFirstRun() {
 
 int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName) {
     if (!ctx.Prepare()) return ctx.exitCode;
+    // Before anything is played: progress that can't be saved is said now, not lost later.
+    auto unsavable = Prefs::CheckWritable();
+    if (!unsavable) unsavable = CheckFolderWritable(DataFolder::Get());
+    if (unsavable) {
+        std::cerr << "dovra: progress can't be saved: " << *unsavable << "\n";
+        return 1;
+    }
     bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     struct sigaction stop{};
     stop.sa_handler = OnStopSignal;
@@ -666,10 +898,12 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName) {
     std::string name = playerName.empty() && terminal ? AskNameOnFirstRun() : playerName;
     StorySession session;
     if (auto error = session.Enter(chapter, name)) return UsageError(*error);
+    // Without SA_RESTART, so a read waiting for the player's answer returns at once.
     struct sigaction sa{};
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+    if (terminal) std::signal(SIGTSTP, OnSuspendSignal);
     if (!terminal) return PlayByLines(session);
     // Log lines on stderr would tear the drawn screen; --log-file keeps them.
     if (!ctx.verbose) Log::SetStderr(Log::StderrMode::Off);

@@ -4,6 +4,8 @@
 #include <CLI/CLI.hpp>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace dovra {
 
@@ -34,5 +36,11 @@ void AddShotCommand(CLI::App& app, CommandContext& ctx);
 // `dovra play`, also what `dovra` with no subcommand does: plays chapter `chapter` (from 1;
 // 0 for the saved chapter) in the terminal.
 int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName = "");
+
+// Text helpers of the terminal player. WrapForTerminal breaks text into lines of at most
+// `width` code points (at spaces where it can), in time linear in the text; ForTerminal
+// turns control characters into U+FFFD so content never drives the terminal.
+std::vector<std::string> WrapForTerminal(const std::string& text, size_t width);
+std::string ForTerminal(std::string_view text);
 
 }  // namespace dovra

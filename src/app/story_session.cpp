@@ -40,6 +40,8 @@ StorySession::StorySession() {
             // A screen whose file is there failed to build: a content fault, not a screen
             // this program lacks.
             if (Resources::Exists("Dovra/Screens/" + name, ".json")) loadError = ScreenManager::LastLoadError();
+            // Without its story screen the story can't be shown at all: a content fault too.
+            else if (name == "scene_Template") loadError = "its file Dovra/Screens/scene_Template.json is missing";
         }
     });
 }
@@ -140,6 +142,22 @@ void ReadMomentAndPhone(StageView& v) {
 }
 
 }  // namespace
+
+// Names the state the story is in, for a run that stops there.
+std::string DescribeStoryState() {
+    StoryBook* book = GlobalVariables::storyBook.get();
+    if (!book) return "no story book";
+    std::string where = "chapter " + std::to_string(book->PeekCurrentChapter() + 1);
+    if (StoryScene* scene = book->GetCurrentScene()) where += ", " + scene->nameScene;
+    where += ", item " + std::to_string(book->GetCurrentNumOfStoryItem()) + ", line " +
+             std::to_string(book->GetCurrentNumOfLine());
+    if (StoryItem* item = book->GetCurrentStoryItem()) {
+        where += " (" + std::string(EnumName(item->type).value_or("?"));
+        if (auto* choice = dynamic_cast<Choices*>(item); choice && choice->listAnswers.empty()) where += " without answers";
+        where += ")";
+    }
+    return where;
+}
 
 StageView ReadStage() {
     StageView v;

@@ -76,4 +76,8 @@ struct StageView {
 
 StageView ReadStage();
 
+// Where the story is, for a run that stops there: "chapter 1, scene_2, item 2, line 1
+// (Choices without answers)".
+std::string DescribeStoryState();
+
 }  // namespace dovra

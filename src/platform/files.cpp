@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "platform/log.h"
@@ -125,6 +126,15 @@ std::optional<std::string> ReadWholeFile(int fd, std::string* why) {
         if (text.size() > kMaxReadFileBytes) return tooLarge(std::nullopt);
     }
     return text;
+}
+
+std::optional<std::string> CheckFolderWritable(const fs::path& folder) {
+    std::string probe = (folder / ".write-probe-XXXXXX").string();
+    int fd = mkstemp(probe.data());
+    if (fd < 0) return "can't create files in " + folder.string() + ": " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
 }
 
 std::optional<fs::path> DataFilePath(std::string_view name) {

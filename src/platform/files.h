@@ -28,6 +28,9 @@ bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* why = nullptr);
 // The same from a file already open for reading (the caller keeps and closes `fd`).
 std::optional<std::string> ReadWholeFile(int fd, std::string* why = nullptr);
+// None when files can be created in the folder (a temporary one is made and removed), else
+// the reason.
+std::optional<std::string> CheckFolderWritable(const std::filesystem::path& folder);
 
 // Renames a file that can't be read to FILE.unreadable-TIMESTAMP (a name no earlier one
 // took), so nothing is lost and a fresh file can take its place. The new path, or none.

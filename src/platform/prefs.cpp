@@ -22,6 +22,9 @@ struct PendingWrite {
 
 sqlite3* db = nullptr;
 fs::path filePath;
+// Set when Open could not give a store on disk and fell back to memory: saves then fail.
+std::string unsavable;
+std::string saveError;
 std::map<std::string, PrefValue, std::less<>> values;
 std::vector<PendingWrite> pending;
 
@@ -172,7 +175,9 @@ bool Prefs::Open(const fs::path& dataDir) {
     if (ec) {
         Log::Error("Preference store " + filePath.string() + " is unreadable (" + why +
                    ") and can't be moved aside (" + ec.message() + "); using an empty store in memory");
+        fs::path wanted = filePath;
         OpenInMemory();
+        unsavable = "the store " + wanted.string() + " can't be opened (" + why + ")";
         return false;
     }
     Log::Error("Preference store " + filePath.string() + " is unreadable (" + why + "); moved it to " +
@@ -186,7 +191,9 @@ bool Prefs::Open(const fs::path& dataDir) {
     }
     if (OpenFile(filePath, why)) return true;
     Log::Error("Preference store " + filePath.string() + " can't be created (" + why + "); using memory only");
+    fs::path wanted = filePath;
     OpenInMemory();
+    unsavable = "the store " + wanted.string() + " can't be created (" + why + ")";
     return false;
 }
 
@@ -201,6 +208,8 @@ void Prefs::Close() {
     values.clear();
     pending.clear();
     filePath.clear();
+    unsavable.clear();
+    saveError.clear();
 }
 
 const fs::path& Prefs::FilePath() { return filePath; }
@@ -285,12 +294,20 @@ void Prefs::DeleteAll() {
 bool Prefs::HasPendingWrites() { return !pending.empty(); }
 
 bool Prefs::Save() {
+    if (!db && !unsavable.empty() && !pending.empty()) {
+        saveError = unsavable;
+        Log::Error("Preference store: save failed: " + saveError);
+        return false;
+    }
     if (!db) {
         pending.clear();
         return true;
     }
     if (pending.empty()) return true;
-    if (!Exec("BEGIN IMMEDIATE")) return false;
+    if (!Exec("BEGIN IMMEDIATE")) {
+        saveError = sqlite3_errmsg(db);
+        return false;
+    }
     bool ok = true;
     for (const auto& w : pending) {
         if (w.op == PendingWrite::Op::Set)
@@ -304,16 +321,39 @@ bool Prefs::Save() {
         if (!ok) break;
     }
     if (!ok) {
-        Log::Error(std::string("Preference store: save failed: ") + sqlite3_errmsg(db));
+        saveError = sqlite3_errmsg(db);
+        Log::Error("Preference store: save failed: " + saveError);
         Exec("ROLLBACK");
         return false;
     }
     if (!Exec("COMMIT")) {
+        saveError = sqlite3_errmsg(db);
         Exec("ROLLBACK");
         return false;
     }
     pending.clear();
+    saveError.clear();
     return true;
+}
+
+const std::string& Prefs::SaveError() { return saveError; }
+
+std::optional<std::string> Prefs::CheckWritable() {
+    if (!unsavable.empty()) return unsavable;
+    if (!db) return std::nullopt;
+    // A write that is rolled back: it needs the file (and the folder, for the journal) to be
+    // writable, and changes nothing.
+    char* err = nullptr;
+    std::optional<std::string> why;
+    if (sqlite3_exec(db,
+                     "BEGIN IMMEDIATE; INSERT INTO prefs(key, value) VALUES(' write probe', 0) "
+                     "ON CONFLICT(key) DO NOTHING",
+                     nullptr, nullptr, &err) != SQLITE_OK)
+        why = err ? err : "can't write";
+    sqlite3_free(err);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (why) *why = "can't write " + filePath.string() + ": " + *why;
+    return why;
 }
 
 std::vector<std::pair<std::string, PrefValue>> Prefs::All() {

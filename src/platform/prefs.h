@@ -51,6 +51,12 @@ public:
     // in which case the writes stay pending.
     static bool Save();
     static bool HasPendingWrites();
+    // Why the last Save failed (its writes still pending, for the next Save to retry);
+    // empty once a Save has succeeded.
+    static const std::string& SaveError();
+    // None when the store can be written (probed with a write that is rolled back), else
+    // the reason: a read-only file or folder, a store that fell back to memory.
+    static std::optional<std::string> CheckWritable();
 
     // Every key with its value, ordered by key.
     static std::vector<std::pair<std::string, PrefValue>> All();

@@ -169,6 +169,8 @@ void ScenaControler::GoToNextScene() {
     // The main menu's cover is inactive while the menu is shown.
     if (ScreenOf(*this) == kMainMenu && blackCover) blackCover->SetActive(true);
     CloseCover();
+    // Every scene change is saved: a process killed later loses at most the scene it is in.
+    SaveProgress();
 }
 
 void ScenaControler::GoToHome() {
@@ -180,6 +182,7 @@ void ScenaControler::GoToHome() {
 void ScenaControler::GoToEndMenu() {
     GlobalVariables::isNextScene = kEndMenu;
     CloseCover();
+    SaveProgress();
 }
 
 void ScenaControler::GoToEditorCharacter() {

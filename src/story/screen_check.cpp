@@ -1,5 +1,6 @@
 #include "story/screen_check.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -146,6 +147,19 @@ void CheckScreenContent(CheckReport& report) {
         }
     } restore{wasCapturing};
     std::set<std::string> seen;
+    // Where there are screens at all, the list must read and name the story screen, and
+    // the story screen must be there: without them play can't show the story.
+    if (!Resources::ListFolder("Dovra/Screens").empty()) {
+        size_t from = Log::Captured().size();
+        const auto& names = ScreenManager::ScreenNames();
+        CollectErrors(from, report, seen);
+        if (!names.empty() && std::find(names.begin(), names.end(), "scene_Template") == names.end())
+            report.messages.push_back({"Dovra/Screens/ScreenList.json", 0, CheckSeverity::Error,
+                                       "the screen list does not name the story screen \"scene_Template\""});
+        if (!Resources::Exists("Dovra/Screens/scene_Template", ".json"))
+            report.messages.push_back({"Dovra/Screens/scene_Template.json", 0, CheckSeverity::Error,
+                                       "the story screen is missing: the story can't be shown"});
+    }
     // Screens that exist as files; a listed screen without one is not built yet.
     for (const auto& name : ScreenManager::ScreenNames()) {
         std::string resource = "Dovra/Screens/" + name;

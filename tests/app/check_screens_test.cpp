@@ -49,5 +49,28 @@ TEST(CheckScreens, ReportsBrokenReferencesWithTheirFile) {
     EXPECT_EQ(run.out.find(":0: error: Canvas/Panel/Talk/ButtonEOL"), std::string::npos);  // the line is found
 }
 
+// A deleted story screen, or a screen list cut short or without the story screen, used to
+// pass with "0 errors" while play could not show the story.
+TEST(CheckScreens, MissingOrUnreadableScreensAreErrors) {
+    struct Case { const char* name; const char* listText; bool deleteStoryScreen; const char* want; };
+    for (auto c : {Case{"deleted story screen", nullptr, true,
+                        "Dovra/Screens/scene_Template.json:0: error: the story screen is missing: the story can't be shown"},
+                   Case{"list cut short", "[\"Loading\", \"MainM", false,
+                        "Dovra/Screens/ScreenList.json:0: error: JSON error at byte 18"},
+                   Case{"list without the story screen", "[\"Loading\", \"MainMenu\"]", false,
+                        "Dovra/Screens/ScreenList.json:0: error: the screen list does not name the story screen "
+                        "\"scene_Template\""}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder home;
+        fs::path content = home / "content";
+        fs::copy(DOVRA_DEFAULT_CONTENT, content, fs::copy_options::recursive);
+        if (c.listText) std::ofstream(content / "Dovra/Screens/ScreenList.json", std::ios::trunc) << c.listText;
+        if (c.deleteStoryScreen) fs::remove(content / "Dovra/Screens/scene_Template.json");
+        auto run = RunDovra(home.path, {"--content", content.string(), "check"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.out.find(c.want), std::string::npos) << run.out;
+    }
+}
+
 }  // namespace
 }  // namespace dovra

@@ -128,8 +128,8 @@ TEST(Play, LineModeReadsEveryLineWithItsSpeakerAtTheReadersWidth) {
     EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
 }
 
-// A line that can never show (a content fault) leaves the player a prompt that says so,
-// never a loop waiting for it.
+// A line that can never show (a content fault) ends the run saying where and why, with
+// status 1, never a loop waiting for it.
 TEST(Play, LineModeSaysSoWhenALineNeverShows) {
     TempFolder home;
     auto content = CopyWithFirstScene(home, kAppFixtures / "stuck_scene.xml");
@@ -137,7 +137,11 @@ TEST(Play, LineModeSaysSoWhenALineNeverShows) {
     auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(),
                                     "play", "--chapter", "1", "--name", "Lena"}, &input);
     EXPECT_NE(run.out.find("Aunt Mira: A line that shows."), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("(nothing more happens here)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("The story can't go on: at chapter 1, scene_1, item 0, line 1 (StoryLine) nothing can be "
+                           "pressed (last error: Ne postoji actor : -Ghost-)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("Ne postoji actor : -Ghost-"), std::string::npos) << run.err;
 }
 

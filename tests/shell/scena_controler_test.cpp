@@ -57,9 +57,11 @@ TEST_F(ScreenFlow, EachTransitionClosesTheCoverAndLoadsOnlyAfterTheAnimation) {
         bool saves;
     };
     const Case cases[] = {
-        {"GoToNextScene", "GoToNextSceneAfterAnima", 1, "scene_Template", false},
+        // Every screen change saves the position, scene changes included: a killed process
+        // loses at most the scene it was in.
+        {"GoToNextScene", "GoToNextSceneAfterAnima", 1, "scene_Template", true},
         {"GoToHome", "GoToHomeAfterAnim", 0, "MainMenu", true},
-        {"GoToEndMenu", "GoToEndMenuAfterAnim", 2, "EndMenu", false},
+        {"GoToEndMenu", "GoToEndMenuAfterAnim", 2, "EndMenu", true},
         {"GoToEditorCharacter", "GoToEditorCharacterAfterAnim", 3, "EditorCharacter", true},
         {"GoToOwlScene", "GoToOwlSceneAfterAnim", 4, "scene_CastleFlyby", true},
         {"GoToSoundEditor", "GoToSoundEditorAfterAnim", 5, "SoundEditor", true},

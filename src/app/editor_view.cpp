@@ -1,0 +1,202 @@
+#include "app/editor_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "editor/color_hsv_to_rgbe.h"
+#include "editor/editor_chapter_manager.h"
+#include "platform/engine.h"
+#include "platform/screens.h"
+#include "platform/text.h"
+#include "platform/widgets.h"
+
+namespace dovra::editor_view {
+
+namespace {
+
+constexpr const char* kCategories = "Canvas/MainMenu/Panel_Category_Girl/";
+constexpr const char* kContent = "Canvas/MainMenu/Panel_Elements_Ondrael/Scroll View/Content";
+constexpr const char* kPicker = "Canvas/MainMenu/ColorPicker";
+const char* const kCategoryButtons[] = {"Button_Dresses", "Button_Hair", "Button_Eye"};
+
+EditorChapterManager* Controller() {
+    Node* canvas = Engine::Find("Canvas");
+    return canvas ? canvas->GetComponent<EditorChapterManager>() : nullptr;
+}
+
+std::vector<Node*> Cards() {
+    std::vector<Node*> cards;
+    Node* content = Engine::Find(kContent);
+    if (!content) return cards;
+    for (const auto& child : content->Children())
+        if (child->Name() != "ButtonEmpty" && child->ActiveSelf() && !child->IsMarkedForDestroy()) cards.push_back(child.get());
+    return cards;
+}
+
+std::string CardLabel(Node* card) {
+    Node* label = card->Find("Image/Text");
+    auto* text = label ? label->GetComponent<Text>() : nullptr;
+    std::string name = text ? text->GetText() : card->Name();
+    Node* lock = card->Find("Image/Lock");
+    return lock && lock->ActiveSelf() ? name + " (locked)" : name;
+}
+
+// The card whose centre is nearest the middle of the visible area.
+int MiddleCard(const std::vector<Node*>& cards) {
+    Node* content = Engine::Find(kContent);
+    if (!content || cards.empty()) return -1;
+    float W = content->Parent() && content->Parent()->rect ? content->Parent()->rect->size.x : 0;
+    float centre = W / 2 - content->AnchoredPosition().x;
+    int best = 0;
+    float bestDistance = INFINITY;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        float w = cards[i]->rect ? cards[i]->rect->size.x : 0;
+        float d = std::fabs(cards[i]->AnchoredPosition().x + w / 2 - centre);
+        if (d < bestDistance) bestDistance = d, best = static_cast<int>(i);
+    }
+    return best;
+}
+
+// Scrolls the list so that card `index` stands in the middle, as a swipe would.
+void CentreCard(const std::vector<Node*>& cards, int index) {
+    Node* content = Engine::Find(kContent);
+    auto* view = content && content->Parent() ? content->Parent()->GetComponent<ScrollView>() : nullptr;
+    if (!view || index < 0 || index >= static_cast<int>(cards.size())) return;
+    float W = content->Parent()->rect ? content->Parent()->rect->size.x : 0;
+    float inner = content->rect ? content->rect->size.x : 0;
+    float range = inner - W;
+    if (range <= 0) return;
+    float w = cards[index]->rect ? cards[index]->rect->size.x : 0;
+    float x = cards[index]->AnchoredPosition().x + w / 2 - W / 2;
+    view->SetHorizontalNormalizedPosition(std::clamp(x / range, 0.f, 1.f));
+}
+
+Slider* PickerSlider(const char* name) {
+    Node* n = Engine::Find(std::string(kPicker) + "/" + name);
+    return n ? n->GetComponent<Slider>() : nullptr;
+}
+
+bool PickerShown() {
+    Node* picker = Engine::Find(kPicker);
+    return picker && picker->ActiveInHierarchy() && EffectiveAlpha(picker) > 0;
+}
+
+std::string Number(float v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+std::string Tap(const std::string& path, const std::string& done) {
+    TapResult r = TapButton(path);
+    if (!r.Pressed()) return "can't: " + path + " " + r.Reason();
+    Engine::Step();
+    return done;
+}
+
+std::string Slide(const char* name, const char* label, std::string_view arg, float step) {
+    Slider* slider = PickerSlider(name);
+    if (!slider || !PickerShown()) return "the colour picker isn't shown for this choice";
+    float value = slider->value;
+    if (arg == "+") value += step;
+    else if (arg == "-") value -= step;
+    else if (!ParseFloat(Trim(std::string(arg)), value) || !std::isfinite(value)) return std::string("h and s take a number, + or -");
+    if (!slider->Drag(value)) return "the colour picker can't be moved now";
+    return std::string(label) + " " + Number(slider->value);
+}
+
+}  // namespace
+
+bool Active() { return ScreenManager::CurrentScreenName() == "EditorCharacter" && Controller(); }
+
+int NearestTerminalColour(int r, int g, int b) {
+    static const int levels[] = {0, 95, 135, 175, 215, 255};
+    auto nearestLevel = [](int v) {
+        int best = 0;
+        for (int i = 1; i < 6; ++i)
+            if (std::abs(levels[i] - v) < std::abs(levels[best] - v)) best = i;
+        return best;
+    };
+    int ri = nearestLevel(r), gi = nearestLevel(g), bi = nearestLevel(b);
+    int cube = 16 + 36 * ri + 6 * gi + bi;
+    auto distance = [&](int cr, int cg, int cb) { return (cr - r) * (cr - r) + (cg - g) * (cg - g) + (cb - b) * (cb - b); };
+    int cubeDistance = distance(levels[ri], levels[gi], levels[bi]);
+    int grey = std::clamp((((r + g + b) / 3) - 8 + 5) / 10, 0, 23);
+    int greyValue = 8 + 10 * grey;
+    return distance(greyValue, greyValue, greyValue) < cubeDistance ? 232 + grey : cube;
+}
+
+std::vector<std::string> Compose(int width, bool colour) {
+    std::vector<std::string> lines;
+    EditorChapterManager* editor = Controller();
+    if (!editor) return lines;
+    static const char* names[] = {"Outfits", "Hair", "Eyes"};
+    static const char* categories[] = {"Dresses", "Hair", "Eye"};
+    std::string bar = "Avatar editor:";
+    for (int i = 0; i < 3; ++i) {
+        bool current = editor->lastCategorySelected == categories[i];
+        bar += std::string(" ") + (current ? "[" : " ") + std::to_string(i + 1) + " " + names[i] + (current ? "]" : " ");
+    }
+    lines.push_back(bar);
+    if (editor->lastCategorySelected != "Eye") {
+        auto cards = Cards();
+        int middle = MiddleCard(cards);
+        if (middle >= 0) {
+            std::string row = middle > 0 ? "< " + CardLabel(cards[middle - 1]) + "   " : "    ";
+            row += "[ " + CardLabel(cards[middle]) + " ]";
+            if (middle + 1 < static_cast<int>(cards.size())) row += "   " + CardLabel(cards[middle + 1]) + " >";
+            row += "   (" + std::to_string(middle + 1) + " of " + std::to_string(cards.size()) + ")";
+            lines.push_back(row);
+        }
+    }
+    if (PickerShown()) {
+        ColorPair pair = editor->colorHSVtoRGBE ? editor->colorHSVtoRGBE->GetLastColorVector2() : ColorPair{};
+        Color32 c = ColorHSVtoRGBE::ToColor32(ColorHSVtoRGBE::GetColor(pair));
+        int nearest = NearestTerminalColour(c.r, c.g, c.b);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c.r, c.g, c.b);
+        std::string swatch = colour ? "\x1b[48;5;" + std::to_string(nearest) + "m      \x1b[0m " : std::string();
+        lines.push_back("Colour: hue " + Number(pair.x) + "  shade " + Number(pair.y) + "  " + swatch + hex +
+                        " (terminal colour " + std::to_string(nearest) + ")");
+    }
+    Node* name = Engine::Find("Canvas/MainMenu/AvatarName/Name");
+    if (auto* t = name ? name->GetComponent<Text>() : nullptr) lines.push_back("Friend's name: " + t->GetText());
+    for (auto& l : lines)
+        if (static_cast<int>(CodePointCount(l)) > width && !colour) l = FirstCodePoints(l, static_cast<size_t>(width));
+    return lines;
+}
+
+std::string Help() { return "1-3 category, < > move, p pick, h/s VALUE or +/- colour, ok confirm, b back"; }
+
+std::string Command(std::string_view raw) {
+    std::string command = Trim(std::string(raw));
+    if (command == "1" || command == "2" || command == "3") {
+        int i = command[0] - '1';
+        return Tap(std::string(kCategories) + kCategoryButtons[i], "category " + command);
+    }
+    if (command == "<" || command == ">") {
+        auto cards = Cards();
+        int middle = MiddleCard(cards);
+        if (middle < 0) return "no cards in this category";
+        int next = std::clamp(middle + (command == ">" ? 1 : -1), 0, static_cast<int>(cards.size()) - 1);
+        CentreCard(cards, next);
+        Engine::Step();
+        return next == middle ? "already at the end of the list" : CardLabel(cards[next]);
+    }
+    if (command == "p") {
+        auto cards = Cards();
+        int middle = MiddleCard(cards);
+        if (middle < 0) return "no cards in this category";
+        return Tap(cards[middle]->Path(), "picked " + CardLabel(cards[middle]));
+    }
+    if (command.size() >= 1 && (command[0] == 'h' || command[0] == 's') && command != "s" && command != "h") {
+        bool hue = command[0] == 'h';
+        return Slide(hue ? "SliderHue" : "SliderSaturation", hue ? "hue" : "shade", std::string_view(command).substr(1), 0.05f);
+    }
+    if (command == "ok") return Tap("Canvas/MainMenu/ButtonConfirm", "confirmed");
+    if (command == "b") return Tap("Canvas/MainMenu/ButtonBack", "back to the story, nothing saved");
+    return "unknown: " + command + " (" + Help() + ")";
+}
+
+}  // namespace dovra::editor_view

@@ -1,0 +1,121 @@
+// The avatar editor on the bundled screen: picks go to the rig and the working copy, only
+// the confirm saves, a locked outfit is not confirmed, and a damaged file is set aside.
+#include <gtest/gtest.h>
+
+#include "../story/story_fixture.h"
+#include "actors/actor_control.h"
+#include "editor/editor_chapter_manager.h"
+#include "platform/effects.h"
+#include "platform/engine.h"
+#include "platform/screens.h"
+#include "platform/widgets.h"
+
+namespace dovra::testing {
+namespace {
+
+const std::string kCards = "Canvas/MainMenu/Panel_Elements_Ondrael/Scroll View/Content/ButtonEmpty_";
+const std::string kPicker = "Canvas/MainMenu/ColorPicker/";
+
+class Editor : public StoryWorld {
+protected:
+    std::filesystem::path File() { return temp / "data" / "DovraAvatarParameter_Me.json"; }
+    void Open() {
+        Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
+        GlobalVariables::SetStoryBook();
+        GlobalVariables::isFirstSceneLoaded = true;  // reached from the story, not opened on its own
+        ScreenManager::LoadScreen("EditorCharacter");
+        Engine::StepSeconds(0.5);
+        ASSERT_EQ(ScreenManager::CurrentScreenName(), "EditorCharacter") << ScreenManager::LastLoadError();
+    }
+    static EditorChapterManager& Controller() { return *Engine::Find("Canvas")->GetComponent<EditorChapterManager>(); }
+    static MyAvatarParameter& Saved() { return GlobalVariables::storyBook->myAvatarParameterMe; }
+    static std::string Mesh(const std::string& part) {
+        return Engine::Find("EditorStage/ActorView/Me/Me/" + part)->GetComponent<SpriteMeshPart>()->MeshName();
+    }
+    static void Tap(const std::string& path) {
+        ASSERT_TRUE(TapButton(path).Pressed()) << path << ": " << TapButton(path).Reason();
+        Engine::StepSeconds(0.5);
+    }
+    static void Slide(const std::string& slider, float value) {
+        ASSERT_TRUE(Engine::Find(kPicker + slider)->GetComponent<Slider>()->Drag(value));
+    }
+};
+
+TEST_F(Editor, PicksShowAtOnceButOnlyTheConfirmSaves) {
+    Open();
+    EXPECT_EQ(Controller().lastCategorySelected, "Dresses");
+    Tap(kCards + "2");  // Sailor, tintable: the picker shows
+    Slide("SliderHue", 2.f / 3);
+    Slide("SliderSaturation", 1);
+    EXPECT_EQ(Mesh("Me_Dress"), "Dovra/Outfits/Dresses/Dress_Sailor/Me_Sailor_Dress");
+    EXPECT_EQ(Engine::Find("EditorStage/ActorView/Me/Me/Me_Dress")->GetComponent<SpriteMeshPart>()->color, (Color{0, 0, 1, 1}));
+    EXPECT_EQ(Controller().tempAvatarParameter.clothesDressID, "2");
+    EXPECT_EQ(Controller().tempAvatarParameter.clothesDressColor, (ColorPair{2.f / 3, 1}));
+    Tap("Canvas/MainMenu/Panel_Category_Girl/Button_Hair");
+    Tap(kCards + "3");
+    EXPECT_EQ(Mesh("Head/HairBack"), "Dovra/Outfits/HairTypes/HairMe_Back4");
+
+    EXPECT_EQ(Saved().clothesDressID, "0") << "the story book's set is untouched before the confirm";
+    EXPECT_FALSE(std::filesystem::exists(File()));
+
+    ASSERT_TRUE(Controller().SetAllParamOK());
+    auto text = ReadWholeFile(File());
+    ASSERT_TRUE(text);
+    auto back = MyAvatarParameter::CreateFromJSON(*text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->clothesDressID, "2");
+    EXPECT_EQ(back->clothesDressColor, (ColorPair{2.f / 3, 1}));
+    EXPECT_EQ(back->hairTypeID, "3");
+    EXPECT_EQ(Saved().hairTypeID, "3");
+    for (const auto& entry : std::filesystem::directory_iterator(temp / "data"))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file left";
+}
+
+TEST_F(Editor, LockedOutfitIsTriedOnButNotConfirmed) {
+    Open();
+    Tap(kCards + "5");  // Wedding, locked
+    EXPECT_EQ(Mesh("Me_Dress"), "Dovra/Outfits/Dresses/Dress_Wedding/Me_Wedding_Dress");
+    EXPECT_TRUE(Engine::Find(kCards + "5/Image/Lock")->ActiveSelf());
+    Log::ClearCapture();
+    ASSERT_TRUE(Controller().SetAllParamOK());
+    EXPECT_TRUE(Log::HasError("SetAllParamOK: the outfit Wedding is locked; the saved outfit stays"));
+    EXPECT_EQ(MyAvatarParameter::CreateFromJSON(*ReadWholeFile(File()))->clothesDressID, "0");
+}
+
+TEST_F(Editor, UntintedOutfitStoresNoTintAndLeavesTheSliders) {
+    Open();
+    Tap(kCards + "1");  // Blue, tintable
+    Slide("SliderHue", 0.25f);
+    Tap(kCards + "4");  // Festival, untinted
+    EXPECT_EQ(Controller().tempAvatarParameter.clothesDressColor, (ColorPair{-1, 0}));
+    Controller().ShowColorPalete();
+    EXPECT_FLOAT_EQ(Engine::Find(kPicker + "SliderHue")->GetComponent<Slider>()->value, 0.25f);
+    // The same category again does nothing.
+    Controller().tempAvatarParameter.hairTypeID = "marker";
+    Tap("Canvas/MainMenu/Panel_Category_Girl/Button_Dresses");
+    EXPECT_EQ(Controller().tempAvatarParameter.hairTypeID, "marker");
+}
+
+TEST_F(Editor, DamagedFileIsSetAsideAndKeptUntilAConfirm) {
+    std::filesystem::create_directories(temp / "data");
+    WriteFileAtomic(File(), R"({"name":"Me","hairTypeID":)");
+    Open();
+    EXPECT_EQ(Errors().size(), 1u) << ::testing::PrintToString(Errors());
+    EXPECT_EQ(Saved().hairTypeID, "0") << "defaults";
+    EXPECT_FALSE(std::filesystem::exists(File()));
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(temp / "data"))
+        if (entry.path().filename().string().starts_with("DovraAvatarParameter_Me.json.unreadable-")) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(*ReadWholeFile(aside[0]), R"({"name":"Me","hairTypeID":)");
+    // Leaving without a confirm writes nothing; the confirm writes a fresh file beside it.
+    GlobalVariables::SetStoryBook();
+    EXPECT_FALSE(std::filesystem::exists(File()));
+    Open();
+    ASSERT_TRUE(Controller().SetAllParamOK());
+    EXPECT_TRUE(MyAvatarParameter::CreateFromJSON(*ReadWholeFile(File())));
+    EXPECT_EQ(*ReadWholeFile(aside[0]), R"({"name":"Me","hairTypeID":)");
+}
+
+}  // namespace
+}  // namespace dovra::testing
