@@ -14,6 +14,7 @@
 #include "app/commands.h"
 #include "platform/effects.h"
 #include "platform/engine.h"
+#include "platform/picture.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -156,6 +157,7 @@ public:
         else if (verb == "pause") NoArgs(verb, rest, [] { AppInput::SetPaused(true); }, false);
         else if (verb == "resume") NoArgs(verb, rest, [] { AppInput::SetPaused(false); }, false);
         else if (verb == "dump") NoArgs(verb, rest, [] {}, false);
+        else if (verb == "screenshot") Screenshot(rest);
         else if (verb == "quit") {
             if (!Trim(rest).empty()) {
                 Error("quit takes no arguments");
@@ -163,7 +165,7 @@ public:
             }
             Emit({{"event", "quit"}, {"t", Now()}});
             return false;
-        } else Error("unknown command \"" + verb + "\" (wait, press, press-label, type, slide, back, pause, resume, dump, quit)");
+        } else Error("unknown command \"" + verb + "\" (wait, press, press-label, type, slide, back, pause, resume, dump, screenshot, quit)");
         return true;
     }
 
@@ -240,6 +242,15 @@ private:
         Frame();
     }
 
+    // What a player would see now, drawn offscreen at the screen's size.
+    void Screenshot(const std::string& rest) {
+        std::string file;
+        if (!WholeArgument(rest, file) || file.empty()) return Error("screenshot needs a file name");
+        auto picture = ScreenCapture::Capture();
+        if (!picture || !SavePng(*picture, file)) return Error("can't write the screenshot " + file);
+        Emit({{"event", "screenshot"}, {"file", file}, {"width", picture->width}, {"height", picture->height}});
+    }
+
     template <typename F>
     void NoArgs(const std::string& verb, const std::string& rest, F act, bool frame) {
         if (!Trim(rest).empty()) return Error(verb + " takes no arguments");
@@ -287,7 +298,7 @@ void AddDriveCommand(CLI::App& app, CommandContext& ctx) {
     auto* cmd = app.add_subcommand("drive",
                                    "Run the app headless from start-up and drive it by commands, one a line\n"
                                    "(wait S, press PATH, press-label TEXT, type PATH TEXT, back, pause, resume, dump,\n"
-                                   "quit); prints one JSON object a line (exit 1 when a command failed)");
+                                   "screenshot FILE, quit); prints one JSON object a line (exit 1 when a command failed)");
     static std::string script;
     cmd->add_option("--script", script, "Read the commands from FILE (default: standard input)");
     cmd->callback([&ctx] { ctx.exitCode = RunDrive(ctx, script); });

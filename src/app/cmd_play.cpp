@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,8 +22,10 @@
 #include "app/editor_view.h"
 #include "app/screen_view.h"
 #include "app/story_session.h"
+#include "app/window_player.h"
 #include "platform/audio_device.h"
 #include "platform/engine.h"
+#include "platform/screens.h"
 #include "platform/files.h"
 #include "platform/prefs.h"
 #include "platform/screens.h"
@@ -871,7 +874,15 @@ std::string AskNameOnFirstRun() {
     return Trim(name);
 }
 
-int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName) {
+namespace {
+// Input fed through a pipe or from a file is someone driving line mode, not a player at a desk.
+bool InputIsFed() {
+    struct stat st{};
+    return fstat(STDIN_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode));
+}
+}  // namespace
+
+int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, PlayMode mode, int64_t maxFrames) {
     if (!ctx.Prepare()) return ctx.exitCode;
     // Before anything is played: progress that can't be saved is said now, not lost later.
     auto unsavable = Prefs::CheckWritable();
@@ -881,12 +892,34 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName) {
         return 1;
     }
     bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    bool window = mode == PlayMode::Window || (mode == PlayMode::Auto && DisplayAvailable() && !InputIsFed());
     struct sigaction stop{};
     stop.sa_handler = OnStopSignal;
     sigemptyset(&stop.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &stop, nullptr);
+    StorySession session;
+    if (window) {
+        WindowOptions options;
+        options.maxFrames = maxFrames;
+        options.stop = &stopRequested;
+        std::string whyNot;
+        if (auto w = GameWindow::Open(options, whyNot)) {
+            // The window is the whole app: from start-up and the main menu, or straight
+            // into the chapter asked for.
+            if (chapter > 0) {
+                if (auto error = session.Enter(chapter, playerName)) return UsageError(*error);
+            } else {
+                if (!playerName.empty()) GlobalVariables::SetMyName(playerName);
+                const auto& screens = ScreenManager::ScreenNames();
+                if (screens.empty()) return UsageError("the content has no screens (Dovra/Screens/ScreenList)");
+                ScreenManager::LoadScreen(screens[0]);
+            }
+            return w->Run();
+        }
+        std::cerr << "dovra: no window (" << whyNot << "); playing in the terminal\n";
+    }
     if (chapter == 0) {
         // The app as it starts: the loading screen, the first-run panels, the menus.
-        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &stop, nullptr);
         if (!playerName.empty()) GlobalVariables::SetMyName(playerName);
         const auto& screens = ScreenManager::ScreenNames();
         if (screens.empty()) return UsageError("the content has no screens (Dovra/Screens/ScreenList)");
@@ -896,7 +929,6 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName) {
         return PlayAppInTerminal();
     }
     std::string name = playerName.empty() && terminal ? AskNameOnFirstRun() : playerName;
-    StorySession session;
     if (auto error = session.Enter(chapter, name)) return UsageError(*error);
     // Without SA_RESTART, so a read waiting for the player's answer returns at once.
     struct sigaction sa{};
@@ -912,10 +944,16 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName) {
 
 void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
     auto* cmd = app.add_subcommand("play",
-                                   "Run the app in the terminal from start-up (the default): a key per button,\n"
-                                   "Enter next and 1-4 answer in the story, b or Esc back, q save and quit");
+                                   "Run the app from start-up (the default): in a window when there is a display,\n"
+                                   "else in the terminal (a key per button, Enter next and 1-4 answer in the story,\n"
+                                   "b or Esc back, q save and quit)");
     static int chapter = 0;
     static std::string name;
+    static bool inWindow = false, inTerminal = false;
+    static int64_t frames = 0;
+    auto* w = cmd->add_flag("--window", inWindow, "Play in a window (falls back to the terminal when none can open)");
+    cmd->add_flag("--terminal", inTerminal, "Play in the terminal even when there is a display")->excludes(w);
+    cmd->add_option("--frames", frames, "Window: close after this many frames (for tests)")->check(CLI::PositiveNumber);
     cmd->add_option("--chapter", chapter, "Play chapter N (from 1) directly, as a tap on its row would")
         ->check(CLI::PositiveNumber);
     cmd->add_option("--name", name,
@@ -926,7 +964,8 @@ void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
             ctx.exitCode = UsageError("--name needs at least one visible character");
             return;
         }
-        ctx.exitCode = RunPlay(ctx, chapter, name);
+        PlayMode mode = inWindow ? PlayMode::Window : inTerminal ? PlayMode::Terminal : PlayMode::Auto;
+        ctx.exitCode = RunPlay(ctx, chapter, name, mode, frames);
     });
 }
 

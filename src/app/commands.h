@@ -34,8 +34,10 @@ void AddDriveCommand(CLI::App& app, CommandContext& ctx);
 void AddShotCommand(CLI::App& app, CommandContext& ctx);
 
 // `dovra play`, also what `dovra` with no subcommand does: plays chapter `chapter` (from 1;
-// 0 for the saved chapter) in the terminal.
-int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName = "");
+// 0 for the saved chapter) in a window when there is a display (Auto), else in the terminal.
+enum class PlayMode { Auto, Window, Terminal };
+int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName = "", PlayMode mode = PlayMode::Auto,
+            int64_t maxFrames = 0);
 
 // Text helpers of the terminal player. WrapForTerminal breaks text into lines of at most
 // `width` code points (at spaces where it can), in time linear in the text; ForTerminal

@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
 
 #include "platform/files.h"
 #include "platform/input.h"
@@ -51,6 +53,18 @@ std::optional<Picture> LoadPng(const std::filesystem::path& file) {
     auto bytes = ReadWholeFile(file);
     if (!bytes) return std::nullopt;
     return DecodePng(*bytes);
+}
+
+bool ReadPngSize(const std::filesystem::path& file, int& width, int& height) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[24];
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    auto be = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+    width = be(16);
+    height = be(20);
+    return width > 0 && height > 0;
 }
 
 std::string EncodePng(const Picture& picture) {

@@ -32,6 +32,8 @@ struct Picture {
 // None when the bytes are not a PNG libpng can read.
 std::optional<Picture> DecodePng(std::string_view bytes);
 std::optional<Picture> LoadPng(const std::filesystem::path& file);
+// The size a PNG file declares, read from its header alone; false when it isn't a PNG.
+bool ReadPngSize(const std::filesystem::path& file, int& width, int& height);
 // Empty when encoding fails (an empty picture).
 std::string EncodePng(const Picture& picture);
 // Written whole to a temporary file and renamed into place. False (and one error line) on failure.

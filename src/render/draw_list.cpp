@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "platform/effects.h"
@@ -9,11 +10,23 @@
 #include "platform/node.h"
 #include "platform/scene.h"
 #include "platform/arabic_shaper.h"
+#include "platform/picture.h"
 #include "platform/text.h"
 
 namespace dovra {
 
 namespace {
+
+// The pixel size of a sprite mesh's picture, read once per file; zero for none.
+Vec2 PictureSize(const std::string& file) {
+    static std::map<std::string, Vec2> sizes;
+    auto [it, added] = sizes.try_emplace(file);
+    if (added && file.ends_with(".png")) {
+        int w = 0, h = 0;
+        if (ReadPngSize(file, w, h)) it->second = {static_cast<float>(w), static_cast<float>(h)};
+    }
+    return it->second;
+}
 
 // Labels set by the story's text box arrive shaped, in display order; others (titles,
 // names) arrive as written and are shaped here. Either way `rightToLeft` tells the backend
@@ -241,8 +254,11 @@ struct Builder {
                          r->color.b * r->materialColor.b, r->color.a * r->materialColor.a};
                 order = r->sortingOrder;
             } else if (auto* part = dynamic_cast<SpriteMeshPart*>(c.get())) {
-                // A mesh part shows the picture at its mesh path, the whole picture.
-                if (part->mesh) sprite = Sprite{part->mesh->name, part->mesh->name, Rect{0, 0, -1, -1}};
+                // A mesh part shows the whole picture at its mesh path.
+                if (part->mesh) {
+                    Vec2 size = PictureSize(part->mesh->file);
+                    if (size.x > 0) sprite = Sprite{"", part->mesh->name, Rect{0, 0, size.x, size.y}};
+                }
                 color = part->color;
                 order = part->sortingOrder;
             } else if (auto* particles = dynamic_cast<ParticleSystem*>(c.get())) {
@@ -259,10 +275,7 @@ struct Builder {
             cmd.sheet = sprite->sheet;
             cmd.sprite = sprite->name;
             cmd.source = sprite->rect;
-            // A whole-picture part has its size once the backend knows the picture; until
-            // then it is drawn at one unit per 192 pixels of a 256-pixel square.
-            float w = (sprite->rect.width > 0 ? sprite->rect.width : 256) / kWorldPixelsPerUnit;
-            float h = (sprite->rect.height > 0 ? sprite->rect.height : 256) / kWorldPixelsPerUnit;
+            float w = sprite->rect.width / kWorldPixelsPerUnit, h = sprite->rect.height / kWorldPixelsPerUnit;
             Place(cmd, f.m, {-w / 2, -h / 2}, {w / 2, h / 2}, worldView);
             AddWorld(std::move(cmd), order, node->WorldPosition().z);
         }
@@ -356,7 +369,8 @@ const HitRegion* HitAt(const DrawList& list, float x, float y) {
 bool TapAt(const DrawList& list, float x, float y) {
     const HitRegion* hit = HitAt(list, x, y);
     if (!hit || !hit->pressable) return false;
-    return PressButtonAt(hit->button);
+    // The drivers' tap: the same checks of interactable flags and blocking groups.
+    return TapButton(hit->button).Pressed();
 }
 
 }  // namespace dovra

@@ -138,11 +138,11 @@ SDL_Texture* Painter::RenderText(const DrawCommand& cmd, int width, int height) 
     std::vector<std::u32string> paragraphs;
     for (const auto& para : Split(cmd.text, '\n')) paragraphs.push_back(ToUtf32(para));
     // Text broken into lines by its writer keeps those lines: when one is a little too
-    // wide for the box, the font shrinks (to 70 % at most) rather than leaving a word alone.
+    // wide for the box, the font shrinks (to half at most) rather than leaving a word alone.
     if (paragraphs.size() > 1) {
         int widest = 0;
         for (const auto& p : paragraphs) widest = std::max(widest, measure(trimmed(p)));
-        if (widest > width) px = std::max(std::max(1, px * 7 / 10), px * width / widest);
+        if (widest > width) px = std::max(std::max(1, px / 2), px * width / widest);
     }
     int lineSkip = fonts.LineSkip(cmd.font, cmd.fontStyle, px);
     // Lines: the text's own breaks, then words wrapped to the box. Display-order

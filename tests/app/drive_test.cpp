@@ -137,7 +137,7 @@ TEST(Drive, BadCommandsAreErrorsNamingTheirLineAndTheRunGoesOn) {
     EXPECT_EQ(run.exitCode, 1);
     struct Case { int line; const char* message; };
     const Case cases[] = {
-        {2, "unknown command \"jump\" (wait, press, press-label, type, slide, back, pause, resume, dump, quit)"},
+        {2, "unknown command \"jump\" (wait, press, press-label, type, slide, back, pause, resume, dump, screenshot, quit)"},
         {3, "wait needs a number of seconds from 0 to 86400"},
         {4, "press needs an object path"},
         {5, "\"Canvas/Nowhere\" names no object"},

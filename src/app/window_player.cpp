@@ -1,0 +1,154 @@
+// The window player: the story drawn in an SDL2 window at the engine's fixed frame time
+// (60 frames a second), a click or touch tapping the topmost button under it, Escape or
+// the mouse's back button as the back key, and closing the window as the app going to the
+// background (progress saved) before quitting.
+#include "app/window_player.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "platform/audio_device.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/screens.h"
+#include "render/draw_list.h"
+#include "render/painter.h"
+
+namespace dovra {
+
+namespace {
+
+// A phone held upright, as tall as the display comfortably allows.
+void WindowSize(int& width, int& height) {
+    width = 540, height = 960;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 200) {
+        height = std::min(1920, usable.h * 9 / 10);
+        width = height * 9 / 16;
+    }
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string& whyNot) {
+    std::unique_ptr<GameWindow> w(new GameWindow());
+    w->options = options;
+    // A real display only: SDL's offscreen and dummy drivers would "open" a window no one sees.
+    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        whyNot = std::string("the display can't be used: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->videoStarted = true;
+    int width = options.width, height = options.height;
+    if (width <= 0 || height <= 0) WindowSize(width, height);
+    w->window = SDL_CreateWindow("Dovra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window) {
+        whyNot = std::string("no window could open: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_ACCELERATED);
+    if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->renderer) {
+        whyNot = std::string("the window can't be drawn: ") + SDL_GetError();
+        return nullptr;
+    }
+    return w;
+}
+
+GameWindow::~GameWindow() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int GameWindow::Run() {
+    // The window follows every screen the app goes to; a screen that can't be built ends it.
+    std::string failed;
+    int subscription = ScreenManager::OnScreenLoaded([&failed](const std::string& name, bool loaded) {
+        if (!loaded && failed.empty()) failed = name;
+    });
+    AudioDevice::Open();
+    {
+        Painter painter(renderer);
+        DrawList shown;  // what the player sees: taps land on it
+        using clock = std::chrono::steady_clock;
+        const auto frame = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(Time::frameTime));
+        auto next = clock::now();
+        bool quit = false;
+        int64_t frames = 0;
+        while (!quit && !(options.stop && *options.stop)) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                switch (e.type) {
+                    case SDL_QUIT: quit = true; break;
+                    case SDL_MOUSEBUTTONDOWN: {
+                        if (e.button.which == SDL_TOUCH_MOUSEID) break;  // the finger event below has it
+                        if (e.button.button == SDL_BUTTON_X1) {
+                            AppInput::PressBack();
+                            break;
+                        }
+                        if (e.button.button != SDL_BUTTON_LEFT) break;
+                        // Window points to drawing pixels (they differ on high-density screens).
+                        int ww = 1, wh = 1;
+                        SDL_GetWindowSize(window, &ww, &wh);
+                        TapAt(shown, e.button.x * static_cast<float>(shown.width) / ww,
+                              e.button.y * static_cast<float>(shown.height) / wh);
+                        break;
+                    }
+                    case SDL_FINGERDOWN: TapAt(shown, e.tfinger.x * shown.width, e.tfinger.y * shown.height); break;
+                    case SDL_KEYDOWN:
+                        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) AppInput::PressBack();
+                        break;
+                    default: break;
+                }
+            }
+            if (quit) break;
+            Engine::Step();
+            AudioDevice::Sync();
+            if (!failed.empty()) break;
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(renderer, &w, &h);
+            Screen::width = w;
+            Screen::height = h;
+            shown = BuildDrawList(w, h);
+            painter.Draw(shown);
+            SDL_RenderPresent(renderer);
+            ++frames;
+            if (options.maxFrames > 0 && frames >= options.maxFrames) break;
+            next += frame;
+            auto now = clock::now();
+            if (now - next > std::chrono::milliseconds(250)) next = now;  // fell behind: don't race to catch up
+            std::this_thread::sleep_until(next);
+        }
+    }
+    // Closing the window is the app going to the background: the story saves its place.
+    AppInput::SetPaused(true);
+    AudioDevice::Close();
+    ScreenManager::Unsubscribe(subscription);
+    if (!failed.empty()) {
+        std::cout << StorySession::EndLine(failed) << '\n';
+        if (Resources::Exists("Dovra/Screens/" + failed, ".json")) {
+            std::cerr << "dovra: the screen " << failed << " couldn't be built: " << ScreenManager::LastLoadError() << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    std::cout << "Saved. Run dovra again to go on from this line.\n";
+    return 0;
+}
+
+}  // namespace dovra

@@ -1,0 +1,201 @@
+// The draw list of small fixture screens, as data: where things land, in what order, with
+// what alpha and text; taps through overlaps and covers; placeholders for missing pictures.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/screen_loader.h"
+#include "platform/screens.h"
+#include "platform/widgets.h"
+#include "render/draw_list.h"
+#include "render/painter.h"
+
+using namespace dovra;
+
+namespace {
+
+class DrawListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Reset();
+        Log::Reset();
+        Log::SetStderr(Log::StderrMode::Off);
+        Log::SetCapture(true);
+        Resources::Reset();
+        ScreenManager::Reset();
+        Resources::SetContentRoot(DOVRA_FIXTURES "/render");
+    }
+    void TearDown() override {
+        Engine::Reset();
+        ScreenManager::Reset();
+        Resources::Reset();
+    }
+    Scene* Load(const char* name) {
+        auto scene = ScreenLoader::BuildScreen(name);
+        if (!scene) return nullptr;
+        Scene* raw = scene.get();
+        Engine::SetActiveScene(std::move(scene));
+        ScreenLoader::AwakeScene(*raw);
+        return raw;
+    }
+    static const DrawCommand* Find(const DrawList& list, const std::string& path) {
+        for (const auto& c : list.commands)
+            if (c.path == path) return &c;
+        return nullptr;
+    }
+};
+
+void ExpectBox(const DrawCommand* c, Rect want, const std::string& what) {
+    ASSERT_NE(c, nullptr) << what;
+    EXPECT_NEAR(c->box.x, want.x, 0.01) << what;
+    EXPECT_NEAR(c->box.y, want.y, 0.01) << what;
+    EXPECT_NEAR(c->box.width, want.width, 0.01) << what;
+    EXPECT_NEAR(c->box.height, want.height, 0.01) << what;
+}
+
+TEST_F(DrawListTest, LaysOutRectsSpritesAndTheStageAgainstTheTarget) {
+    ASSERT_NE(Load("Layout"), nullptr);
+    struct Case { int width, height; const char* path; Rect box; };
+    for (auto c : {
+             Case{1080, 1920, "Canvas/Box", {540, 860, 200, 100}},         // anchored at the centre
+             Case{1080, 1920, "Canvas/Strip", {20, 1840, 1040, 80}},       // stretched along the bottom
+             Case{1080, 1920, "Canvas/Corner", {970, 10, 100, 50}},        // pivot and anchor top-right
+             Case{1080, 1920, "Canvas/Fill", {340, 940, 100, 40}},         // a quarter filled from the left
+             Case{1080, 1920, "Canvas/Turned", {440, 950, 200, 20}},
+             Case{1080, 1920, "Canvas/Label", {240, 1200, 600, 120}},
+             Case{1080, 1920, "Stage/Actor", {508, 736, 64, 64}},          // 192 px a unit, scale 2, camera at x 1
+             Case{1080, 1920, "Stage/Back", {332, 944, 32, 32}},
+             Case{540, 960, "Canvas/Box", {270, 430, 100, 50}},            // half size: everything halves
+             Case{540, 960, "Stage/Actor", {254, 368, 32, 32}},
+             Case{1920, 1080, "Canvas/Corner", {1858.125f, 5.625f, 56.25f, 28.125f}},  // landscape: the sides get room
+         }) {
+        DrawList list = BuildDrawList(c.width, c.height);
+        ExpectBox(Find(list, c.path), c.box, std::string(c.path) + " at " + std::to_string(c.width));
+    }
+}
+
+TEST_F(DrawListTest, OrderAlphaSpritesAndTexts) {
+    ASSERT_NE(Load("Layout"), nullptr);
+    DrawList list = BuildDrawList(1080, 1920);
+    std::vector<std::string> order;
+    for (const auto& c : list.commands) order.push_back(c.path);
+    // The stage by sorting order, then the canvases by theirs (the overlay was written first).
+    EXPECT_EQ(order, (std::vector<std::string>{"Stage/Back", "Stage/Actor", "Canvas/Box", "Canvas/Strip",
+                                               "Canvas/Corner", "Canvas/Group/Faded", "Canvas/Group/Own", "Canvas/Fill",
+                                               "Canvas/Picture", "Canvas/Turned", "Canvas/Label", "Canvas/Arabic",
+                                               "Overlay/Top"}));
+    EXPECT_FLOAT_EQ(Find(list, "Canvas/Group/Faded")->color.a, 0.4f);  // 0.5 group × 0.8 colour
+    EXPECT_FLOAT_EQ(Find(list, "Canvas/Group/Own")->color.a, 0.5f);    // ignores its parent group
+    EXPECT_FLOAT_EQ(Find(list, "Stage/Back")->color.a, 0.5f);
+    EXPECT_FLOAT_EQ(Find(list, "Canvas/Turned")->rotation, -90.f);     // counter-clockwise on the screen
+
+    const DrawCommand* picture = Find(list, "Canvas/Picture");
+    EXPECT_EQ(picture->kind, DrawCommand::Kind::Sprite);
+    EXPECT_EQ(picture->sheet, "Dovra/Texture/tiles");
+    EXPECT_EQ(picture->sprite, "blue");
+    EXPECT_FLOAT_EQ(picture->source.width, 32);
+    EXPECT_EQ(Find(list, "Canvas/Box")->kind, DrawCommand::Kind::Fill);
+
+    const DrawCommand* label = Find(list, "Canvas/Label");
+    EXPECT_EQ(label->kind, DrawCommand::Kind::Text);
+    EXPECT_EQ(label->text, "Hello there");
+    EXPECT_FLOAT_EQ(label->fontSize, 40);
+    EXPECT_EQ(label->alignment, TextAnchor::MiddleCenter);
+    EXPECT_EQ(label->fontStyle, FontStyle::Bold);
+    EXPECT_FALSE(label->rightToLeft);
+    // A label written in logical order is shaped for drawing and wraps from its end.
+    const DrawCommand* arabic = Find(list, "Canvas/Arabic");
+    EXPECT_TRUE(arabic->rightToLeft);
+    EXPECT_NE(arabic->text, "منارة");
+    EXPECT_FLOAT_EQ(BuildDrawList(540, 960).commands[10].fontSize, 20);  // text scales with the target
+}
+
+TEST_F(DrawListTest, TapsGoToTheTopmostButtonThatTakesThem) {
+    ASSERT_NE(Load("Taps"), nullptr);
+    std::map<std::string, int> pressed;
+    for (const char* path : {"Canvas/Under", "Canvas/Over", "Canvas/Off", "Canvas/Through", "Canvas/Unseen",
+                             "Canvas/Locked/Inside", "Popup/Ok"})
+        Engine::Find(path)->GetComponent<Button>()->AddListener([&pressed, path] { ++pressed[path]; });
+    struct Case { float x, y; const char* want; const char* why; };
+    for (auto c : {
+             Case{100, 100, "Canvas/Under", "nothing over it"},
+             Case{900, 1000, "", "nothing there"},
+             Case{540, 560, "Canvas/Over", "a child picture passes the tap to its button"},
+             Case{540, 1360, "", "a cover without a button swallows it"},
+             Case{540, 960, "", "a button that isn't interactable swallows it"},
+             Case{240, 660, "Canvas/Under", "a group that lets taps through"},
+             Case{240, 960, "Canvas/Under", "an invisible group"},
+             Case{840, 260, "", "inside a group that refuses input"},
+             Case{540, 1760, "Popup/Ok", "a higher canvas is on top"},
+             Case{-5, 100, "", "outside the screen"},
+         }) {
+        pressed.clear();
+        DrawList list = BuildDrawList(1080, 1920);
+        bool took = TapAt(list, c.x, c.y);
+        EXPECT_EQ(took, *c.want != 0) << c.why;
+        std::map<std::string, int> want;
+        if (*c.want) want[c.want] = 1;
+        EXPECT_EQ(pressed, want) << c.why;
+    }
+}
+
+TEST_F(DrawListTest, OffscreenPixelsShowColoursSpritesTextAndOrder) {
+    ASSERT_NE(Load("Layout"), nullptr);
+    OffscreenRenderer offscreen;
+    Picture p = offscreen.Render(BuildDrawList(1080, 1920));
+    ASSERT_EQ(p.width, 1080);
+    ASSERT_EQ(p.height, 1920);
+    auto near = [](Color c, Color want) {
+        return std::abs(c.r - want.r) < 0.03f && std::abs(c.g - want.g) < 0.03f && std::abs(c.b - want.b) < 0.03f;
+    };
+    EXPECT_TRUE(near(p.GetPixel(640, 910), {0, 1, 0, 1}));       // the box
+    EXPECT_TRUE(near(p.GetPixel(540, 960), {1, 0, 0, 1}));       // the overlay covers the centre
+    EXPECT_TRUE(near(p.GetPixel(540, 768), {1, 0, 0, 1}));       // the actor's red sprite
+    EXPECT_TRUE(near(p.GetPixel(334, 950), {0, 0, 0.5f, 1}));    // half of a blue sprite over black
+    EXPECT_TRUE(near(p.GetPixel(5, 5), {0, 0, 0, 1}));           // the camera's clear colour
+    int lit = 0;
+    for (int y = 1200; y < 1320; ++y)
+        for (int x = 240; x < 840; ++x) lit += p.GetPixel(x, y).r > 0.9f;
+    EXPECT_GT(lit, 500) << "the label's letters";
+    EXPECT_LT(lit, 600 * 120 / 2);
+    EXPECT_EQ(Log::CountErrors(), 0);
+}
+
+TEST_F(DrawListTest, MissingOrBrokenPicturesDrawMagentaNamedOnce) {
+    ASSERT_NE(Load("Missing"), nullptr);
+    OffscreenRenderer offscreen;
+    offscreen.Render(BuildDrawList(1080, 1920));
+    Picture p = offscreen.Render(BuildDrawList(1080, 1920));
+    for (int x : {340, 540, 740}) {
+        Color c = p.GetPixel(x, 960);
+        EXPECT_TRUE(c.r > 0.95f && c.g < 0.05f && c.b > 0.95f) << x;
+    }
+    int lost = 0, errors = 0;
+    for (const auto& l : Log::Captured()) {
+        if (l.level != LogLevel::Error) continue;
+        ++errors;
+        lost += l.message == "missing picture: Dovra/Texture/lost:lost (drawn as a magenta box)";
+    }
+    EXPECT_EQ(lost, 1) << "drawn twice on each of two frames, named once";
+    EXPECT_EQ(errors, 3);
+}
+
+TEST(Picture, PngRoundTripAndPixelAccess) {
+    Picture p(3, 2);
+    p.SetPixel(0, 0, {1, 0, 0, 1});
+    p.SetPixel(2, 1, {0, 0.5f, 1, 0.5f});
+    p.SetPixel(9, 9, {1, 1, 1, 1});  // outside: nothing
+    auto back = DecodePng(EncodePng(p));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 3);
+    EXPECT_EQ(back->height, 2);
+    EXPECT_EQ(back->rgba, p.rgba);
+    EXPECT_EQ(back->GetPixel(-1, 0), (Color{0, 0, 0, 0}));
+    EXPECT_FALSE(DecodePng("\x89PNG\r\n\x1a\nbroken"));
+    EXPECT_EQ(EncodePng(Picture{}), "");
+}
+
+}  // namespace
