@@ -9,6 +9,7 @@
 #include <fcntl.h>
 
 #include <map>
+#include <chrono>
 #include <random>
 #include <sstream>
 #include <set>
@@ -185,6 +186,11 @@ TEST_F(PlayFaults, KillDuringPlayLosesAtMostTheCurrentScene) {
     std::string scene = ReplaceAll(ReadAll(detour), "#ShowOwlScene_On", "");
     std::ofstream(detour, std::ios::trunc) << scene;
     fs::path log = home / "dovra.log";
+    // How long a whole run takes on this machine now: the kills come at random moments of it.
+    auto started = std::chrono::steady_clock::now();
+    RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "timing").string(), "autoplay"});
+    auto runMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    runMs = std::max<long long>(runMs, 20);
     std::mt19937 random(8);
     int killedMidRun = 0;
     int resumesSeen = 0;
@@ -202,7 +208,7 @@ TEST_F(PlayFaults, KillDuringPlayLosesAtMostTheCurrentScene) {
                   "--transcript", transcript.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50 + random() % 800));
+        std::this_thread::sleep_for(std::chrono::milliseconds(runMs / 20 + random() % (runMs * 9 / 10)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -237,7 +243,7 @@ TEST_F(PlayFaults, KillDuringPlayLosesAtMostTheCurrentScene) {
         // start the story again, so the next kills come during play.
         if (finished) fs::remove_all(data);
     }
-    EXPECT_GT(killedMidRun, 10) << "the kills came while the story played";
+    EXPECT_GE(killedMidRun, 25) << "the kills came while the story played";
     EXPECT_GE(resumesSeen, 5) << "runs got as far as a line";
 }
 
