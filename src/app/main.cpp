@@ -2,6 +2,7 @@
 
 #include "app/commands.h"
 #include "app/process_state.h"
+#include "platform/device.h"
 
 int main(int argc, char** argv) {
     using namespace dovra;
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
                    "(default: $XDG_DATA_HOME/dovra, else ~/.local/share/dovra)");
     app.add_option("--log-file", ctx.logFile, "Append every log line to FILE as 'INFO <msg>' or 'ERROR <msg>'");
     app.add_flag("-v,--verbose", ctx.verbose, "Also print ordinary log lines on stderr (errors always are)");
+    app.add_flag_callback(
+        "--open-links", [] { DeviceServices::SetOpenUrlsEnabled(true); },
+        "Hand links (outside pages, the problem report) and shared pictures to xdg-open;\n"
+        "without it they are only logged");
 
     AddPrefsCommand(app, ctx);
     AddInspectCommand(app, ctx);

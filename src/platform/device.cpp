@@ -2,14 +2,21 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/files.h"
 #include "platform/log.h"
+#include "platform/picture.h"
 #include "platform/text.h"
 
 extern char** environ;
@@ -76,11 +83,14 @@ bool DesktopDevice::OpenUrl(std::string_view url) {
         return true;
     }
     Log::Info("Open URL " + Quoted(url));
-    ReapFinishedOpeners();
+    return Spawn(std::string(url));
+}
 
-    // The URL is one argument of a fixed program; no shell sees it.
-    std::string urlArg(url);
-    char* argv[] = {opener.data(), urlArg.data(), nullptr};
+// The argument is one argument of a fixed program; no shell sees it.
+bool DesktopDevice::Spawn(const std::string& argument) {
+    ReapFinishedOpeners();
+    std::string arg = argument;
+    char* argv[] = {opener.data(), arg.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -88,7 +98,7 @@ bool DesktopDevice::OpenUrl(std::string_view url) {
     int rc = posix_spawnp(&pid, opener.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        Log::Error("Can't open URL " + Quoted(url) + ": can't start " + opener + " (" + std::strerror(rc) + ")");
+        Log::Error("Can't open " + Quoted(argument) + ": can't start " + opener + " (" + std::strerror(rc) + ")");
         return false;
     }
     openers.push_back(pid);
@@ -123,14 +133,176 @@ void DesktopDevice::SetActivityMethods(std::vector<std::string> methods) {
 }
 
 bool DesktopDevice::RecordCall(ActivityCall call) {
-    call.succeeded = !activityMethods || activityMethods->contains(call.method);
+    bool known = !activityMethods || activityMethods->contains(call.method);
     std::vector<std::string> shown;
     for (const auto& arg : call.textArgs) shown.push_back(Quoted(arg));
     if (call.intArg) shown.push_back(std::to_string(*call.intArg));
-    Log::Info("Activity call " + call.method + "(" + Join(shown, ", ") + ")" +
-              (call.succeeded ? "" : ": no such method"));
+    Log::Info("Activity call " + call.method + "(" + Join(shown, ", ") + ")" + (known ? "" : ": no such method"));
+    call.succeeded = known && DoActivity(call);
     activityCalls.push_back(std::move(call));
     return activityCalls.back().succeeded;
+}
+
+// The desktop's work for the methods it knows; other methods are only recorded.
+bool DesktopDevice::DoActivity(const ActivityCall& call) {
+    const auto& args = call.textArgs;
+    if (call.intArg) return true;
+    if (call.method == "SaveToSD" && args.size() == 2) return SaveToPictures(args[0], args[1]).has_value();
+    if (call.method == "ShareToAll" && args.size() == 2) return SharePicture(args[0], args[1]);
+    if (call.method == "ShareFBlink" && args.empty()) return OpenUrl(facebookPageUrl);
+    if (call.method == "flurryAnalytics" && args.size() == 1) return AppendAnalytics(args[0]);
+    return true;
+}
+
+namespace {
+// The first line a program writes, run without a shell; none when it can't run or fails.
+std::optional<std::string> FirstOutputLine(const char* program, const char* argument) {
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string prog = program, arg = argument;
+    char* argv[] = {prog.data(), arg.data(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    if (rc == 0) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0 && out.size() < 65536) out.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    if (rc != 0) return std::nullopt;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    out = out.substr(0, out.find('\n'));
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+// A plain file or folder name: no separators, not "." or "..", no control characters.
+bool IsPlainName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return std::none_of(name.begin(), name.end(),
+                        [](unsigned char c) { return c == '/' || c == '\\' || c < 0x20 || c == 0x7F; });
+}
+}  // namespace
+
+std::filesystem::path DesktopDevice::DefaultPicturesFolder() {
+    const char* homeEnv = std::getenv("HOME");
+    std::filesystem::path home = homeEnv && *homeEnv ? homeEnv : ".";
+    // xdg-user-dir answers the home folder itself for a folder the user has not set up.
+    if (auto dir = FirstOutputLine("xdg-user-dir", "PICTURES");
+        dir && StartsWith(*dir, "/") && std::filesystem::path(*dir) != home)
+        return *dir;
+    return home / "Pictures";
+}
+
+const std::filesystem::path& DesktopDevice::PicturesFolder() {
+    if (picturesFolder.empty()) picturesFolder = DefaultPicturesFolder();
+    return picturesFolder;
+}
+
+std::optional<std::filesystem::path> DesktopDevice::SaveToPictures(const std::filesystem::path& file,
+                                                                   const std::string& album) {
+    namespace fs = std::filesystem;
+    std::string why;
+    auto bytes = ReadWholeFile(file, &why);
+    if (!bytes) {
+        Log::Error("SaveToSD: can't read " + Quoted(file.string()) + ": " + why);
+        return std::nullopt;
+    }
+    std::string name = file.filename().string();
+    if (!IsPlainName(album) || !IsPlainName(name)) {
+        Log::Error("SaveToSD: " + Quoted(Printable(album)) + " / " + Quoted(Printable(name)) +
+                   " is not a plain album and file name");
+        return std::nullopt;
+    }
+    fs::path folder = PicturesFolder() / album;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    // The picture is written whole to a hidden file first, then linked under the first free
+    // name: link() never replaces a file, so an earlier picture of that name stays.
+    std::string temp = (folder / ("." + name + ".XXXXXX")).string();
+    int fd = ec ? -1 : mkstemp(temp.data());
+    if (fd < 0) {
+        Log::Error("SaveToSD: can't write to the pictures folder " + Quoted(folder.string()) + ": " +
+                   (ec ? ec.message() : std::strerror(errno)));
+        return std::nullopt;
+    }
+    const char* data = bytes->data();
+    size_t left = bytes->size();
+    bool written = fchmod(fd, 0644) == 0;
+    while (written && left > 0) {
+        ssize_t n = write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) written = false;
+        else data += n, left -= static_cast<size_t>(n);
+    }
+    written = written && fsync(fd) == 0;
+    int writeErrno = errno;
+    written = close(fd) == 0 && written;
+    std::optional<fs::path> saved;
+    std::string stem = fs::path(name).stem().string(), ext = fs::path(name).extension().string();
+    for (int n = 1; written && !saved && n <= 10000; ++n) {
+        fs::path target = folder / (n == 1 ? name : stem + "-" + std::to_string(n) + ext);
+        if (link(temp.c_str(), target.c_str()) == 0) saved = target;
+        else if (errno != EEXIST) written = false, writeErrno = errno;
+    }
+    unlink(temp.c_str());
+    if (!saved) {
+        Log::Error("SaveToSD: can't write to the pictures folder " + Quoted(folder.string()) + ": " +
+                   std::strerror(writeErrno ? writeErrno : EEXIST));
+        return std::nullopt;
+    }
+    Log::Info("SaveToSD: saved " + Quoted(saved->string()));
+    return saved;
+}
+
+bool DesktopDevice::AppendAnalytics(const std::string& event) {
+    auto path = DataFilePath("/analytics.jsonl");
+    if (!path) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(path->parent_path(), ec);
+    std::time_t now = std::time(nullptr);
+    std::tm utc {};
+    char stamp[32] = "";
+    if (gmtime_r(&now, &utc)) std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    nlohmann::ordered_json record = {{"time", stamp}, {"event", event}};
+    std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    // One write() per line with O_APPEND: lines of two programs never interleave.
+    int fd = open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    int err = errno;
+    if (fd >= 0) ok = close(fd) == 0 && ok;
+    if (!ok) Log::Error("flurryAnalytics: can't append to " + Quoted(path->string()) + ": " + std::strerror(err));
+    return ok;
+}
+
+bool DesktopDevice::SharePicture(const std::filesystem::path& file, const std::string& link) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    if (ec || !std::filesystem::is_regular_file(absolute, ec)) {
+        Log::Error("ShareToAll: there is no picture at " + Quoted(file.string()));
+        return false;
+    }
+    Log::Info("Share " + Quoted(absolute.string()) + " with " + Quoted(link) +
+              (openUrlsEnabled ? "" : " (opening files is off)"));
+    return !openUrlsEnabled || Spawn(absolute.string());
+}
+
+std::optional<std::filesystem::path> WriteSharePicture(const Picture& picture) {
+    auto path = DataFilePath(kShareFileName);
+    if (!path || !SavePng(picture, *path)) return std::nullopt;
+    return path;
 }
 
 bool DesktopDevice::CallActivity(std::string_view method) { return RecordCall({std::string(method), {}, {}}); }

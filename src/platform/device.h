@@ -1,7 +1,11 @@
 #pragma once
 // Device services: opening URLs, the clipboard, and calls into the app's activity layer by
 // method name. Device() is the implementation in use; the desktop one logs what it is asked,
-// keeps the clipboard in memory and records activity calls for front ends and tests.
+// keeps the clipboard in memory, records activity calls for front ends and tests, and does
+// the activity layer's work on the desktop: "SaveToSD" copies a picture into the pictures
+// folder, "ShareToAll" hands a picture to the desktop, "ShareFBlink" opens the maker's page,
+// "flurryAnalytics" appends an event line to analytics.jsonl in the data folder.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -72,8 +76,30 @@ public:
     // http, https and mailto URLs without control characters or blanks.
     static bool IsOpenableUrl(std::string_view url);
 
+    // The page "ShareFBlink" opens.
+    std::string facebookPageUrl = "https://www.facebook.com/dovrastories";
+
+    // Where "SaveToSD" puts pictures: `xdg-user-dir PICTURES` (run without a shell), else
+    // ~/Pictures. Tests set their own.
+    void SetPicturesFolder(std::filesystem::path folder) { picturesFolder = std::move(folder); }
+    const std::filesystem::path& PicturesFolder();
+    static std::filesystem::path DefaultPicturesFolder();
+
+    // "SaveToSD": copies `file` into the pictures folder's `album` folder under its own name,
+    // or NAME-2, NAME-3, ... when that is taken: an earlier picture is never replaced. The
+    // new file, or none (one error line).
+    std::optional<std::filesystem::path> SaveToPictures(const std::filesystem::path& file, const std::string& album);
+    // "flurryAnalytics": one JSON line {"time":...,"event":...} appended to analytics.jsonl
+    // in the data folder. Nothing is sent anywhere.
+    bool AppendAnalytics(const std::string& event);
+    // "ShareToAll": hands the picture file to the desktop's opener (when opening is on);
+    // the link is the text that goes with it.
+    bool SharePicture(const std::filesystem::path& file, const std::string& link);
+
 private:
     bool RecordCall(ActivityCall call);
+    bool DoActivity(const ActivityCall& call);
+    bool Spawn(const std::string& argument);
     void ReapFinishedOpeners();
 
     std::string opener;
@@ -82,7 +108,15 @@ private:
     std::vector<ActivityCall> activityCalls;
     std::vector<std::string> openedUrls;
     std::vector<pid_t> openers;
+    std::filesystem::path picturesFolder;
 };
+
+// The share file's name in the data folder.
+constexpr const char* kShareFileName = "/ShareScreenShoot.png";
+struct Picture;
+// Writes the picture to the share file, whole or not at all (an earlier share file stays
+// when encoding or writing fails). Its full path, or none (one error line).
+std::optional<std::filesystem::path> WriteSharePicture(const Picture& picture);
 
 // The implementation in use: a DesktopDevice unless replaced.
 DeviceServices& Device();

@@ -77,6 +77,38 @@ void Aplikacija::FlurryEventFromEndMenu(std::string logEvent) {
     FlurryEvent(logEvent + std::to_string(chapter));
 }
 
+std::string Aplikacija::MyEscapeURL(const std::string& url) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : url) {
+        bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '_' || c == '.' || c == '*';
+        if (keep) {
+            out += static_cast<char>(c);
+        } else if (c == ' ') {
+            out += "%20";  // form encoding's "+", which mail programs show as a plus
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+std::string Aplikacija::ReportUrl(const std::string& address, const std::string& subject, const std::string& body) {
+    // The address keeps its "@"; the parts around it are escaped like the other fields.
+    size_t at = address.rfind('@');
+    std::string to = at == std::string::npos
+                         ? MyEscapeURL(address)
+                         : MyEscapeURL(address.substr(0, at)) + "@" + MyEscapeURL(address.substr(at + 1));
+    return "mailto:" + to + "?subject=" + MyEscapeURL(subject) + "&body=" + MyEscapeURL(body);
+}
+
+void Aplikacija::SendEmailReport() { Device().OpenUrl(ReportUrl(supportEmail, "Report problem", "")); }
+
+void Aplikacija::LikeUsOnFacebook() { Device().CallActivity("ShareFBlink"); }
+
 void Aplikacija::ShowHideLikeUs(Animator* animator) {
     Node* canvas = Engine::Find("Canvas");
     MenuManager* menus = canvas ? canvas->GetComponent<MenuManager>() : nullptr;
@@ -128,11 +160,14 @@ struct AplikacijaKind {
             .Op("FlurryEvent", &Aplikacija::FlurryEvent)
             .Op("FlurryEventFromEndMenu", &Aplikacija::FlurryEventFromEndMenu)
             .Op("ShowHideLikeUs", &Aplikacija::ShowHideLikeUsObject)
+            .Op("SendEmailReport", &Aplikacija::SendEmailReport)
+            .Op("LikeUsOnFacebook", &Aplikacija::LikeUsOnFacebook)
             .Op("GoToStart", &Aplikacija::GoToStart)
             .Op("GoToEditor", &Aplikacija::GoToEditor)
             .Op("GoToEditorBackground", &Aplikacija::GoToEditorBackground)
             .Op("GoToTestScene", &Aplikacija::GoToTestScene)
             .Field("rateUrlGooglePlay", &Aplikacija::rateUrlGooglePlay)
+            .Field("supportEmail", &Aplikacija::supportEmail)
             .Field("isShowLikeUs", &Aplikacija::isShowLikeUs);
     }
 };

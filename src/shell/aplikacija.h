@@ -1,7 +1,7 @@
 #pragma once
 // App-level actions: saving the story position (on pause and before screen changes),
-// reading the story book when the main menu is created, analytics events and direct screen
-// loads bound to buttons.
+// reading the story book when the main menu is created, analytics events, the problem-report
+// e-mail and direct screen loads bound to buttons.
 #include <string>
 
 #include "platform/animator.h"
@@ -16,6 +16,8 @@ public:
     static constexpr const char* kTestScreenName = "TestCharacter";
 
     std::string rateUrlGooglePlay;
+    // Where the problem report goes.
+    std::string supportEmail = "support@dovra.org";
     bool isShowLikeUs = false;
 
     ~Aplikacija() override;
@@ -41,6 +43,14 @@ public:
 
     void FlurryEvent(std::string logEvent);
     void FlurryEventFromEndMenu(std::string logEvent);
+    // Opens the e-mail composer with a problem report (through the device's URL opener).
+    void SendEmailReport();
+    // "mailto:" ADDRESS "?subject=" SUBJECT "&body=" BODY, every part escaped.
+    static std::string ReportUrl(const std::string& address, const std::string& subject, const std::string& body);
+    // Form-style percent-encoding of UTF-8 text, with "%20" for a space.
+    static std::string MyEscapeURL(const std::string& url);
+    // The maker's Facebook page, through the activity layer.
+    void LikeUsOnFacebook();
     // Opens or closes the social-links panel.
     void ShowHideLikeUs(Animator* animator);
 

@@ -7,6 +7,10 @@
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/picture.h"
+#include "platform/text.h"
+
+#include <nlohmann/json.hpp>
 #include "temp_folder.h"
 
 using namespace dovra;
@@ -116,19 +120,25 @@ TEST_F(DeviceTest, ClipboardKeepsTheLastText) {
 }
 
 TEST_F(DeviceTest, ActivityCallsAreRecordedInOrder) {
+    TempFolder dir;
+    DataFolder::Set(dir / "data");
     auto* desktop = CurrentDesktopDevice();
+    desktop->SetPicturesFolder(dir / "pictures");
+    std::string pic = (dir / "pic.png").string();
+    std::ofstream(pic) << "png";
     EXPECT_TRUE(Device().CallActivity("ShareFBlink"));
     EXPECT_TRUE(Device().CallActivity("flurryAnalytics", std::string("Chapter_1")));
     EXPECT_TRUE(Device().CallActivity("SetLevel", 7));
-    EXPECT_TRUE(Device().CallActivity("SaveToSD", "/data/pic.png", "Album"));
+    EXPECT_TRUE(Device().CallActivity("SaveToSD", pic, "Album"));
+    DataFolder::Set({});
     std::vector<ActivityCall> want = {
         {"ShareFBlink", {}, {}, true},
         {"flurryAnalytics", {"Chapter_1"}, {}, true},
         {"SetLevel", {}, 7, true},
-        {"SaveToSD", {"/data/pic.png", "Album"}, {}, true},
+        {"SaveToSD", {pic, "Album"}, {}, true},
     };
     EXPECT_EQ(desktop->ActivityCalls(), want);
-    EXPECT_TRUE(Log::HasLine("Activity call SaveToSD(\"/data/pic.png\", \"Album\")"));
+    EXPECT_TRUE(Log::HasLine("Activity call SaveToSD(\"" + pic + "\", \"Album\")"));
     EXPECT_EQ(Log::CountErrors(), 0);
 }
 
@@ -164,4 +174,99 @@ TEST_F(DeviceTest, ReplaceableForTests) {
     ResetDevice();
     EXPECT_NE(CurrentDesktopDevice(), nullptr);
     EXPECT_FALSE(DeviceServices::OpenUrlsEnabled());
+}
+
+TEST_F(DeviceTest, SaveToSDNeverReplacesAnEarlierPicture) {
+    TempFolder dir;
+    auto* desktop = CurrentDesktopDevice();
+    desktop->SetPicturesFolder(dir / "pictures");
+    auto source = dir / "Moment_3.png";
+    std::vector<std::string> contents = {"first", "second", "third"};
+    for (const auto& content : contents) {
+        std::ofstream(source) << content;
+        ASSERT_TRUE(Device().CallActivity("SaveToSD", source.string(), "VistrelMoments"));
+    }
+    auto album = dir / "pictures" / "VistrelMoments";
+    std::vector<std::string> names = {"Moment_3.png", "Moment_3-2.png", "Moment_3-3.png"};
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(ReadWholeFile(album / names[i]), contents[i]) << names[i];
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(album), {}), 3) << "no temporary file left";
+    EXPECT_EQ(Log::CountErrors(), 0);
+}
+
+TEST_F(DeviceTest, SaveToSDThatCannotWriteIsOneErrorLineAndLosesNothing) {
+    TempFolder dir;
+    auto* desktop = CurrentDesktopDevice();
+    auto source = dir / "Moment_1.png";
+    std::ofstream(source) << "picture";
+    struct Case { std::string what; std::filesystem::path pictures; std::string album; };
+    std::filesystem::create_directories(dir / "pictures");
+    std::ofstream(dir / "pictures" / "earlier.png") << "earlier";
+    std::ofstream(dir / "pictures" / "VistrelMoments") << "a file, not a folder";
+    std::ofstream(dir / "plain-file") << "x";
+    for (const auto& c : {
+             Case{"album is a file", dir / "pictures", "VistrelMoments"},
+             Case{"pictures folder under a file", dir / "plain-file" / "Pictures", "VistrelMoments"},
+             Case{"album climbs out", dir / "pictures", ".."},
+             Case{"album with a slash", dir / "pictures", "a/b"},
+         }) {
+        Log::ClearCapture();
+        desktop->SetPicturesFolder(c.pictures);
+        EXPECT_FALSE(Device().CallActivity("SaveToSD", source.string(), c.album)) << c.what;
+        EXPECT_EQ(Log::CountErrors(), 1) << c.what;
+    }
+    Log::ClearCapture();
+    EXPECT_FALSE(Device().CallActivity("SaveToSD", (dir / "missing.png").string(), "VistrelMoments"));
+    EXPECT_EQ(Log::CountErrors(), 1);
+    EXPECT_EQ(ReadWholeFile(dir / "pictures" / "earlier.png"), "earlier");
+    EXPECT_EQ(ReadWholeFile(source), "picture");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "pictures"), {}), 2);
+}
+
+TEST_F(DeviceTest, ShareFileIsWrittenWholeAndHandedToTheDesktop) {
+    TempFolder dir;
+    DataFolder::Set(dir / "data");
+    auto opener = WriteRecordingOpener(dir);
+    SetDevice(std::make_unique<DesktopDevice>(opener.string()));
+    Picture red(3, 2), blue(5, 4);
+    red.SetPixel(0, 0, Color{1, 0, 0, 1});
+    blue.SetPixel(0, 0, Color{0, 0, 1, 1});
+    auto first = WriteSharePicture(red);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, dir / "data" / "ShareScreenShoot.png");
+    auto second = WriteSharePicture(blue);
+    ASSERT_EQ(second, first) << "one share file, replaced";
+    Log::ClearCapture();
+    EXPECT_FALSE(WriteSharePicture(Picture{}).has_value()) << "a picture that can't be encoded";
+    EXPECT_EQ(Log::CountErrors(), 1);
+    auto kept = LoadPng(*first);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->width, 5) << "the failed share left the earlier file whole";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "data"), {}), 1) << "no temporary file left";
+
+    DeviceServices::SetOpenUrlsEnabled(true);
+    ASSERT_TRUE(Device().CallActivity("ShareToAll", first->string(), "https://example.org/app"));
+    CurrentDesktopDevice()->WaitForOpeners();
+    EXPECT_EQ(ReadWholeFile(opener.string() + ".args"), first->string() + "\n");
+    Log::ClearCapture();
+    EXPECT_FALSE(Device().CallActivity("ShareToAll", (dir / "none.png").string(), "x"));
+    EXPECT_EQ(Log::CountErrors(), 1);
+    DataFolder::Set({});
+}
+
+TEST_F(DeviceTest, AnalyticsEventsAreJsonLinesInTheDataFolder) {
+    TempFolder dir;
+    DataFolder::Set(dir / "data");
+    std::vector<std::string> events = {"Chapter_1", "Promotion_\"quoted\"", "line\nbreak", "مرحبا \\ tab\t"};
+    for (const auto& event : events) EXPECT_TRUE(Device().CallActivity("flurryAnalytics", event));
+    auto text = ReadWholeFile(dir / "data" / "analytics.jsonl");
+    DataFolder::Set({});
+    ASSERT_TRUE(text.has_value());
+    std::vector<std::string> lines = Split(*text, '\n');
+    ASSERT_EQ(lines.size(), events.size() + 1);
+    EXPECT_EQ(lines.back(), "") << "every line ends with a newline";
+    for (size_t i = 0; i < events.size(); ++i) {
+        auto record = nlohmann::json::parse(lines[i]);
+        EXPECT_EQ(record.at("event"), events[i]);
+        EXPECT_EQ(record.at("time").get<std::string>().size(), 20u) << lines[i];
+    }
 }

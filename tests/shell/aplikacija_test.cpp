@@ -56,6 +56,39 @@ TEST_F(AppActions, AnalyticsEventsReachTheActivityLayer) {
     EXPECT_EQ(calls[1].textArgs, std::vector<std::string>{"EndMenu_2"});
 }
 
+TEST(ReportUrl, EveryFieldIsEscapedForAUrl) {
+    struct Case { std::string text, escaped; };
+    for (const auto& c : {
+             Case{"Report problem", "Report%20problem"},
+             Case{"", ""},
+             Case{"Tom & Jerry #1", "Tom%20%26%20Jerry%20%231"},
+             Case{"a+b=c?d/e%f", "a%2Bb%3Dc%3Fd%2Fe%25f"},
+             Case{"سارة ونور", "%D8%B3%D8%A7%D8%B1%D8%A9%20%D9%88%D9%86%D9%88%D8%B1"},
+             Case{"line\nbreak", "line%0Abreak"},
+             Case{"keep-_.*", "keep-_.*"},
+         })
+        EXPECT_EQ(Aplikacija::MyEscapeURL(c.text), c.escaped) << c.text;
+
+    std::string url = Aplikacija::ReportUrl("help&me@example.org", "Tom & Jerry #1", "سارة ونور");
+    EXPECT_EQ(url,
+              "mailto:help%26me@example.org?subject=Tom%20%26%20Jerry%20%231"
+              "&body=%D8%B3%D8%A7%D8%B1%D8%A9%20%D9%88%D9%86%D9%88%D8%B1");
+    EXPECT_TRUE(DesktopDevice::IsOpenableUrl(url));
+}
+
+TEST_F(AppActions, ProblemReportAndFacebookPageGoThroughTheDevice) {
+    Aplikacija* app = Aplikacija::Instance();
+    ASSERT_NE(app, nullptr);
+    app->supportEmail = "support@example.org";
+    app->SendEmailReport();
+    app->LikeUsOnFacebook();
+    auto* desktop = CurrentDesktopDevice();
+    EXPECT_EQ(desktop->OpenedUrls(), (std::vector<std::string>{"mailto:support@example.org?subject=Report%20problem&body=",
+                                                               desktop->facebookPageUrl}));
+    ASSERT_EQ(desktop->ActivityCalls().size(), 1u);
+    EXPECT_EQ(desktop->ActivityCalls()[0].method, "ShareFBlink");
+}
+
 TEST_F(AppActions, DirectLoadsChangeScreenWithoutSaving) {
     struct Case {
         void (Aplikacija::*op)();
