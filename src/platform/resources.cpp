@@ -88,8 +88,11 @@ bool Resources::IsSafePath(std::string_view p) {
     if (p.empty() || p.front() == '/') return false;
     if (p.find('\\') != std::string_view::npos || p.find('\0') != std::string_view::npos) return false;
     if (p.size() >= 2 && p[1] == ':') return false;  // drive letters
-    for (const auto& part : Split(p, '/'))
-        if (part == "..") return false;
+    for (size_t start = 0; start <= p.size();) {
+        size_t end = std::min(p.find('/', start), p.size());
+        if (p.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
     return true;
 }
 
