@@ -435,7 +435,7 @@ bool Animator::HasParameter(std::string_view name) const {
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
-    if (auto* p = Param(name, ParameterType::Bool)) {
+    if (auto* p = Param(name, ParameterType::Bool); p && p->value != (value ? 1.f : 0.f)) {
         p->value = value ? 1.f : 0.f;
         ++parameterWrites;
     }
@@ -448,7 +448,7 @@ void Animator::SetTrigger(std::string_view name) { SetBool(name, true); }
 void Animator::ResetTrigger(std::string_view name) { SetBool(name, false); }
 
 void Animator::SetInteger(std::string_view name, int value) {
-    if (auto* p = Param(name, ParameterType::Int)) {
+    if (auto* p = Param(name, ParameterType::Int); p && p->value != static_cast<float>(value)) {
         p->value = static_cast<float>(value);
         ++parameterWrites;
     }
@@ -458,7 +458,7 @@ int Animator::GetInteger(std::string_view name) const {
     return p ? static_cast<int>(std::lround(p->value)) : 0;
 }
 void Animator::SetFloat(std::string_view name, float value) {
-    if (auto* p = Param(name, ParameterType::Float)) {
+    if (auto* p = Param(name, ParameterType::Float); p && p->value != value) {
         p->value = value;
         ++parameterWrites;
     }
