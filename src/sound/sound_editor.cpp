@@ -47,7 +47,8 @@ std::vector<Sound> JsonData::ReadDataFromResources() {
     };
     static Shipped shipped;
     if (std::string key = Resources::CacheKey(kAmbienceResource); shipped.key != key) {
-        shipped = {key};
+        shipped = Shipped{};
+        shipped.key = key;
         if (auto res = Resources::LoadText(kAmbienceResource)) {
             shipped.found = true;
             shipped.file = res->file.string();
