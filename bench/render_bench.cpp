@@ -77,6 +77,9 @@ void BM_OffscreenPixels(benchmark::State& state) {
     OffscreenRenderer offscreen;
     offscreen.Render(list);  // pictures decoded, text drawn once
     for (auto _ : state) benchmark::DoNotOptimize(offscreen.Render(list));
+    // What the painter holds for this screen: its sheets, texts and scaled sprites.
+    if (Painter* painter = offscreen.CurrentPainter())
+        state.counters["held_MB"] = static_cast<double>(painter->TextureBytes()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_OffscreenPixels)->Unit(benchmark::kMillisecond);
 
