@@ -109,7 +109,7 @@ TEST(Autoplay, RefusesAChapterThatCantBePlayed) {
     TempFolder home;
     auto run = RunDovra(home.path, {"--data-dir", (home / "data").string(), "autoplay", "--chapter", "2"});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("chapter 2 can't be played yet"), std::string::npos);
+    EXPECT_NE(run.err.find("chapter 2 is locked until chapter 1 is played to its end"), std::string::npos) << run.err;
 }
 
 // A story screen that can't be built ends the run with a clear line naming the file and
