@@ -15,6 +15,7 @@
 #include "../platform/temp_folder.h"
 #include "platform/picture.h"
 
+using dovra::testing::ErrorLines;
 using dovra::testing::RunDovra;
 using dovra::testing::TempFolder;
 
@@ -65,6 +66,7 @@ TEST(Screenshots, BundledStoryMatchesTheReferencePictures) {
         args.insert(args.end(), {"--size", "540x960", "--out", out.string()});
         auto run = RunDovra(home.path, args);
         ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(ErrorLines(run.err), std::vector<std::string>{}) << c.name;
         auto got = dovra::LoadPng(out);
         auto want = dovra::LoadPng(kReferences / (c.name + ".png"));
         ASSERT_TRUE(got) << c.name;
@@ -143,6 +145,7 @@ TEST(Window, OpensPlaysFramesAndSavesOnClose) {
     if (old.empty()) unsetenv("DISPLAY");
     else setenv("DISPLAY", old.c_str(), 1);
     EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ErrorLines(run.err), std::vector<std::string>{});
     EXPECT_EQ(run.err.find("no window"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("Saved."), std::string::npos) << run.out;
     // Closing saved the place, as going to the background does.
@@ -161,6 +164,7 @@ TEST(Window, WithoutADisplayFallsBackToTheTerminalWithOneLine) {
     else setenv("DISPLAY", old.c_str(), 1);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("dovra: no window ("), std::string::npos) << run.err;
+    EXPECT_EQ(ErrorLines(run.err), std::vector<std::string>{});
     EXPECT_NE(run.out.find("The ferry bumps"), std::string::npos) << run.out;
 }
 
