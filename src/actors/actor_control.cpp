@@ -265,7 +265,6 @@ DOVRA_COMPONENT(ActorControl, "ActorControl")
     .Field("eyeRight", &ActorControl::eyeRight)
     .Field("listMouthColors", &ActorControl::listMouthColors)
     .Field("ListOndraelParticle", &ActorControl::ListOndraelParticle)
-    .Field("meArmorHelmet", &ActorControl::meArmorHelmet)
-    .Field("dress", &ActorControl::dress);
+    .Field("meArmorHelmet", &ActorControl::meArmorHelmet);
 
 }  // namespace dovra
