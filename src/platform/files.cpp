@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 fs::path dataFolder;
+std::function<void()> writtenListener;
 }
 
 fs::path DataFolder::DefaultPath() {
@@ -28,6 +29,12 @@ fs::path DataFolder::DefaultPath() {
 }
 
 void DataFolder::Set(const fs::path& dir) { dataFolder = dir; }
+
+void DataFolder::OnWritten(std::function<void()> listener) { writtenListener = std::move(listener); }
+
+void DataFolder::NotifyWritten() {
+    if (writtenListener) writtenListener();
+}
 
 const fs::path& DataFolder::Get() {
     if (dataFolder.empty()) dataFolder = DefaultPath();
@@ -83,6 +90,7 @@ bool WriteFileAtomic(const fs::path& file, std::string_view bytes) {
         return false;
     }
     SyncFolder(file.parent_path());
+    DataFolder::NotifyWritten();
     return true;
 }
 
