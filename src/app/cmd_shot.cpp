@@ -110,7 +110,11 @@ int RunShot(CommandContext& ctx, const ShotOptions& o) {
     Screen::height = height;
 
     StorySession session;
-    if (o.screen == "scene_Template") {
+    // The start-up screens open as a run opens them; every other screen is reached from
+    // the story screen of the chapter and scene asked for, as a player reaches it (with the
+    // story book built and the scene's background set).
+    bool fromStart = o.screen == "Loading" || o.screen == "MainMenu";
+    if (!fromStart) {
         if (auto error = session.Enter(o.chapter, "Player")) return UsageError(*error);
         if (!o.scene.empty()) {
             std::string error;
@@ -118,12 +122,15 @@ int RunShot(CommandContext& ctx, const ShotOptions& o) {
             if (index < 0) return UsageError(error);
             GlobalVariables::storyBook->SetCurrentScene(index);
         }
+    }
+    if (o.screen == "scene_Template") {
         if (!ReachLine(session, o.line)) {
             std::cerr << "dovra: the scene ended or stopped before line " << o.line
                       << (session.Ended() ? " (" + session.EndLine() + ")" : std::string()) << '\n';
             return 1;
         }
     } else {
+        if (!fromStart) Engine::Step();  // the story screen sets its background up
         ScreenManager::LoadScreen(o.screen);
         Engine::Step();
         if (ScreenManager::CurrentScreenName() != o.screen) {
@@ -142,7 +149,8 @@ int RunShot(CommandContext& ctx, const ShotOptions& o) {
 void AddShotCommand(CLI::App& app, CommandContext& ctx) {
     auto* cmd = app.add_subcommand("shot",
                                    "Draw one state of a screen into a PNG, without a display: the story screen at\n"
-                                   "a chapter, scene and line, or any other screen as it opens");
+                                   "a chapter, scene and line, or any other screen as it opens (reached from that\n"
+                                   "chapter and scene's story screen, as a player reaches it)");
     static ShotOptions o;
     cmd->add_option("--screen", o.screen, "Screen to draw (default scene_Template, the story screen)");
     cmd->add_option("--chapter", o.chapter, "Chapter, from 1 (default 1)")->check(CLI::PositiveNumber);

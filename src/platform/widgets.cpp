@@ -189,16 +189,29 @@ float Slider::ClampValue(float v) const {
     return v;
 }
 
+void Slider::ShowValue() {
+    float t = NormalizedValue();
+    if (auto* fill = fillRect ? fillRect->GetComponent<Image>() : nullptr) fill->SetFillAmount(t);
+    if (handleRect) {
+        float width = GetNode()->rect ? GetNode()->rect->size.x : 0;
+        handleRect->SetAnchoredPosition({(t - 0.5f) * width, handleRect->AnchoredPosition().y});
+    }
+}
+
 void Slider::Set(float v, bool notify) {
     v = ClampValue(v);
     if (v == value) return;
     value = v;
+    ShowValue();
     if (!notify) return;
     onValueChanged.Invoke(Where(*this, "onValueChanged"), GetNode(), OpArg::Float(value));
     valueListeners.Call(value);
 }
 
-void Slider::Awake() { value = ClampValue(value); }
+void Slider::Awake() {
+    value = ClampValue(value);
+    ShowValue();
+}
 void Slider::SetValue(float v) { Set(v, true); }
 void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
 
@@ -664,7 +677,9 @@ void AddHandlerFields(const char* kindName, const std::string& prefix, HandlerLi
         .Field("maxValue", &Slider::maxValue)
         .Field("wholeNumbers", &Slider::wholeNumbers)
         .Field("value", &Slider::value)
-        .Field("interactable", &Slider::interactable);
+        .Field("interactable", &Slider::interactable)
+        .Field("fillRect", &Slider::fillRect)
+        .Field("handleRect", &Slider::handleRect);
     AddHandlerFields<Slider>("Slider", "onValueChanged", &Slider::onValueChanged);
     RegisterKind<InputField>("InputField")
         .Op("SetText", &InputField::SetText)

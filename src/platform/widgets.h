@@ -160,6 +160,10 @@ public:
     bool wholeNumbers = false;
     float value = 0;
     bool interactable = true;
+    // Optional pictures that show the value: the fill image's fill amount follows it and
+    // the handle moves along the slider's width (centre-anchored child of the slider).
+    Node* fillRect = nullptr;
+    Node* handleRect = nullptr;
     HandlerList onValueChanged;  // a handler without an argument is given the new value
     Listeners<float> valueListeners;
 
@@ -184,6 +188,7 @@ public:
 
 private:
     float ClampValue(float v) const;
+    void ShowValue();
     void Set(float v, bool notify);
 };
 
@@ -220,6 +225,10 @@ public:
     float size = 1;   // part of the content in view, 0..1
     int numberOfSteps = 0;  // 0 or 1: continuous
     bool interactable = true;
+    // Optional pictures that show the value: the fill image's fill amount follows it and
+    // the handle moves along the slider's width (centre-anchored child of the slider).
+    Node* fillRect = nullptr;
+    Node* handleRect = nullptr;
     HandlerList onValueChanged;  // a handler without an argument is given the new value
     Listeners<float> valueListeners;
 

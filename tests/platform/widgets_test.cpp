@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/grid_layout.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/registry.h"
@@ -273,6 +274,32 @@ TEST_F(WidgetTest, SliderValueSetByContentIsBroughtIntoRangeSilentlyWhenCreated)
     EXPECT_EQ(heard, 0);
 }
 
+// The volume rows of the sound editor show their value this way, also in prefab copies.
+TEST_F(WidgetTest, SliderFillAndHandleFollowTheValueInCopiesToo) {
+    Node* row = canvas->CreateChild("Row");
+    Node* n = row->CreateChild("Volume");
+    n->Rect().size = {500, 30};
+    auto* s = n->AddComponent<Slider>();
+    auto* fill = n->CreateChild("Fill")->AddComponent<Image>();
+    Node* handle = n->CreateChild("Handle");
+    s->fillRect = fill->GetNode();
+    s->handleRect = handle;
+    s->value = 0.5f;
+    AwakeTree(canvas);
+    EXPECT_FLOAT_EQ(fill->fillAmount, 0.5f);
+    EXPECT_FLOAT_EQ(handle->AnchoredPosition().x, 0);
+
+    Node* copy = Instantiate(*row, canvas);
+    auto* copied = copy->Find("Volume")->GetComponent<Slider>();
+    copied->SetValueWithoutNotify(1);
+    EXPECT_FLOAT_EQ(copy->Find("Volume/Fill")->GetComponent<Image>()->fillAmount, 1);
+    EXPECT_FLOAT_EQ(copy->Find("Volume/Handle")->AnchoredPosition().x, 250);
+    EXPECT_FLOAT_EQ(fill->fillAmount, 0.5f);  // the original keeps its own
+    s->SetValue(0);
+    EXPECT_FLOAT_EQ(fill->fillAmount, 0);
+    EXPECT_FLOAT_EQ(handle->AnchoredPosition().x, -250);
+}
+
 TEST_F(WidgetTest, SliderDragIsRefusedWhereATapWouldBe) {
     auto* s = canvas->CreateChild("Slider")->AddComponent<Slider>();
     AwakeTree(canvas);
@@ -450,6 +477,25 @@ TEST_F(WidgetTest, TextStyleAndAlignmentByName) {
     EXPECT_TRUE(Log::HasError("Canvas/Label Text: unknown font style \"Oblique\""));
     for (auto a : {TextAnchor::UpperLeft, TextAnchor::MiddleCenter, TextAnchor::LowerRight})
         EXPECT_EQ(ParseTextAnchor(TextAnchorName(a)), a);
+}
+
+TEST_F(WidgetTest, GridWithColumnsWrapsIntoRowsTopDown) {
+    Node* content = canvas->CreateChild("Content");
+    auto* grid = content->AddComponent<GridLayoutGroup>();
+    grid->cellSize = {200, 100};
+    grid->spacing = {20, 10};
+    grid->columns = 3;
+    for (int i = 0; i < 5; ++i) content->CreateChild("Cell" + std::to_string(i));
+    content->CreateChild("Hidden")->SetActive(false);
+    grid->Arrange();
+    const Vec2 want[] = {{0, 0}, {220, 0}, {440, 0}, {0, -110}, {220, -110}};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(content->Child(i)->AnchoredPosition().x, want[i].x);
+        EXPECT_FLOAT_EQ(content->Child(i)->AnchoredPosition().y, want[i].y);
+    }
+    EXPECT_FLOAT_EQ(content->Rect().size.x, 640);
+    EXPECT_FLOAT_EQ(content->Rect().size.y, 210);
 }
 
 TEST_F(WidgetTest, ImageFillAmountStaysInRange) {
