@@ -41,6 +41,8 @@ struct WebPlayer {
     bool stopped = false;
     double lastTime = 0;
     double behind = 0;  // page time not yet stepped, in seconds
+    double busyMs = 0;  // time spent in frames (engine, draw list, canvas), for the benchmark
+    int busyFrames = 0;
     std::string editing;  // the text field the page's input types into
     Rect editingBox;
 };
@@ -49,7 +51,8 @@ WebPlayer player;
 
 void Frame() {
     if (player.stopped) return;
-    double now = emscripten_get_now() / 1000.0;
+    double started = emscripten_get_now();
+    double now = started / 1000.0;
     if (player.lastTime == 0) player.lastTime = now - Time::frameTime;
     player.behind += now - player.lastTime;
     player.lastTime = now;
@@ -80,6 +83,8 @@ void Frame() {
     Screen::height = h;
     player.shown = BuildDrawList(w, h);
     DrawOnCanvas(player.shown);
+    player.busyMs += emscripten_get_now() - started;
+    ++player.busyFrames;
 }
 
 }  // namespace
@@ -128,6 +133,15 @@ EMSCRIPTEN_KEEPALIVE int dovra_type(const char* text) {
 }
 
 EMSCRIPTEN_KEEPALIVE void dovra_back() { AppInput::PressBack(); }
+
+// The mean time of a frame's work (engine steps, draw list, canvas calls) in ms since the
+// last call, for the benchmark.
+EMSCRIPTEN_KEEPALIVE double dovra_frame_ms() {
+    double mean = player.busyFrames ? player.busyMs / player.busyFrames : 0;
+    player.busyMs = 0;
+    player.busyFrames = 0;
+    return mean;
+}
 
 // The page hidden (1) or shown again (0): the app going to the background and back.
 EMSCRIPTEN_KEEPALIVE void dovra_pause(int paused) {

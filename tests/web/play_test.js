@@ -39,8 +39,7 @@ try {
 }
 const {serve} = require(path.join(root, "web", "serve.js"));
 
-const VIEWPORT = {width: 390, height: 844};
-const CHAPTER_ROW = "Canvas/Chapters/Holder_Chapters/ChapterScroll/Scroll/ButtonEmpty_0";
+const {VIEWPORT, CHAPTER_ROW, phoneContext, phonePage, driver, passFirstRun} = require("./page_driver.js");
 let failures = 0;
 function check(ok, what, detail) {
   console.log((ok ? "ok   " : "FAIL ") + what + (detail !== undefined ? ": " + detail : ""));
@@ -62,54 +61,6 @@ async function main() {
   }
 }
 
-async function phonePage(context) {
-  const page = await context.newPage();
-  page.on("pageerror", (e) => console.log("page error: " + e.message));
-  page.on("console", (m) => { if (m.type() === "error") console.log("console: " + m.text()); });
-  return page;
-}
-
-function phoneContext(browser) {
-  return browser.newContext({viewport: VIEWPORT, hasTouch: true, isMobile: true, deviceScaleFactor: 1});
-}
-
-// The page's helpers: what is on screen, and taps on it as a finger's.
-function driver(page) {
-  const d = {
-    state: () => page.evaluate(() => dovraPage.state()),
-    async until(what, test, seconds = 20) {
-      const end = Date.now() + seconds * 1000;
-      for (;;) {
-        const s = await d.state();
-        const got = test(s);
-        if (got) return got;
-        if (Date.now() > end) throw new Error("timed out waiting for " + what + " (screen " + s.screen + ")");
-        await page.waitForTimeout(50);
-      }
-    },
-    // The middle of the topmost pressable region of a button (canvas pixels are CSS pixels
-    // at a device scale of 1).
-    async tapButton(button, seconds) {
-      const hit = await d.until(button, (s) => s.hits.filter((h) => h.button === button && h.pressable).pop(), seconds);
-      await page.touchscreen.tap(hit.box[0] + hit.box[2] / 2, hit.box[1] + hit.box[3] / 2);
-    },
-    async tapLabel(label, seconds) {
-      const button = await d.until("a button labelled " + label, (s) => {
-        for (const t of s.texts.filter((t) => t.text === label)) {
-          const h = s.hits.filter((h) => h.pressable && t.path.startsWith(h.button + "/")).pop();
-          if (h) return h.button;
-        }
-        return null;
-      }, seconds);
-      await d.tapButton(button);
-    },
-    async started() {
-      await page.waitForFunction(() => window.dovraPage && dovraPage.started && dovraPage.frames > 2, null, {timeout: 30000});
-    },
-  };
-  return d;
-}
-
 async function playAndResume(browser, url) {
   const context = await phoneContext(browser);
   const page = await phonePage(context);
@@ -120,14 +71,7 @@ async function playAndResume(browser, url) {
   check(firstPaint > 0, "the page drew its first frame", Math.round(firstPaint) + " ms after navigation");
 
   // First run: language, then the name panel (typed through the page's own input).
-  await d.tapLabel("English (US)");
-  const field = "Canvas/InsertName/Panel/InputField";
-  const fieldHit = await d.until("the name field", (s) => s.hits.find((h) => h.path === field));
-  await page.touchscreen.tap(fieldHit.box[0] + fieldHit.box[2] / 2, fieldHit.box[1] + fieldHit.box[3] / 2);
-  await page.waitForSelector("#field:not([hidden])");
-  await page.keyboard.type("Player");
-  await page.keyboard.press("Enter");
-  await d.tapButton("Canvas/InsertName/Panel/ButtonOK");
+  await passFirstRun(page, d, "Player");
   await d.tapButton("Canvas/MainMenu/PlayBtn");
   await d.tapButton(CHAPTER_ROW);
 
