@@ -148,6 +148,12 @@ void BM_ReadStory(benchmark::State& state, const Story* story) {
         ReadWholeStory();
         state.PauseTiming();
         GlobalVariables::storyBook.reset();
+        // Freeing the book leaves its many small blocks for the allocator to merge at its
+        // next large request, inside the next read; one large request here merges them, so
+        // that the teardown stays out of the timing as a whole.
+        void* large = std::malloc(1 << 16);
+        benchmark::DoNotOptimize(large);
+        std::free(large);
         state.ResumeTiming();
     }
     state.counters["peak_MB"] = static_cast<double>(PeakOf([] { ReadWholeStory(); })) / 1e6;

@@ -16,11 +16,13 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/commands.h"
 #include "app/editor_view.h"
 #include "app/screen_view.h"
+#include "app/sound_view.h"
 #include "app/story_session.h"
 #include "app/window_player.h"
 #include "platform/audio_device.h"
@@ -197,12 +199,18 @@ std::string TerminalText(const StageView& v) {
     return v.rightToLeft ? v.text : ReplaceAll(v.text, " \n", " ");
 }
 
-// The scene offers the avatar editor: its button on the story screen would take a tap.
-bool EditorOffered() {
-    Node* node = Engine::Find("Canvas/Panel/ButtonEditor");
+constexpr const char* kEditorButton = "Canvas/Panel/ButtonEditor";
+constexpr const char* kSoundsButton = "Canvas/Panel/ButtonSoundEditor";
+
+// The story screen's button would take a tap: the avatar editor in the scenes that offer
+// it, the sound editor.
+bool Offered(const char* path) {
+    Node* node = Engine::Find(path);
     auto* button = node ? node->GetComponent<Button>() : nullptr;
     return button && CheckTap(*button).Pressed();
 }
+bool EditorOffered() { return Offered(kEditorButton); }
+bool SoundsOffered() { return Offered(kSoundsButton); }
 
 std::string KeysLine(const StageView& v) {
     std::string keys;
@@ -210,7 +218,8 @@ std::string KeysLine(const StageView& v) {
     else if (v.typing) keys = "Enter show all";
     else if (v.lineEnded && !v.text.empty()) keys = "Enter next";
     if (!keys.empty()) keys += " · ";
-    keys += std::string(EditorOffered() ? "e avatar · " : "") + "b back (home) · q save and quit";
+    keys += std::string(EditorOffered() ? "e avatar · " : "") + (SoundsOffered() ? "s sounds · " : "") +
+            "b back (home) · q save and quit";
     // The terminal hides stderr: a failed save is said here, until a later one succeeds.
     if (!Prefs::SaveError().empty()) keys += " · NOT SAVED: " + ForTerminal(Prefs::SaveError());
     return keys;
@@ -343,13 +352,14 @@ int TerminalHeight() {
     return 24;
 }
 
-enum class Key { None, Advance, Back, Quit, Answer, Editor };
+enum class Key { None, Advance, Back, Quit, Answer, Editor, Sounds };
 
 Key Classify(char c, int& answer) {
     if (c == '\r' || c == '\n' || c == ' ') return Key::Advance;
     if (c == 0x1b || c == 'b' || c == 'B') return Key::Back;
     if (c == 'q' || c == 'Q' || c == 0x04) return Key::Quit;
     if (c == 'e' || c == 'E') return Key::Editor;
+    if (c == 's' || c == 'S') return Key::Sounds;
     if (c >= '1' && c <= '4') {
         answer = c - '1';
         return Key::Answer;
@@ -369,7 +379,9 @@ bool Apply(Key key, int answer, const StageView& v) {
             return false;
         case Key::Back: AppInput::PressBack(); return false;
         // The story screen's avatar button, shown in the scenes that offer the editor.
-        case Key::Editor: TapButton("Canvas/Panel/ButtonEditor"); return false;
+        case Key::Editor: TapButton(kEditorButton); return false;
+        // The sound editor's button at the top of the story screen.
+        case Key::Sounds: TapButton(kSoundsButton); return false;
         case Key::Quit: return true;
         case Key::None: return false;
     }
@@ -420,11 +432,36 @@ const char* EditorKey(char c) {
 
 constexpr const char* kEditorKeys = "1-3 category  </> card  Enter pick  h/H s/S colour  o ok  b back  q quit";
 
-// The editor's keys in the terminal; true when the player quits.
-bool EditorKeys(const std::vector<char>& keys, std::string& said) {
+// A screen the terminal shows with a view of its own: the avatar editor, the sound editor.
+struct OwnView {
+    const char* prompt;  // line mode's prompt
+    bool (*active)();
+    std::vector<std::string> (*compose)(int width, bool colour);
+    std::string (*command)(std::string_view);
+    std::string (*help)();
+    const char* (*key)(char);  // a full-screen key as a command
+    const char* keys;          // the full-screen keys line
+    // Commands that leave the screen: the frames run until it has handed over.
+    bool (*leaves)(const std::string& command);
+};
+
+const OwnView kEditorView{"editor", editor_view::Active, editor_view::Compose, editor_view::Command, editor_view::Help,
+                          EditorKey, kEditorKeys, [](const std::string& c) { return c == "ok" || c == "b"; }};
+const OwnView kSoundView{"sounds", sound_view::Active, sound_view::Compose, sound_view::Command, sound_view::Help,
+                         sound_view::KeyCommand, sound_view::kKeys, [](const std::string& c) { return c == "b"; }};
+
+// The view of the current screen, or nullptr when it has none of its own.
+const OwnView* CurrentOwnView() {
+    for (const OwnView* view : {&kEditorView, &kSoundView})
+        if (view->active()) return view;
+    return nullptr;
+}
+
+// The view's keys in the terminal; true when the player quits.
+bool ViewKeys(const OwnView& view, const std::vector<char>& keys, std::string& said) {
     for (char c : keys) {
         if (c == 'q' || c == 'Q' || c == 0x04) return true;
-        if (const char* command = EditorKey(c)) said = editor_view::Command(command);
+        if (const char* command = view.key(c)) said = view.command(command);
     }
     return false;
 }
@@ -451,18 +488,18 @@ int PlayInTerminal(StorySession& session) {
                 last.clear();  // draw again
                 next = clock::now();
             }
-            if (editor_view::Active()) {
-                if (EditorKeys(term.Keys(), editorSaid)) break;
+            if (const OwnView* view = CurrentOwnView()) {
+                if (ViewKeys(*view, term.Keys(), editorSaid)) break;
                 Engine::Step();
                 AudioDevice::Sync();
                 if (session.Ended()) break;
                 int width = TerminalWidth(), height = TerminalHeight();
-                auto lines = editor_view::Compose(width, true);
+                auto lines = view->compose(width, true);
                 if (!editorSaid.empty()) lines.push_back(editorSaid);
                 std::string key = std::to_string(width) + "x" + std::to_string(height);
                 for (const auto& l : lines) key += l + "\n";
                 if (key != last) {
-                    Draw(lines, kEditorKeys, width, height);
+                    Draw(lines, view->keys, width, height);
                     last = key;
                 }
                 next += frame;
@@ -497,6 +534,9 @@ int PlayInTerminal(StorySession& session) {
             history.Follow(v);
             auto lines = Compose(v, history, width);
             std::string keys = KeysLine(v);
+            // A detour screen without a view of its own (a flyby) is named while it plays.
+            if (std::string screen = ScreenManager::CurrentScreenName(); screen != "scene_Template")
+                lines = {"", "  " + StorySession::EndLine(screen, false)}, keys = "q save and quit";
             if (!stuck.empty()) {
                 // Shown where the player looks: stderr is hidden while the screen is drawn.
                 lines.push_back("");
@@ -525,18 +565,21 @@ int PlayInTerminal(StorySession& session) {
 constexpr size_t kLineModeWidth = 78;  // an 80-column reader
 constexpr double kQuietSeconds = 60;   // simulated seconds without a prompt: the story can't go on
 
-// One prompt of the avatar editor in line mode; true when the player quits. After a confirm
-// or back, the frames run until the editor has handed over to the next screen.
-bool EditorByLines() {
-    for (const auto& line : editor_view::Compose(static_cast<int>(kLineModeWidth), false)) std::cout << line << "\n";
-    std::cout << "editor: " << editor_view::Help() << ", q quit> " << std::flush;
+// One prompt of a screen with its own view (the avatar editor, the sound editor) in line
+// mode; true when the player quits. After a command that leaves (confirm, back), the frames
+// run until the screen has handed over to the next one.
+bool ViewByLines(const OwnView& view, bool entered) {
+    // A screen just loaded sets itself up and opens its cover first.
+    for (int frame = 0; entered && frame < 30 && view.active(); ++frame) Engine::Step();
+    for (const auto& line : view.compose(static_cast<int>(kLineModeWidth), false)) std::cout << line << "\n";
+    std::cout << view.prompt << ": " << view.help() << ", q quit> " << std::flush;
     std::string input;
     if (!std::getline(std::cin, input)) return true;
     input = Trim(input);
     if (input == "q") return true;
     if (input.empty()) return false;
-    std::cout << editor_view::Command(input) << "\n";
-    for (int frame = 0; frame < 600 && editor_view::Active() && (input == "ok" || input == "b"); ++frame) Engine::Step();
+    std::cout << view.command(input) << "\n";
+    for (int frame = 0; frame < 600 && view.active() && view.leaves(input); ++frame) Engine::Step();
     return false;
 }
 
@@ -558,8 +601,17 @@ public:
                 std::cout << "  [phone] " << v.phone[i].first << ": " << v.phone[i].second << "\n";
             bubblesShown = v.phone.size();
         }
-        // A line that asked for another screen (a detour) leaves: nothing to answer here.
-        if (v.leaving && Time::time - quietSince <= kQuietSeconds) return false;
+        // A line that asked for another screen (a detour) leaves: it is read once, whole,
+        // and there is nothing to answer here.
+        if (v.leaving) {
+            std::string label = SpeakerLabel(v);
+            std::string said = label + '\x1f' + v.plainText;
+            if (!v.plainText.empty() && said != detourRead) {
+                std::cout << "\n" << (label.empty() ? "" : label + ": ") << Join(Wrap(v.plainText, kLineModeWidth), "\n") << "\n";
+                detourRead = said;
+            }
+            if (Time::time - quietSince <= kQuietSeconds) return false;
+        }
         // A line whose panel is still opening takes no tap yet; one that never opens (a
         // content fault) ends the run, saying where the story stopped.
         if (v.typing && StoryRunner::ShowWholeLine()) return false;
@@ -577,6 +629,7 @@ public:
             // A key that changed nothing (an answer number on a plain line) only asks again.
             std::string said = label + '\x1f' + text;
             std::string shown = said + '\x1f' + Join(v.answers, "\x1f");
+            detourRead = label + '\x1f' + v.plainText;  // a detour from this line doesn't read it again
             if (shown != lastShown) {
                 // The question was just read as a line: only its answers follow.
                 bool questionRead = !v.answers.empty() && lastShown == said + '\x1f';
@@ -586,7 +639,7 @@ public:
                     std::cout << "  " << i + 1 << ") " << v.answers[i] << "\n";
                 lastShown = shown;
             }
-            std::cout << (EditorOffered() ? "(e: avatar editor) " : "")
+            std::cout << (EditorOffered() ? "(e: avatar editor) " : "") << (SoundsOffered() ? "(s: sounds) " : "")
                       << (v.answers.empty() ? "[Enter] next, b back, q quit> " : "choose 1-" + std::to_string(v.answers.size()) + ", b back, q quit> ")
                       << std::flush;
             std::string input;
@@ -604,33 +657,66 @@ public:
         return quit;
     }
 
+    // Back from a detour: the line waiting for the player is read again.
+    void Reshow() { lastShown.clear(); }
+
     // Why the story can't go on, once it can't.
     std::string stuck;
 
 private:
     bool wasWaiting = false;
-    std::string title, lastShown, moment;
+    std::string title, lastShown, moment, detourRead;
     size_t bubblesShown = 0;
     double quietSince = Time::time;
     const int64_t errorsAtStart = Log::ErrorCount();
 };
 
+// Says in line mode where the story went when it leaves the story screen for a detour (the
+// avatar editor, a flyby, the sound editor), and when it is back.
+class DetourNotes {
+public:
+    // Called every frame; true when the story has just come back from a detour.
+    bool Follow() {
+        std::string now = ScreenManager::CurrentScreenName();
+        if (now == screen) return false;
+        bool back = false;
+        if (screen == kStory && IsDetour(now)) {
+            bool flyby = now == "scene_CastleFlyby" || now == "scene_OwlRibbon";
+            std::cout << "\n" << StorySession::EndLine(now, false) << (flyby ? " It comes back by itself." : "") << "\n";
+        } else if (now == kStory && IsDetour(screen)) {
+            std::cout << "\n(back in the story)\n";
+            back = true;
+        }
+        screen = now;
+        entered = true;
+        return back;
+    }
+    // True once after each screen change: a screen's own view waits for it to settle.
+    bool JustEntered() { return std::exchange(entered, false); }
+
+private:
+    static constexpr const char* kStory = "scene_Template";
+    static bool IsDetour(const std::string& name) {
+        return !name.empty() && name != kStory && name != "MainMenu" && name != "EndMenu" && name != "Loading";
+    }
+    std::string screen = kStory;
+    bool entered = false;
+};
+
 int PlayByLines(StorySession& session) {
     StoryByLines story;
+    DetourNotes detours;
     bool quit = false;
-    bool inEditor = false;
     AudioDevice::Open();
     while (!quit && !stopRequested) {
         Engine::Step();
         AudioDevice::Sync();
         if (session.Ended()) break;
-        if (editor_view::Active()) {
-            if (!inEditor) std::cout << "\n" << StorySession::EndLine("EditorCharacter", false) << "\n";
-            inEditor = true;
-            quit = EditorByLines();
+        if (detours.Follow()) story.Reshow();
+        if (const OwnView* view = CurrentOwnView()) {
+            quit = ViewByLines(*view, detours.JustEntered());
             continue;
         }
-        inEditor = false;
         quit = story.Step();
     }
     std::cout << "\n";
@@ -711,17 +797,17 @@ int PlayAppInTerminal() {
         std::optional<std::pair<std::string, std::string>> editing;  // field path, text so far
         std::string editorSaid;
         while (!quit && !stopRequested) {
-            if (editor_view::Active() && !editing) {
-                if (EditorKeys(term.Keys(), editorSaid)) break;
+            if (const OwnView* view = editing ? nullptr : CurrentOwnView()) {
+                if (ViewKeys(*view, term.Keys(), editorSaid)) break;
                 Engine::Step();
                 AudioDevice::Sync();
                 int width = TerminalWidth(), height = TerminalHeight();
-                auto lines = editor_view::Compose(width, true);
+                auto lines = view->compose(width, true);
                 if (!editorSaid.empty()) lines.push_back(editorSaid);
                 std::string key = std::to_string(width) + "x" + std::to_string(height);
                 for (const auto& l : lines) key += l + "\n";
                 if (key != last) {
-                    Draw(lines, kEditorKeys, width, height);
+                    Draw(lines, view->keys, width, height);
                     last = key;
                 }
                 next += frame;
@@ -794,6 +880,7 @@ int PlayAppInTerminal() {
 // for a field the text on the next line.
 int PlayAppByLines() {
     StoryByLines story;
+    DetourNotes detours;
     bool quit = false;
     std::string lastShown, settling, actedOn;
     double settledSince = Time::time, quietSince = Time::time, actedAt = -10;
@@ -801,14 +888,15 @@ int PlayAppByLines() {
     while (!quit && !stopRequested) {
         Engine::Step();
         AudioDevice::Sync();
+        if (detours.Follow()) story.Reshow();
         if (OnStoryScreen()) {
             quit = story.Step();
             quietSince = settledSince = Time::time;
             settling.clear();
             continue;
         }
-        if (editor_view::Active()) {
-            quit = EditorByLines();
+        if (const OwnView* view = CurrentOwnView()) {
+            quit = ViewByLines(*view, detours.JustEntered());
             quietSince = settledSince = Time::time;
             settling.clear();
             continue;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -115,24 +116,28 @@ std::optional<std::string> ReadWholeFile(int fd, std::string* why) {
     };
     struct stat st {};
     std::string text;
+    size_t expected = 0;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         if (static_cast<uintmax_t>(st.st_size) > kMaxReadFileBytes) return tooLarge(static_cast<uintmax_t>(st.st_size));
-        text.reserve(static_cast<size_t>(st.st_size));
+        expected = static_cast<size_t>(st.st_size);
     }
-    // Read at most one byte past the limit, whatever the size said (a file may grow, or be
-    // a device that reports no size).
-    char buffer[65536];
+    // Read straight into the text, at most one byte past the limit, whatever the size said
+    // (a file may grow, or be a device that reports no size).
+    size_t length = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (text.size() == length)
+            text.resize(std::min<size_t>(length > 0 ? 2 * length : expected > 0 ? expected + 1 : 4096, kMaxReadFileBytes + 1));
+        if (length > kMaxReadFileBytes) return tooLarge(std::nullopt);
+        ssize_t n = ::read(fd, text.data() + length, text.size() - length);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             if (why) *why = "can't read it";
             return std::nullopt;
         }
         if (n == 0) break;
-        text.append(buffer, static_cast<size_t>(n));
-        if (text.size() > kMaxReadFileBytes) return tooLarge(std::nullopt);
+        length += static_cast<size_t>(n);
     }
+    text.resize(length);
     return text;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A map that iterates in insertion order, for maps the story walks "in file order".
-// Lookups go through an index; erase is linear, which is fine for content-sized maps.
+// Small maps (most: a title per language, a name per actor) are searched in order; from
+// kIndexFrom entries on, lookups go through an index. Erase is linear, which is fine for
+// content-sized maps.
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -28,15 +30,9 @@ public:
         index.clear();
     }
 
-    iterator find(const K& key) {
-        auto it = index.find(key);
-        return it == index.end() ? items.end() : items.begin() + static_cast<ptrdiff_t>(it->second);
-    }
-    const_iterator find(const K& key) const {
-        auto it = index.find(key);
-        return it == index.end() ? items.end() : items.begin() + static_cast<ptrdiff_t>(it->second);
-    }
-    bool contains(const K& key) const { return index.count(key) != 0; }
+    iterator find(const K& key) { return items.begin() + static_cast<ptrdiff_t>(Position(key)); }
+    const_iterator find(const K& key) const { return items.begin() + static_cast<ptrdiff_t>(Position(key)); }
+    bool contains(const K& key) const { return Position(key) != items.size(); }
 
     V& at(const K& key) {
         auto it = find(key);
@@ -61,30 +57,48 @@ public:
     V& operator[](const K& key) {
         auto it = find(key);
         if (it != end()) return it->second;
-        index.emplace(key, items.size());
-        items.emplace_back(key, V{});
+        Append(key, V{});
         return items.back().second;
     }
     // True when inserted; false (and nothing changed) when the key was already there.
     bool insert(const K& key, V value) {
         if (contains(key)) return false;
-        index.emplace(key, items.size());
-        items.emplace_back(key, std::move(value));
+        Append(key, std::move(value));
         return true;
     }
     void insert_or_assign(const K& key, V value) { (*this)[key] = std::move(value); }
     bool erase(const K& key) {
-        auto it = index.find(key);
-        if (it == index.end()) return false;
-        size_t pos = it->second;
+        size_t pos = Position(key);
+        if (pos == items.size()) return false;
         items.erase(items.begin() + static_cast<ptrdiff_t>(pos));
-        index.erase(it);
-        for (auto& [k, i] : index)
-            if (i > pos) --i;
+        if (!index.empty()) {
+            index.erase(key);
+            for (auto& [k, i] : index)
+                if (i > pos) --i;
+        }
         return true;
     }
 
 private:
+    static constexpr size_t kIndexFrom = 16;
+
+    // Where the key is in items; items.size() when absent.
+    size_t Position(const K& key) const {
+        if (index.empty()) {
+            for (size_t i = 0; i < items.size(); ++i)
+                if (items[i].first == key) return i;
+            return items.size();
+        }
+        auto it = index.find(key);
+        return it == index.end() ? items.size() : it->second;
+    }
+    void Append(const K& key, V value) {
+        items.emplace_back(key, std::move(value));
+        if (!index.empty()) index.emplace(key, items.size() - 1);
+        else if (items.size() == kIndexFrom)
+            for (size_t i = 0; i < items.size(); ++i) index.emplace(items[i].first, i);
+    }
+
     std::vector<value_type> items;
     std::unordered_map<K, size_t, Hash> index;
 };

@@ -4,7 +4,9 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <map>
 #include <memory>
@@ -22,6 +24,7 @@ fs::path contentRoot = DOVRA_DEFAULT_CONTENT;
 fs::path resolvedRoot;  // contentRoot with its links resolved; computed on first use
 std::map<std::string, std::unique_ptr<SpriteSheet>, std::less<>> sheetCache;
 std::string lastLoadFault;
+int rootFd = -1;  // contentRoot opened for lookups beneath it; -1 until first use or when it can't be opened
 
 const fs::path& ResolvedRoot() {
     if (resolvedRoot.empty()) {
@@ -30,6 +33,35 @@ const fs::path& ResolvedRoot() {
         if (ec) resolvedRoot = contentRoot.lexically_normal();
     }
     return resolvedRoot;
+}
+
+void CloseRoot() {
+    if (rootFd >= 0) ::close(rootFd);
+    rootFd = -1;
+}
+
+void RefusePath(std::string_view resourcePath) {
+    std::string shown = ReplaceAll(std::string(resourcePath), std::string_view("\0", 1), "\\0");
+    Log::Error("Refused resource path outside the content root: \"" + shown + "\"");
+}
+
+// Opens a file beneath the content root in one call where the kernel confines the lookup
+// itself (openat2, RESOLVE_BENEATH): a link that stays inside is followed, nothing leads out.
+// -1 with errno EXDEV when the lookup would leave the root or met an absolute link (which
+// may still lead inside), ENOSYS when this way is not available; else as open(2).
+int OpenBeneathRoot(const std::string& relative) {
+#ifdef SYS_openat2
+    if (rootFd < 0) rootFd = ::open(contentRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd >= 0) {
+        open_how how{};
+        how.flags = O_RDONLY | O_CLOEXEC;
+        how.resolve = RESOLVE_BENEATH;
+        int fd = static_cast<int>(::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how));
+        if (fd >= 0 || (errno != EPERM && errno != EINVAL && errno != E2BIG && errno != EAGAIN)) return fd;
+    }
+#endif
+    errno = ENOSYS;
+    return -1;
 }
 
 }  // namespace
@@ -43,6 +75,7 @@ const Sprite* SpriteSheet::Find(std::string_view spriteName) const {
 void Resources::SetContentRoot(const fs::path& root) {
     contentRoot = root;
     resolvedRoot.clear();
+    CloseRoot();
     sheetCache.clear();
 }
 const fs::path& Resources::ContentRoot() { return contentRoot; }
@@ -55,15 +88,17 @@ bool Resources::IsSafePath(std::string_view p) {
     if (p.empty() || p.front() == '/') return false;
     if (p.find('\\') != std::string_view::npos || p.find('\0') != std::string_view::npos) return false;
     if (p.size() >= 2 && p[1] == ':') return false;  // drive letters
-    for (const auto& part : Split(p, '/'))
-        if (part == "..") return false;
+    for (size_t start = 0; start <= p.size();) {
+        size_t end = std::min(p.find('/', start), p.size());
+        if (p.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
     return true;
 }
 
 std::optional<fs::path> Resources::CheckedPath(std::string_view resourcePath) {
     if (!IsSafePath(resourcePath)) {
-        std::string shown = ReplaceAll(std::string(resourcePath), std::string_view("\0", 1), "\\0");
-        Log::Error("Refused resource path outside the content root: \"" + shown + "\"");
+        RefusePath(resourcePath);
         return std::nullopt;
     }
     return contentRoot / fs::path(std::string(resourcePath));
@@ -95,19 +130,24 @@ const std::string& Resources::LastLoadFault() { return lastLoadFault; }
 
 std::optional<TextResource> Resources::LoadTextWithExtension(std::string_view resourcePath, std::string_view ext) {
     lastLoadFault.clear();
-    auto base = CheckedPath(resourcePath);
-    if (!base) return std::nullopt;
-    fs::path file = *base;
-    file += std::string(ext);
-    // One open serves the existence test, the confinement test and the read.
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!IsSafePath(resourcePath)) {
+        RefusePath(resourcePath);
+        return std::nullopt;
+    }
+    std::string relative = std::string(resourcePath) + std::string(ext);
+    fs::path file = contentRoot / relative;
+    // One open serves the existence test, the confinement test and the read; the kernel
+    // confines it where it can, else the open file is asked where it is.
+    int fd = OpenBeneathRoot(relative);
+    bool confined = fd >= 0;
+    if (fd < 0 && (errno == EXDEV || errno == ENOSYS)) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR || errno == EISDIR)) return std::nullopt;
     struct stat st {};
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         ::close(fd);
         return std::nullopt;
     }
-    if (fd >= 0 && !OpenFileInsideRoot(fd, file)) {
+    if (fd >= 0 && !confined && !OpenFileInsideRoot(fd, file)) {
         ::close(fd);
         lastLoadFault = "it is a link that leads outside the content folder";
         Log::Error("Refused resource file " + file.string() + ": " + lastLoadFault);
@@ -121,11 +161,14 @@ std::optional<TextResource> Resources::LoadTextWithExtension(std::string_view re
         Log::Error("Can't read resource file " + file.string() + ": " + lastLoadFault);
         return std::nullopt;
     }
-    return TextResource{std::string(resourcePath), file, std::move(*text)};
+    return TextResource{std::string(resourcePath), std::move(file), std::move(*text)};
 }
 
 std::optional<TextResource> Resources::LoadText(std::string_view resourcePath) {
-    if (!CheckedPath(resourcePath)) return std::nullopt;
+    if (!IsSafePath(resourcePath)) {
+        RefusePath(resourcePath);
+        return std::nullopt;
+    }
     for (const char* ext : {".xml", ".json", ".txt"}) {
         if (auto r = LoadTextWithExtension(resourcePath, ext)) return r;
         if (!lastLoadFault.empty()) return std::nullopt;  // found, but not to be read
@@ -201,6 +244,7 @@ void Resources::ReleaseUnused() { sheetCache.clear(); }
 void Resources::Reset() {
     contentRoot = DOVRA_DEFAULT_CONTENT;
     resolvedRoot.clear();
+    CloseRoot();
     lastLoadFault.clear();
     sheetCache.clear();
 }

@@ -27,11 +27,8 @@ pugi::xml_node FindTooDeepElement(const pugi::xml_document& doc) {
     }
     return {};
 }
-}  // namespace
 
-void ParseXml(XmlDoc& out, std::string_view text, std::string_view resourceName, bool quiet) {
-    out.doc.reset();
-    auto result = out.doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+void Finish(XmlDoc& out, const pugi::xml_parse_result& result, std::string_view resourceName, bool quiet) {
     out.ok = static_cast<bool>(result);
     out.errorOffset = out.ok ? -1 : result.offset;
     std::string description = result.description();
@@ -47,6 +44,19 @@ void ParseXml(XmlDoc& out, std::string_view text, std::string_view resourceName,
                     description;
         if (!quiet) Log::Error(out.error);
     }
+}
+}  // namespace
+
+void ParseXml(XmlDoc& out, std::string_view text, std::string_view resourceName, bool quiet) {
+    out.doc.reset();
+    Finish(out, out.doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8), resourceName,
+           quiet);
+}
+
+void ParseXmlInPlace(XmlDoc& out, std::string& text, std::string_view resourceName, bool quiet) {
+    out.doc.reset();
+    Finish(out, out.doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8),
+           resourceName, quiet);
 }
 
 std::optional<size_t> FindTooDeepJson(std::string_view text) {

@@ -31,6 +31,9 @@ struct XmlDoc {
 // document nested deeper than kMaxNestingDepth is a failure too, at the first element too
 // deep, and keeps nothing.
 void ParseXml(XmlDoc& out, std::string_view text, std::string_view resourceName, bool quiet = false);
+// The same, parsing text in place: no copy, and the document's names and values point into
+// text, which is overwritten and must outlive it.
+void ParseXmlInPlace(XmlDoc& out, std::string& text, std::string_view resourceName, bool quiet = false);
 
 // 1-based line number of a byte offset in text, for author-facing messages.
 int LineOfOffset(std::string_view text, ptrdiff_t offset);

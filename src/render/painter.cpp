@@ -36,19 +36,107 @@ std::optional<std::filesystem::path> PictureFile(const std::string& sheetPath) {
 
 SDL_FRect ToSdl(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
+// SDL's modulation of a channel by a tint.
+uint8_t Modulate(uint8_t value, uint8_t by) { return static_cast<uint8_t>(value * by / 255); }
+
+// A pixel rectangle [x0, x1) × [y0, y1).
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Contains(const PixelBox& o) const { return x0 <= o.x0 && y0 <= o.y0 && x1 >= o.x1 && y1 >= o.y1; }
+    bool Meets(const PixelBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    int64_t Area() const { return static_cast<int64_t>(x1 - x0) * (y1 - y0); }
+};
+
+// The box a command draws into: texts take whole pixels.
+Rect DrawnBox(const DrawCommand& cmd) {
+    Rect r = cmd.box;
+    if (cmd.kind == DrawCommand::Kind::Text) {
+        r.width = std::ceil(r.width);
+        r.height = std::ceil(r.height);
+    }
+    return r;
+}
+
+// Every pixel a command may touch. Renderers differ in how they round a box to pixels
+// (the software one truncates its corner and size, others sample pixel centres), so this
+// holds all of them; turned boxes get their corners' bounds and a pixel more.
+PixelBox Touched(const DrawCommand& cmd) {
+    Rect r = DrawnBox(cmd);
+    if (cmd.rotation == 0) {
+        int tx = static_cast<int>(r.x), ty = static_cast<int>(r.y);
+        return {std::min(static_cast<int>(std::floor(r.x)), tx), std::min(static_cast<int>(std::floor(r.y)), ty),
+                std::max(static_cast<int>(std::ceil(r.x + r.width)), tx + std::max(static_cast<int>(r.width), 1)),
+                std::max(static_cast<int>(std::ceil(r.y + r.height)), ty + std::max(static_cast<int>(r.height), 1))};
+    }
+    float cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+    float rad = cmd.rotation * static_cast<float>(M_PI) / 180.f;
+    float hw = (std::abs(std::cos(rad)) * r.width + std::abs(std::sin(rad)) * r.height) / 2;
+    float hh = (std::abs(std::sin(rad)) * r.width + std::abs(std::cos(rad)) * r.height) / 2;
+    return {static_cast<int>(std::floor(cx - hw)) - 1, static_cast<int>(std::floor(cy - hh)) - 1,
+            static_cast<int>(std::ceil(cx + hw)) + 1, static_cast<int>(std::ceil(cy + hh)) + 1};
+}
+
+// The pixels an unturned box surely covers, however the renderer rounds it.
+PixelBox SurelyCovered(const Rect& r) {
+    return {static_cast<int>(std::ceil(r.x)), static_cast<int>(std::ceil(r.y)),
+            std::min(static_cast<int>(std::floor(r.x + r.width)), static_cast<int>(r.x) + static_cast<int>(r.width)),
+            std::min(static_cast<int>(std::floor(r.y + r.height)), static_cast<int>(r.y) + static_cast<int>(r.height))};
+}
+
+constexpr size_t kScaledBudget = 96u << 20;
+
 }  // namespace
 
-Painter::Painter(SDL_Renderer* r) : renderer(r) {}
+// Whether every pixel of the picture's rectangle has full alpha, and whether all are one.
+Painter::Look Painter::LookAt(const dovra::Picture& picture, int x, int y, int width, int height) {
+    Look look{x, y, width, height};
+    if (width <= 0 || height <= 0) return look;
+    const uint8_t* first = picture.Row(y) + static_cast<size_t>(x) * 4;
+    look.r = first[0], look.g = first[1], look.b = first[2], look.a = first[3];
+    look.opaque = look.flat = true;
+    for (int row = y; row < y + height && (look.opaque || look.flat); ++row) {
+        const uint8_t* p = picture.Row(row) + static_cast<size_t>(x) * 4;
+        for (int i = 0; i < width; ++i, p += 4) {
+            look.opaque = look.opaque && p[3] == 255;
+            look.flat = look.flat && std::memcmp(p, first, 4) == 0;
+        }
+    }
+    return look;
+}
+
+// Drops what hasn't been drawn for a while (the typed steps of a line, a finished fade), or,
+// past the budget, everything this frame didn't draw.
+template <typename Key>
+void Painter::LetGo(std::map<Key, Cached>& cache, int64_t frame, size_t* bytes, size_t budget) {
+    bool over = bytes && *bytes > budget;
+    for (auto it = cache.begin(); it != cache.end();) {
+        int64_t idle = frame - it->second.lastUsed;
+        if (idle > 30 || (over && idle > 0)) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            if (bytes) *bytes -= static_cast<size_t>(it->second.width) * it->second.height * 4;
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+Painter::Painter(SDL_Renderer* r) : renderer(r) {
+    SDL_RendererInfo info{};
+    software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 Painter::~Painter() {
     for (auto& [name, sheet] : sheets)
         if (sheet.texture) SDL_DestroyTexture(sheet.texture);
     for (auto& [key, text] : texts)
         if (text.texture) SDL_DestroyTexture(text.texture);
+    for (auto& [key, sprite] : scaled)
+        if (sprite.texture) SDL_DestroyTexture(sprite.texture);
 }
 
 size_t Painter::TextureBytes() const {
-    size_t bytes = 0;
+    size_t bytes = scaledBytes;
     for (const auto& [name, sheet] : sheets) bytes += static_cast<size_t>(sheet.width) * sheet.height * 4;
     for (const auto& [key, text] : texts) bytes += static_cast<size_t>(text.width) * text.height * 4;
     return bytes;
@@ -62,8 +150,14 @@ const Painter::Sheet& Painter::SheetPicture(const std::string& sheetPath) {
     if (picture) {
         sheet.width = picture->width;
         sheet.height = picture->height;
-        sheet.opaque = true;
-        for (size_t i = 3; i < picture->rgba.size() && sheet.opaque; i += 4) sheet.opaque = picture->rgba[i] == 255;
+        sheet.looks[""] = LookAt(*picture, 0, 0, picture->width, picture->height);
+        if (const SpriteSheet* sprites = Resources::LoadSpriteSheet(sheetPath))
+            for (const auto& sprite : sprites->sprites) {
+                int x = static_cast<int>(sprite.rect.x), y = static_cast<int>(sprite.rect.y);
+                int w = static_cast<int>(sprite.rect.width), h = static_cast<int>(sprite.rect.height);
+                if (x >= 0 && y >= 0 && x + w <= picture->width && y + h <= picture->height)
+                    sheet.looks[sprite.name] = LookAt(*picture, x, y, w, h);
+            }
         sheet.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, picture->width,
                                           picture->height);
         if (sheet.texture) {
@@ -71,7 +165,18 @@ const Painter::Sheet& Painter::SheetPicture(const std::string& sheetPath) {
             SDL_SetTextureBlendMode(sheet.texture, SDL_BLENDMODE_BLEND);
         }
     }
-    return sheets.emplace(sheetPath, sheet).first->second;
+    return sheets.emplace(sheetPath, std::move(sheet)).first->second;
+}
+
+// The look of the part of a sprite a command shows; nullptr when it isn't known.
+const Painter::Look* Painter::LookOf(const Sheet& sheet, const DrawCommand& cmd, int srcX, int srcY, int srcW,
+                                     int srcH) const {
+    auto it = sheet.looks.find(cmd.sprite);
+    if (it == sheet.looks.end()) return nullptr;
+    const Look& look = it->second;
+    bool inside = srcX >= look.x && srcY >= look.y && srcX + srcW <= look.x + look.width &&
+                  srcY + srcH <= look.y + look.height;
+    return inside ? &look : nullptr;
 }
 
 void Painter::Placeholder(const DrawCommand& cmd, const std::string& what) {
@@ -80,12 +185,16 @@ void Painter::Placeholder(const DrawCommand& cmd, const std::string& what) {
 }
 
 void Painter::DrawFill(const DrawCommand& cmd, Color color) {
-    SDL_Color c{Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a)};
+    DrawFill(cmd, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+}
+
+void Painter::DrawFill(const DrawCommand& cmd, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    SDL_Color c{r, g, b, a};
     if (cmd.rotation == 0) {
         SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-        SDL_FRect r = ToSdl(cmd.box);
-        SDL_RenderFillRectF(renderer, &r);
+        SDL_FRect rect = ToSdl(cmd.box);
+        SDL_RenderFillRectF(renderer, &rect);
         return;
     }
     float cx = cmd.box.x + cmd.box.width / 2, cy = cmd.box.y + cmd.box.height / 2;
@@ -100,6 +209,40 @@ void Painter::DrawFill(const DrawCommand& cmd, Color color) {
     SDL_RenderGeometry(renderer, nullptr, v, 4, order, 6);
 }
 
+// The sprite scaled and tinted once into a picture of its drawn size (nearest pixel, as the
+// software renderer scales), which frames then copy one to one.
+SDL_Texture* Painter::ScaledSprite(const DrawCommand& cmd, SDL_Texture* sheet, int srcX, int srcY, int srcW, int srcH,
+                                   int width, int height) {
+    uint8_t r = Byte(cmd.color.r), g = Byte(cmd.color.g), b = Byte(cmd.color.b);
+    ScaledKey key{cmd.sheet, srcX, srcY, srcW, srcH, width, height, (uint32_t{r} << 16) | (uint32_t{g} << 8) | b};
+    if (auto it = scaled.find(key); it != scaled.end()) {
+        it->second.lastUsed = frame;
+        return it->second.texture;
+    }
+    Cached sprite;
+    sprite.width = width;
+    sprite.height = height;
+    sprite.lastUsed = frame;
+    sprite.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (sprite.texture) {
+        SDL_Texture* target = SDL_GetRenderTarget(renderer);
+        if (SDL_SetRenderTarget(renderer, sprite.texture) == 0) {
+            SDL_SetTextureBlendMode(sheet, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(sheet, r, g, b);
+            SDL_SetTextureAlphaMod(sheet, 255);
+            SDL_Rect src{srcX, srcY, srcW, srcH};
+            SDL_RenderCopy(renderer, sheet, &src, nullptr);
+            SDL_SetRenderTarget(renderer, target);
+            SDL_SetTextureBlendMode(sprite.texture, SDL_BLENDMODE_BLEND);
+        } else {
+            SDL_DestroyTexture(sprite.texture);
+            sprite.texture = nullptr;
+        }
+    }
+    scaledBytes += static_cast<size_t>(width) * height * 4;
+    return scaled.emplace(std::move(key), sprite).first->second.texture;
+}
+
 void Painter::DrawSprite(const DrawCommand& cmd) {
     const Sheet& sheet = SheetPicture(cmd.sheet);
     std::string name = cmd.sprite.empty() ? cmd.sheet : cmd.sheet + ":" + cmd.sprite;
@@ -110,16 +253,38 @@ void Painter::DrawSprite(const DrawCommand& cmd) {
     if (src.w <= 0 || src.h <= 0) return;  // an empty fill
     if (src.x < 0 || src.y < 0 || src.x + src.w > sheet.width || src.y + src.h > sheet.height)
         return Placeholder(cmd, name + " (outside its picture)");
-    SDL_SetTextureColorMod(sheet.texture, Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b));
-    SDL_SetTextureAlphaMod(sheet.texture, Byte(cmd.color.a));
-    SDL_SetTextureBlendMode(sheet.texture, sheet.opaque && cmd.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_FRect dst = ToSdl(cmd.box);
+    uint8_t r = Byte(cmd.color.r), g = Byte(cmd.color.g), b = Byte(cmd.color.b), a = Byte(cmd.color.a);
+    const Look* look = LookOf(sheet, cmd, src.x, src.y, src.w, src.h);
+    if (look && look->flat && cmd.rotation == 0)
+        return DrawFill(cmd, Modulate(look->r, r), Modulate(look->g, g), Modulate(look->b, b), Modulate(look->a, a));
+    bool opaque = look && look->opaque && a == 255;
     int flip = (cmd.flipX ? SDL_FLIP_HORIZONTAL : 0) | (cmd.flipY ? SDL_FLIP_VERTICAL : 0);
+    // The software renderer truncates a box to whole pixels; the scaled picture is that size.
+    int width = static_cast<int>(cmd.box.width), height = static_cast<int>(cmd.box.height);
+    bool tinted = r != 255 || g != 255 || b != 255;
+    if (software && cmd.rotation == 0 && flip == 0 && width > 0 && height > 0 &&
+        (width != src.w || height != src.h || tinted)) {
+        if (SDL_Texture* picture = ScaledSprite(cmd, sheet.texture, src.x, src.y, src.w, src.h, width, height)) {
+            SDL_SetTextureAlphaMod(picture, a);
+            SDL_SetTextureBlendMode(picture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_FRect dst{static_cast<float>(static_cast<int>(cmd.box.x)), static_cast<float>(static_cast<int>(cmd.box.y)),
+                          static_cast<float>(width), static_cast<float>(height)};
+            SDL_RenderCopyF(renderer, picture, nullptr, &dst);
+            return;
+        }
+    }
+    SDL_SetTextureColorMod(sheet.texture, r, g, b);
+    SDL_SetTextureAlphaMod(sheet.texture, a);
+    SDL_SetTextureBlendMode(sheet.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_FRect dst = ToSdl(cmd.box);
     if (cmd.rotation == 0 && flip == 0) SDL_RenderCopyF(renderer, sheet.texture, &src, &dst);
     else SDL_RenderCopyExF(renderer, sheet.texture, &src, &dst, cmd.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
-SDL_Texture* Painter::RenderText(const DrawCommand& cmd, int width, int height) {
+// The text laid out in a width × height box and drawn in its colour (alpha aside), cropped
+// to the pixels its letters touch.
+Painter::Cached Painter::RenderText(const DrawCommand& cmd, int width, int height) {
+    Cached out;
     int px = std::max(1, static_cast<int>(std::lround(cmd.fontSize)));
     auto measure = [&](const std::u32string& s) {
         int w = 0;
@@ -175,16 +340,18 @@ SDL_Texture* Painter::RenderText(const DrawCommand& cmd, int width, int height) 
     int baseAscent = baseRuns.empty() ? 0 : TTF_FontAscent(baseRuns.front().font);
 
     SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!canvas) return nullptr;
-    // Transparent white under white glyphs: blending keeps the edges white, only alpha varies.
-    SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
+    if (!canvas) return out;
+    // Glyphs in the text's colour over that colour fully transparent: blending keeps the
+    // edges in the colour, only alpha varies.
+    SDL_Color colour{Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b), 255};
+    SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, colour.r, colour.g, colour.b, 0));
     int total = static_cast<int>(lines.size()) * lineSkip;
     int y = IsMiddle(cmd.alignment) ? (height - total) / 2 : IsLower(cmd.alignment) ? height - total : 0;
     for (const auto& line : lines) {
         int lineWidth = measure(line);
         int x = IsRight(cmd.alignment) ? width - lineWidth : IsCentre(cmd.alignment) ? (width - lineWidth) / 2 : 0;
         for (const auto& run : fonts.Runs(line, cmd.font, cmd.fontStyle, px)) {
-            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
+            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), colour);
             if (!glyphs) continue;
             // Runs of another font share the line's baseline.
             int ascentGap = baseAscent - TTF_FontAscent(run.font);
@@ -196,58 +363,112 @@ SDL_Texture* Painter::RenderText(const DrawCommand& cmd, int width, int height) 
         }
         y += lineSkip;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, canvas);
+    // Only the letters' pixels are kept: blending the empty rest would change nothing.
+    int x0 = width, y0 = height, x1 = 0, y1 = 0;
+    for (int row = 0; row < height; ++row) {
+        const uint8_t* p = static_cast<const uint8_t*>(canvas->pixels) + static_cast<size_t>(row) * canvas->pitch;
+        for (int col = 0; col < width; ++col)
+            if (p[col * 4 + 3]) {
+                x0 = std::min(x0, col), x1 = std::max(x1, col + 1);
+                y0 = std::min(y0, row), y1 = row + 1;
+            }
+    }
+    if (x0 < x1) {
+        out.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, x1 - x0, y1 - y0);
+        if (out.texture) {
+            SDL_UpdateTexture(out.texture, nullptr,
+                              static_cast<const uint8_t*>(canvas->pixels) + static_cast<size_t>(y0) * canvas->pitch + x0 * 4,
+                              canvas->pitch);
+            SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
+            out.width = x1 - x0, out.height = y1 - y0;
+            out.offsetX = x0, out.offsetY = y0;
+        }
+    }
     SDL_FreeSurface(canvas);
-    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    return texture;
+    return out;
 }
 
 void Painter::DrawText(const DrawCommand& cmd) {
     if (!fonts.Ready()) return;
     int width = static_cast<int>(std::ceil(cmd.box.width)), height = static_cast<int>(std::ceil(cmd.box.height));
     if (width <= 0 || height <= 0) return;
+    uint8_t r = Byte(cmd.color.r), g = Byte(cmd.color.g), b = Byte(cmd.color.b);
     std::string key = cmd.text + '\x1f' + cmd.font + '\x1f' + std::to_string(static_cast<int>(cmd.fontStyle)) + ' ' +
                       std::to_string(static_cast<int>(cmd.alignment)) + ' ' + std::to_string(std::lround(cmd.fontSize)) +
-                      ' ' + std::to_string(width) + 'x' + std::to_string(height) + (cmd.rightToLeft ? "r" : "l");
+                      ' ' + std::to_string(width) + 'x' + std::to_string(height) + (cmd.rightToLeft ? "r " : "l ") +
+                      std::to_string((r << 16) | (g << 8) | b);
     auto it = texts.find(key);
-    if (it == texts.end()) {
-        TextTexture t;
-        t.texture = RenderText(cmd, width, height);
-        t.width = width;
-        t.height = height;
-        it = texts.emplace(std::move(key), t).first;
-    }
+    if (it == texts.end()) it = texts.emplace(std::move(key), RenderText(cmd, width, height)).first;
     it->second.lastUsed = frame;
-    SDL_Texture* texture = it->second.texture;
-    if (!texture) return;
-    SDL_SetTextureColorMod(texture, Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b));
-    SDL_SetTextureAlphaMod(texture, Byte(cmd.color.a));
-    SDL_FRect dst{cmd.box.x, cmd.box.y, static_cast<float>(width), static_cast<float>(height)};
-    if (cmd.rotation == 0) SDL_RenderCopyF(renderer, texture, nullptr, &dst);
-    else SDL_RenderCopyExF(renderer, texture, nullptr, &dst, cmd.rotation, nullptr, SDL_FLIP_NONE);
+    const Cached& text = it->second;
+    if (!text.texture) return;
+    SDL_SetTextureAlphaMod(text.texture, Byte(cmd.color.a));
+    // The software renderer puts the box's corner on whole pixels; the ink keeps its place in it.
+    float x = cmd.box.x, y = cmd.box.y;
+    if (software) x = static_cast<float>(static_cast<int>(x)), y = static_cast<float>(static_cast<int>(y));
+    SDL_FRect dst{x + text.offsetX, y + text.offsetY, static_cast<float>(text.width), static_cast<float>(text.height)};
+    if (cmd.rotation == 0) {
+        SDL_RenderCopyF(renderer, text.texture, nullptr, &dst);
+    } else {
+        // Turned about the box's centre, as the whole box would be.
+        SDL_FPoint centre{width / 2.f - text.offsetX, height / 2.f - text.offsetY};
+        SDL_RenderCopyExF(renderer, text.texture, nullptr, &dst, cmd.rotation, &centre, SDL_FLIP_NONE);
+    }
+}
+
+// Which commands can't be seen: outside the target, or wholly under a later opaque box
+// (the covers of transitions and the prologue hide the whole stage). `coversTarget` says
+// whether such a box covers the whole target, so that clearing it is useless.
+std::vector<bool> Painter::Hidden(const DrawList& list, bool& coversTarget) {
+    PixelBox target{0, 0, list.width, list.height};
+    std::vector<bool> hidden(list.commands.size(), false);
+    std::vector<PixelBox> covers;  // only large ones: they are few, and small ones hide little
+    coversTarget = false;
+    for (size_t i = list.commands.size(); i-- > 0;) {
+        const DrawCommand& cmd = list.commands[i];
+        PixelBox touched = Touched(cmd);
+        hidden[i] = !touched.Meets(target) ||
+                    std::any_of(covers.begin(), covers.end(), [&](const PixelBox& c) { return c.Contains(touched); });
+        if (hidden[i] || cmd.rotation != 0 || Byte(cmd.color.a) != 255) continue;
+        bool opaque = cmd.kind == DrawCommand::Kind::Fill;
+        if (cmd.kind == DrawCommand::Kind::Sprite) {
+            const Sheet& sheet = SheetPicture(cmd.sheet);
+            SDL_Rect src{static_cast<int>(cmd.source.x), static_cast<int>(cmd.source.y),
+                         static_cast<int>(cmd.source.width), static_cast<int>(cmd.source.height)};
+            if (cmd.sprite.empty()) src = {0, 0, sheet.width, sheet.height};
+            const Look* look = sheet.texture && src.w > 0 && src.h > 0 ? LookOf(sheet, cmd, src.x, src.y, src.w, src.h)
+                                                                       : nullptr;
+            opaque = look && look->opaque;
+        }
+        if (!opaque) continue;
+        PixelBox cover = SurelyCovered(cmd.box);
+        if (cover.x0 >= cover.x1 || cover.y0 >= cover.y1 || cover.Area() * 16 < target.Area()) continue;
+        covers.push_back(cover);
+        coversTarget = coversTarget || cover.Contains(target);
+    }
+    return hidden;
 }
 
 void Painter::Draw(const DrawList& list) {
     ++frame;
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, Byte(list.background.r), Byte(list.background.g), Byte(list.background.b), 255);
-    SDL_RenderClear(renderer);
-    for (const auto& cmd : list.commands) {
+    bool covered = false;
+    std::vector<bool> hidden = Hidden(list, covered);
+    if (!covered) {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, Byte(list.background.r), Byte(list.background.g), Byte(list.background.b), 255);
+        SDL_RenderClear(renderer);
+    }
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+        if (hidden[i]) continue;
+        const DrawCommand& cmd = list.commands[i];
         switch (cmd.kind) {
             case DrawCommand::Kind::Fill: DrawFill(cmd, cmd.color); break;
             case DrawCommand::Kind::Sprite: DrawSprite(cmd); break;
             case DrawCommand::Kind::Text: DrawText(cmd); break;
         }
     }
-    // Texts not drawn for a while (the typed steps of a line) are let go.
-    for (auto it = texts.begin(); it != texts.end();) {
-        if (frame - it->second.lastUsed > 30) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = texts.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    LetGo(texts, frame, nullptr, 0);
+    LetGo(scaled, frame, &scaledBytes, kScaledBudget);
 }
 
 // ---- offscreen ----
@@ -266,7 +487,9 @@ void OffscreenRenderer::Resize(int width, int height) {
     if (renderer) SDL_DestroyRenderer(renderer);
     if (surface) SDL_FreeSurface(surface);
     renderer = nullptr;
-    surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    picture = dovra::Picture(width, height);
+    surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.rgba.data(), width, height, 32, width * 4,
+                                                 SDL_PIXELFORMAT_RGBA32);
     if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
     if (!renderer) {
         Log::Error(std::string("can't draw offscreen: ") + SDL_GetError());
@@ -275,18 +498,16 @@ void OffscreenRenderer::Resize(int width, int height) {
     painter = std::make_unique<Painter>(renderer);
 }
 
-dovra::Picture OffscreenRenderer::Render(const DrawList& list) {
-    dovra::Picture picture(list.width, list.height);
-    if (list.width <= 0 || list.height <= 0) return picture;
+const dovra::Picture& OffscreenRenderer::Render(const DrawList& list) {
+    static const dovra::Picture nothing;
+    if (list.width <= 0 || list.height <= 0) return nothing;
     Resize(list.width, list.height);
     if (!painter) return picture;
     painter->Draw(list);
     SDL_RenderFlush(renderer);
-    for (int y = 0; y < list.height; ++y)
-        std::memcpy(picture.Row(y), static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
-                    static_cast<size_t>(list.width) * 4);
     // The screen is opaque, whatever the drawing left in the alpha channel.
-    for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+    uint8_t* p = picture.rgba.data();
+    for (size_t i = 0, n = picture.rgba.size() / 4; i < n; ++i) p[i * 4 + 3] = 255;
     return picture;
 }
 

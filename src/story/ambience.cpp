@@ -91,7 +91,9 @@ std::string WriteAmbience(const JsonWrapper& wrapper) {
         for (const SoundEffect& e : s.effects) {
             OrderedJson effect = OrderedJson::object();
             effect["name"] = e.name;
-            effect["volume"] = e.volume;
+            // A float written as a double would read 0.6000000238418579: keep the digits a
+            // slider can mean.
+            effect["volume"] = std::round(static_cast<double>(e.volume) * 1e4) / 1e4;
             effect["startDelay"] = e.startDelay;
             effect["repeatDelay"] = e.repeatDelay;
             effects.push_back(std::move(effect));

@@ -103,15 +103,29 @@ class ContentFile {
 public:
     bool Load(const std::string& resourcePath) {
         currentResource = resourcePath;
-        if (!Resources::CheckedPath(resourcePath)) return false;
+        if (!Resources::IsSafePath(resourcePath)) {
+            Resources::CheckedPath(resourcePath);  // logs the refusal
+            return false;
+        }
         auto res = Resources::LoadText(resourcePath);
         if (!res) {
             Log::Error("Resource not found: " + resourcePath);
             return false;
         }
         text_ = std::move(res->text);
-        ParseXml(xml_, text_, resourcePath);
-        if (!xml_.ok) FindBrokenElements();
+        ParseXmlInPlace(xml_, text_, resourcePath, true);
+        if (!xml_.ok) {
+            // Where a broken file stops the readers is found in its text as written, which
+            // the parse in place overwrote: that read is parsed again from a copy.
+            auto again = Resources::LoadText(resourcePath);
+            if (!again) {
+                Log::Error("Resource not found: " + resourcePath);
+                return false;
+            }
+            text_ = std::move(again->text);
+            ParseXml(xml_, text_, resourcePath);
+            FindBrokenElements();
+        }
         return true;
     }
     pugi::xml_node Root() const { return xml_.doc.document_element(); }

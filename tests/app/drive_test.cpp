@@ -130,6 +130,32 @@ TEST(Drive, BackKeyLeavesWhateverIsOpenOnEachScreen) {
     EXPECT_EQ(screens[2]["name"], "scene_Template");
 }
 
+// The sound editor from the story screen: its volume sliders and buttons take the driver's
+// drags and taps, the save lands in the data folder and the story screen comes back.
+TEST(Drive, TheSoundEditorSavesItsVolumesAndGoesBackToTheStory) {
+    TempFolder home;
+    const std::string effects = "Canvas/Panel/Effects/";
+    DriveRun run = Drive(home, "wait 3\npress-label English (US)\nwait 1\n"
+                               "type Canvas/InsertName/Panel/InputField Ana\npress Canvas/InsertName/Panel/ButtonOK\nwait 1\n"
+                               "press-label ▶\nwait 1\npress Canvas/Chapters/Holder_Chapters/ChapterScroll/Scroll/ButtonEmpty_0\n"
+                               "wait 3\npress Canvas/Panel/ButtonSoundEditor\nwait 2\ndump\n"
+                               "slide " + effects + "Content/Gull/Volume 0.25\npress " + effects + "Content/Wave/DeleteButton\n"
+                               "press " + effects + "ButtonSave\npress Canvas/Panel/ButtonBack\nwait 3\ndump\nquit\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    auto dumps = run.Of("dump");
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps[0]["screen"], "SoundEditor");
+    std::vector<std::string> sliders;
+    for (const auto& slider : dumps[0]["sliders"]) sliders.push_back(slider["path"]);
+    EXPECT_EQ(sliders, (std::vector<std::string>{effects + "Content/Gull/Volume", effects + "Content/Wave/Volume"}));
+    EXPECT_EQ(dumps[1]["screen"], "scene_Template");
+    std::ifstream file(home / "data" / "BackgroundSound.json");
+    Json saved = Json::parse(file);
+    EXPECT_EQ(saved["sounds"][0]["name"], "Harbour");
+    EXPECT_EQ(saved["sounds"][0]["effects"][0]["volume"], 0.25);
+    EXPECT_EQ(saved["sounds"][0]["effects"][1]["volume"], 0.0);
+}
+
 TEST(Drive, BadCommandsAreErrorsNamingTheirLineAndTheRunGoesOn) {
     TempFolder home;
     DriveRun run = Drive(home, "wait 3\njump\nwait soon\npress\npress Canvas/Nowhere\n"

@@ -6,6 +6,7 @@
 
 #include "../platform/run_dovra.h"
 #include "../platform/temp_folder.h"
+#include "platform/xmljson.h"
 #include "story_copy.h"
 
 namespace dovra {
@@ -152,6 +153,9 @@ TEST(Play, ADetourLineLeavesForItsScreenAndTheReturnGoesOn) {
     std::string input = "\n\n\n";
     auto first = RunDovra(home.path, {"--content", content.string(), "--data-dir", data, "play", "--chapter", "1", "--name", "Lena"},
                           &input);
+    // The detour line is read before the story leaves.
+    EXPECT_LT(first.out.find("Aunt Mira: Let us see how you look."), first.out.find("The story went to the avatar editor"))
+        << first.out;
     EXPECT_NE(first.out.find("The story went to the avatar editor"), std::string::npos) << first.out;
     EXPECT_EQ(first.out.find("After the detour."), std::string::npos) << first.out;
     EXPECT_EQ(first.err.find("ERROR"), std::string::npos) << first.err;
@@ -161,6 +165,55 @@ TEST(Play, ADetourLineLeavesForItsScreenAndTheReturnGoesOn) {
     auto second = RunDovra(home.path, {"--content", content.string(), "--data-dir", data, "play", "--chapter", "1"}, &input);
     EXPECT_NE(second.out.find("Lena: After the detour."), std::string::npos) << second.out;
     EXPECT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "get", "ShowEditAvatar"}).exitCode, 1);
+}
+
+// A flyby plays by itself: line mode reads the line that took it, says where the story went
+// and that it is back, and the story goes on with the next line in the same run.
+TEST(Play, AFlybyDetourIsAnnouncedAndTheStoryComesBackInTheSameRun) {
+    TempFolder home;
+    auto content = CopyWithFirstScene(home, kAppFixtures / "flyby_scene.xml");
+    std::string input = "\n\n\n";
+    auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(), "play",
+                                    "--chapter", "1", "--name", "Lena"},
+                        &input);
+    size_t at = 0;
+    for (const char* shown : {"Aunt Mira: Before the flight.", "Narrator: An owl lifts off the lighthouse rail.",
+                              "The story went to the castle flyby (scene_CastleFlyby). It comes back by itself.",
+                              "(back in the story)", "Lena: After the flight."}) {
+        size_t found = run.out.find(shown, at);
+        EXPECT_NE(found, std::string::npos) << shown << "\n" << run.out;
+        if (found != std::string::npos) at = found;
+    }
+    EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
+}
+
+// The sound editor from the story screen's "Sounds" button: volumes typed and stepped, a
+// mute, bad commands answered without harm, the save written whole into the data folder,
+// and back in the story the line waiting is read again.
+TEST(Play, TheSoundEditorChangesVolumesFromTheKeyboardAndSavesThem) {
+    TempFolder home;
+    auto content = CopyWithFirstScene(home, kAppFixtures / "flyby_scene.xml");
+    std::string input = "s\n1 0.3\n1+\n9 0.5\n2 loud\nm 2\nsave\nb\nq\n";
+    auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(), "play",
+                                    "--chapter", "1", "--name", "Lena"},
+                        &input);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    size_t at = 0;
+    for (const char* shown : {"The story went to the sound editor (SoundEditor).", "Sound editor · Harbour",
+                              "> 1 Gull: 0.60", "1 Gull: 0.30", "1 Gull: 0.40", "can't: there are effects 1 to 2",
+                              "a volume is a number from 0 to 1", "2 Wave: 0.00 (off)", "saved to ",
+                              "(back in the story)", "Aunt Mira: Before the flight."}) {
+        size_t found = run.out.find(shown, at);
+        EXPECT_NE(found, std::string::npos) << shown << "\n" << run.out;
+        if (found != std::string::npos) at = found;
+    }
+    auto saved = Json::parse(ReadAll(home / "data" / "BackgroundSound.json"));
+    EXPECT_EQ(saved["desc"], "Data for sound effects");
+    const Json& harbour = saved["sounds"][0];
+    EXPECT_EQ(harbour["name"], "Harbour");
+    EXPECT_EQ(harbour["effects"][0]["volume"], 0.4);
+    EXPECT_EQ(harbour["effects"][1]["volume"], 0.0);
+    EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
 }
 
 TEST(Play, WithoutAChapterTheAppStartsAtTheLoadingScreenAndAsksLanguageAndName) {

@@ -186,6 +186,85 @@ TEST_F(DrawListTest, MissingOrBrokenPicturesDrawMagentaNamedOnce) {
     EXPECT_EQ(errors, 3);
 }
 
+// The painter keeps scaled sprites and texts from frame to frame and skips what a later
+// opaque box hides: each frame must still show what its own list says.
+TEST_F(DrawListTest, PainterCachesFollowEachFrameAndCoversHideOnlyWhatTheyCover) {
+    auto halves = [](Rect box, Color tint) {  // blue on the left, red on the right
+        DrawCommand c;
+        c.kind = DrawCommand::Kind::Sprite;
+        c.sheet = "Dovra/Texture/tiles";
+        c.sprite = "halves";
+        c.source = {16, 0, 32, 32};
+        c.box = box;
+        c.color = tint;
+        return c;
+    };
+    auto fill = [](Rect box, Color colour) {
+        DrawCommand c;
+        c.box = box;
+        c.color = colour;
+        return c;
+    };
+    auto text = [](Color colour) {
+        DrawCommand c;
+        c.kind = DrawCommand::Kind::Text;
+        c.box = {0, 150, 200, 50};
+        c.text = "WWWW";
+        c.fontSize = 40;
+        c.color = colour;
+        return c;
+    };
+    struct Probe { int x, y; Color want; };
+    struct Frame {
+        const char* what;
+        std::vector<DrawCommand> commands;
+        std::vector<Probe> probes;
+    };
+    const Color blue{0, 0, 1, 1}, red{1, 0, 0, 1}, black{0, 0, 0, 1}, green{0, 1, 0, 1};
+    std::vector<Frame> frames = {
+        {"scaled", {halves({0, 0, 100, 100}, {1, 1, 1, 1})}, {{25, 50, blue}, {75, 50, red}}},
+        {"tinted", {halves({0, 0, 100, 100}, {0.5f, 0.5f, 0.5f, 1})}, {{25, 50, {0, 0, 0.5f, 1}}, {75, 50, {0.5f, 0, 0, 1}}}},
+        {"moved and smaller", {halves({100, 100, 50, 50}, {1, 1, 1, 1})},
+         {{110, 125, blue}, {140, 125, red}, {25, 50, black}}},
+        {"half faded", {halves({0, 0, 100, 100}, {1, 1, 1, 0.5f})}, {{25, 50, {0, 0, 0.5f, 1}}}},
+        {"an opaque cover over part", {halves({0, 0, 100, 100}, {1, 1, 1, 1}), fill({0, 0, 200, 60}, green)},
+         {{25, 30, green}, {75, 80, red}}},
+        {"a see-through cover over all", {halves({0, 0, 100, 100}, {1, 1, 1, 1}), fill({0, 0, 200, 200}, {0, 1, 0, 0.5f})},
+         {{25, 50, {0, 0.5f, 0.5f, 1}}, {150, 50, {0, 0.5f, 0, 1}}}},
+        {"an opaque cover over all", {halves({0, 0, 100, 100}, {1, 1, 1, 1}), fill({0, 0, 200, 200}, green)},
+         {{25, 50, green}, {199, 199, green}}},
+    };
+    OffscreenRenderer offscreen;
+    for (const auto& f : frames) {
+        DrawList list;
+        list.width = list.height = 200;
+        list.commands = f.commands;
+        const Picture& p = offscreen.Render(list);
+        for (const auto& probe : f.probes) {
+            Color got = p.GetPixel(probe.x, probe.y);
+            EXPECT_NEAR(got.r, probe.want.r, 0.02f) << f.what << " at " << probe.x << "," << probe.y;
+            EXPECT_NEAR(got.g, probe.want.g, 0.02f) << f.what << " at " << probe.x << "," << probe.y;
+            EXPECT_NEAR(got.b, probe.want.b, 0.02f) << f.what << " at " << probe.x << "," << probe.y;
+        }
+    }
+    // The same text in another colour is drawn in that colour.
+    for (Color colour : {Color{1, 1, 1, 1}, Color{1, 1, 0, 1}}) {
+        DrawList list;
+        list.width = list.height = 200;
+        list.commands = {text(colour)};
+        const Picture& p = offscreen.Render(list);
+        int lit = 0, blue = 0;
+        for (int y = 150; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                Color c = p.GetPixel(x, y);
+                lit += c.r > 0.9f && c.g > 0.9f;
+                blue += c.b > 0.5f;
+            }
+        EXPECT_GT(lit, 200) << "the letters";
+        EXPECT_EQ(blue > 0, colour.b > 0) << "letters in " << colour.r << "," << colour.g << "," << colour.b;
+    }
+}
+
 TEST(Picture, PngRoundTripAndPixelAccess) {
     Picture p(3, 2);
     p.SetPixel(0, 0, {1, 0, 0, 1});
