@@ -287,29 +287,31 @@ int RunAutoplay(CommandContext& ctx, Options o) {
 
 void AddAutoplayCommand(CLI::App& app, CommandContext& ctx) {
     auto* cmd = app.add_subcommand("autoplay",
-                                   "Let the auto-play tester play a chapter headless: SelfDrive1 takes the first answer of\n"
+                                   "Let the auto-play tester play a chapter headless: SelfDrive1 takes the first answer of "
                                    "every choice, SelfDrive2 the second (exit 0 when the story leaves the story screen)");
     static Options o;
     cmd->add_option("--name", o.name,
-                    "Player name that switches the tester on: SelfDrive1 or SelfDrive2\n"
+                    "Player name that switches the tester on: SelfDrive1 or SelfDrive2 "
                     "(with --random, any player name; default Player)")
         ->default_str("SelfDrive1");
     cmd->add_option("--random", o.seed,
                     "Answer every choice at random from SEED instead (the same seed plays the same path)");
     cmd->add_option("--runs", o.runs,
-                    "With --random: play K seeds (SEED, SEED+1, ...), each from the saved progress, saving\n"
+                    "With --random: play K seeds (SEED, SEED+1, ...), each from the saved progress, saving "
                     "nothing, and print which scenes and endings were reached")
         ->check(CLI::Range(1, 100000));
-    cmd->add_option("--chapter", o.chapter, "Chapter to play, from 1 (default: the saved chapter)")
-        ->check(CLI::PositiveNumber);
+    cmd->add_option("--chapter", o.chapter, "Chapter to play, from 1 (default: the saved chapter)");
     cmd->add_option("--transcript", o.transcript, "Write what the screen showed to FILE, one JSON object a line");
     cmd->add_option("--idle", o.idleSeconds, "Simulated seconds in which nothing happens that end the run")
         ->default_str("30")
-        ->check(CLI::PositiveNumber);
+        ->check(MoreThanZero());
     cmd->add_option("--speed", o.speed, "Game speed, as the test panel sets it (1: lines type out in real time)")
         ->default_str("2")
         ->check(CLI::Range(0.1f, 100.f));
-    cmd->callback([&ctx] { ctx.exitCode = RunAutoplay(ctx, o); });
+    cmd->callback([cmd, &ctx] {
+        o.chapter = TypedChapter(cmd->count("--chapter") > 0, o.chapter);
+        ctx.exitCode = RunAutoplay(ctx, o);
+    });
 }
 
 }  // namespace dovra

@@ -11,7 +11,7 @@ namespace dovra {
 
 void AddCheckCommand(CLI::App& app, CommandContext& ctx) {
     auto* check = app.add_subcommand("check",
-                                     "Check every story file, screen, prefab and animator of the content folder and\n"
+                                     "Check every story file, screen, prefab and animator of the content folder and "
                                      "report content errors "
                                      "as FILE:LINE: error: message (exit 1 when there are errors)");
     static bool asJson = false;

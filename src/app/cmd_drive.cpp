@@ -296,8 +296,8 @@ int RunDrive(CommandContext& ctx, const std::string& scriptFile) {
 
 void AddDriveCommand(CLI::App& app, CommandContext& ctx) {
     auto* cmd = app.add_subcommand("drive",
-                                   "Run the app headless from start-up and drive it by commands, one a line\n"
-                                   "(wait S, press PATH, press-label TEXT, type PATH TEXT, back, pause, resume, dump,\n"
+                                   "Run the app headless from start-up and drive it by commands, one a line "
+                                   "(wait S, press PATH, press-label TEXT, type PATH TEXT, back, pause, resume, dump, "
                                    "screenshot FILE, quit); prints one JSON object a line (exit 1 when a command failed)");
     static std::string script;
     cmd->add_option("--script", script, "Read the commands from FILE (default: standard input)");

@@ -12,18 +12,19 @@ namespace dovra {
 
 void AddExploreCommand(CLI::App& app, CommandContext& ctx) {
     auto* cmd = app.add_subcommand("explore",
-                                   "Walk every answer of every choice from a new player's start and report the scenes and\n"
-                                   "chapter ends reached (with exact path counts), what no path reaches and why, stalls\n"
+                                   "Walk every answer of every choice from a new player's start and report the scenes and "
+                                   "chapter ends reached (with exact path counts), what no path reaches and why, stalls "
                                    "and cycles (exit 1 when a scene is unreachable or the story stalls)");
     static ExploreOptions options;
     static bool asJson = false;
     static std::string language = "_usa";
     cmd->add_option("--chapter", options.chapter,
-                    "Explore only chapter N (from 1), entered as the chapters before it can leave it")
-        ->check(CLI::PositiveNumber);
+                    "Explore only chapter N (from 1), entered as the chapters before it can leave it");
     cmd->add_option("--lang", language, "Story language whose scene files are walked")->default_str("_usa");
     cmd->add_flag("--json", asJson, "Print one JSON document instead of the text report");
-    cmd->callback([&ctx] {
+    cmd->callback([cmd, &ctx] {
+        // A typed 0 or less is -1, which the walk answers with the chapters there are.
+        if (cmd->count("--chapter") && options.chapter < 1) options.chapter = -1;
         if (!ctx.Prepare(false)) return;
         if (GeneralGlobalVariables::kAcceptedLanguages.find(language) == std::string_view::npos || language.size() < 2 ||
             language[0] != '_') {

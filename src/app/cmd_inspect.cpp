@@ -10,6 +10,7 @@
 #include "story/general_global_variables.h"
 #include "story/global_variables.h"
 #include "story/parser.h"
+#include "story/story_model.h"
 
 namespace dovra {
 namespace {
@@ -243,32 +244,40 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
     });
 
     static std::string chapterArg, sceneArg, langArg;
+    static bool positions = false;
     auto* scene = inspect->add_subcommand("scene", "The story items of one scene, read as the story would read them");
-    scene->add_option("CHAPTER", chapterArg, "Chapter: 0-based position in the chapter list")->required();
-    scene->add_option("SCENE", sceneArg, "Scene: its name (scene_16) or 0-based position in the chapter")->required();
+    scene->add_option("CHAPTER", chapterArg, "Chapter, from 1 as play counts them")->required();
+    scene->add_option("SCENE", sceneArg, "Scene: its name (scene_16) or its place in the chapter, from 1")->required();
     scene->add_option("--lang", langArg, "Language suffix of the scene file (default: the stored story language)");
+    scene->add_flag("--positions", positions,
+                    "CHAPTER and SCENE numbers are 0-based list positions, as the story's records count them");
     scene->callback([&ctx] {
-        int chapterIndex = 0;
-        if (!ParseInt(chapterArg, chapterIndex) || chapterIndex < 0)
-            return void(ctx.exitCode = UsageError("CHAPTER must be a 0-based chapter position, not \"" + chapterArg + "\""));
+        // Numbers as the user counts them (from 1), or as list positions with --positions.
+        const int first = positions ? 0 : 1;
+        const std::string counted = positions ? "a 0-based chapter position" : "a chapter number from 1";
+        int chapterNumber = 0;
+        if (!ParseInt(chapterArg, chapterNumber))
+            return void(ctx.exitCode = UsageError("CHAPTER must be " + counted + ", not \"" + chapterArg + "\""));
         if (!ctx.Prepare()) return;
         int64_t errors = Log::ErrorCount();
         StoryBook& story = BuildBook();
-        if (static_cast<size_t>(chapterIndex) >= story.listChapter.size())
-            return void(ctx.exitCode = UsageError("no chapter at position " + chapterArg + " (the story has " +
-                                                  std::to_string(story.listChapter.size()) + ")"));
-        auto& scenes = story.listChapter[static_cast<size_t>(chapterIndex)].listStoryScene;
-        StoryScene* target = nullptr;
-        for (auto& s : scenes)
-            if (s.nameScene == sceneArg) {
-                target = &s;
-                break;
-            }
-        int sceneIndex = 0;
-        if (!target && ParseInt(sceneArg, sceneIndex) && sceneIndex >= 0 && static_cast<size_t>(sceneIndex) < scenes.size())
-            target = &scenes[static_cast<size_t>(sceneIndex)];
-        if (!target)
-            return void(ctx.exitCode = UsageError("no scene \"" + sceneArg + "\" in chapter at position " + chapterArg));
+        const int64_t chapterIndex = int64_t{chapterNumber} - first;
+        if (chapterIndex < 0 || chapterIndex >= static_cast<int64_t>(story.listChapter.size()))
+            return void(ctx.exitCode = UsageError(
+                            positions ? "there is no chapter at position " + chapterArg + " (positions 0 to " +
+                                            std::to_string(int64_t(story.listChapter.size()) - 1) + ")"
+                                      : "there is no chapter " + chapterArg + ": " + DescribeChapterCount(story)));
+        StoryChapter& chapter = story.listChapter[static_cast<size_t>(chapterIndex)];
+        const int sceneIndex = FindScene(chapter, sceneArg, first);
+        if (sceneIndex < 0) {
+            const size_t count = chapter.listStoryScene.size();
+            const std::string range = count == 0 ? "it has none"
+                                      : positions ? "a name, or 0 to " + std::to_string(count - 1)
+                                                  : "a name, or 1 to " + std::to_string(count);
+            return void(ctx.exitCode = UsageError("chapter " + chapterArg + " has no scene \"" + sceneArg + "\" (" +
+                                                  range + ")"));
+        }
+        StoryScene* target = &chapter.listStoryScene[static_cast<size_t>(sceneIndex)];
         if (!langArg.empty()) GeneralGlobalVariables::strMyLanguage = langArg;
         Parser::ReadXMLScene(*target);
         Print(SceneItemsJson(*target));

@@ -994,7 +994,7 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
         if (auto w = GameWindow::Open(options, whyNot)) {
             // The window is the whole app: from start-up and the main menu, or straight
             // into the chapter asked for.
-            if (chapter > 0) {
+            if (chapter != 0) {
                 if (auto error = session.Enter(chapter, playerName)) return UsageError(*error);
             } else {
                 if (!playerName.empty()) GlobalVariables::SetMyName(playerName);
@@ -1016,7 +1016,7 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
         if (!ctx.verbose) Log::SetStderr(Log::StderrMode::Off);
         return PlayAppInTerminal();
     }
-    std::string name = playerName.empty() && terminal ? AskNameOnFirstRun() : playerName;
+    std::string name = playerName.empty() && terminal && chapter > 0 ? AskNameOnFirstRun() : playerName;
     if (auto error = session.Enter(chapter, name)) return UsageError(*error);
     // Without SA_RESTART, so a read waiting for the player's answer returns at once.
     struct sigaction sa{};
@@ -1032,8 +1032,8 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
 
 void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
     auto* cmd = app.add_subcommand("play",
-                                   "Run the app from start-up (the default): in a window when there is a display,\n"
-                                   "else in the terminal (a key per button, Enter next and 1-4 answer in the story,\n"
+                                   "Run the app from start-up (the default): in a window when there is a display, "
+                                   "else in the terminal (a key per button, Enter next and 1-4 answer in the story, "
                                    "b or Esc back, q save and quit)");
     static int chapter = 0;
     static std::string name;
@@ -1041,19 +1041,19 @@ void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
     static int64_t frames = 0;
     auto* w = cmd->add_flag("--window", inWindow, "Play in a window (falls back to the terminal when none can open)");
     cmd->add_flag("--terminal", inTerminal, "Play in the terminal even when there is a display")->excludes(w);
-    cmd->add_option("--frames", frames, "Window: close after this many frames (for tests)")->check(CLI::PositiveNumber);
-    cmd->add_option("--chapter", chapter, "Play chapter N (from 1) directly, as a tap on its row would")
-        ->check(CLI::PositiveNumber);
+    cmd->add_option("--frames", frames, "Window: close after this many frames (for tests)")
+        ->check(MoreThanZero());
+    cmd->add_option("--chapter", chapter, "Play chapter N (from 1) directly, as a tap on its row would");
     cmd->add_option("--name", name,
                     "Your name in the story, stored as the name panel would (default: the saved name, "
                     "\"Player\" at first)");
-    cmd->callback([&ctx] {
+    cmd->callback([cmd, &ctx] {
         if (!name.empty() && Trim(name).empty()) {
             ctx.exitCode = UsageError("--name needs at least one visible character");
             return;
         }
         PlayMode mode = inWindow ? PlayMode::Window : inTerminal ? PlayMode::Terminal : PlayMode::Auto;
-        ctx.exitCode = RunPlay(ctx, chapter, name, mode, frames);
+        ctx.exitCode = RunPlay(ctx, TypedChapter(cmd->count("--chapter") > 0, chapter), name, mode, frames);
     });
 }
 

@@ -77,17 +77,6 @@ bool ReachLine(StorySession& session, int line) {
     return false;
 }
 
-int SceneIndex(const std::string& scene, int chapterIndex, std::string& error) {
-    StoryBook* book = GlobalVariables::storyBook.get();
-    const auto& scenes = book->listChapter[chapterIndex].listStoryScene;
-    for (size_t i = 0; i < scenes.size(); ++i)
-        if (scenes[i].nameScene == scene) return static_cast<int>(i);
-    int index = -1;
-    if (ParseInt(scene, index) && index >= 0 && index < static_cast<int>(scenes.size())) return index;
-    error = "chapter " + std::to_string(chapterIndex + 1) + " has no scene \"" + scene + "\" (a scene name or a 0-based position)";
-    return -1;
-}
-
 int RunShot(CommandContext& ctx, const ShotOptions& o) {
     std::smatch m;
     std::regex sizePattern("([0-9]{1,5})x([0-9]{1,5})");
@@ -117,9 +106,11 @@ int RunShot(CommandContext& ctx, const ShotOptions& o) {
     if (!fromStart) {
         if (auto error = session.Enter(o.chapter, "Player")) return UsageError(*error);
         if (!o.scene.empty()) {
-            std::string error;
-            int index = SceneIndex(o.scene, o.chapter - 1, error);
-            if (index < 0) return UsageError(error);
+            const StoryChapter& chapter = GlobalVariables::storyBook->listChapter[size_t(o.chapter - 1)];
+            int index = FindScene(chapter, o.scene);
+            if (index < 0)
+                return UsageError("chapter " + std::to_string(o.chapter) + " has no scene \"" + o.scene +
+                                  "\" (a name, or 1 to " + std::to_string(chapter.listStoryScene.size()) + ")");
             GlobalVariables::storyBook->SetCurrentScene(index);
         }
     }
@@ -148,20 +139,24 @@ int RunShot(CommandContext& ctx, const ShotOptions& o) {
 
 void AddShotCommand(CLI::App& app, CommandContext& ctx) {
     auto* cmd = app.add_subcommand("shot",
-                                   "Draw one state of a screen into a PNG, without a display: the story screen at\n"
-                                   "a chapter, scene and line, or any other screen as it opens (reached from that\n"
+                                   "Draw one state of a screen into a PNG, without a display: the story screen "
+                                   "at a chapter, scene and line, or any other screen as it opens (reached from that "
                                    "chapter and scene's story screen, as a player reaches it)");
     static ShotOptions o;
     cmd->add_option("--screen", o.screen, "Screen to draw (default scene_Template, the story screen)");
-    cmd->add_option("--chapter", o.chapter, "Chapter, from 1 (default 1)")->check(CLI::PositiveNumber);
-    cmd->add_option("--scene", o.scene, "Scene of the chapter: its name or 0-based position (default: its first)");
-    cmd->add_option("--line", o.line, "The scene's line to show, from 1, tapping through and taking first answers (default 1)");
+    cmd->add_option("--chapter", o.chapter, "Chapter, from 1 (default 1)");
+    cmd->add_option("--scene", o.scene, "Scene of the chapter: its name or its place from 1 (default: its first)");
+    cmd->add_option("--line", o.line,
+                    "The scene's line to show, from 1, tapping through and taking first answers (default 1)");
     cmd->add_option("--lang", o.language, "Language suffix of the story and screen texts, e.g. _ar (default _usa)");
     cmd->add_option("--out", o.out, "PNG file to write")->required();
     cmd->add_option("--size", o.size, "Picture size WIDTHxHEIGHT (default 1080x1920)");
     cmd->add_option("--settle", o.settle, "Story seconds to let animations run before drawing (default 1.5)")
         ->check(CLI::Range(0.0, 60.0));
-    cmd->callback([&ctx] { ctx.exitCode = RunShot(ctx, o); });
+    cmd->callback([cmd, &ctx] {
+        o.chapter = cmd->count("--chapter") ? TypedChapter(true, o.chapter) : 1;
+        ctx.exitCode = RunShot(ctx, o);
+    });
 }
 
 }  // namespace dovra

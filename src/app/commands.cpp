@@ -7,13 +7,73 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
+#include "platform/text.h"
 
 namespace dovra {
 namespace fs = std::filesystem;
 
+namespace {
+// Continuation lines of a wrapped message start this far in.
+constexpr size_t kContinuationIndent = 2;
+}  // namespace
+
 int UsageError(const std::string& message) {
-    std::cerr << "dovra: " << message << '\n';
+    const auto lines = WrapForTerminal("dovra: " + message, kTerminalColumns);
+    std::cerr << (lines.empty() ? "dovra:" : lines[0]) << '\n';
+    if (lines.size() > 1) {
+        // The rest is wrapped again for the narrower room after the indent.
+        std::string rest;
+        for (size_t i = 1; i < lines.size(); ++i) rest += (i > 1 ? " " : "") + lines[i];
+        for (const auto& line : WrapForTerminal(rest, kTerminalColumns - kContinuationIndent))
+            std::cerr << std::string(kContinuationIndent, ' ') << line << '\n';
+    }
     return 2;
+}
+
+std::string HelpFormatter::make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const {
+    std::string out;
+    for (const auto& line : Split(CLI::Formatter::make_help(app, std::move(name), mode), '\n')) {
+        if (CodePointCount(line) <= kTerminalColumns) {
+            out += line + '\n';
+            continue;
+        }
+        // A row of a table ("  --name TEXT   description") goes on under its description;
+        // any other line (the command's own description) from the left margin.
+        const bool row = !line.empty() && line[0] == ' ' && line.size() > column_width_;
+        const size_t indent = row ? column_width_ : 0;
+        const auto parts = WrapForTerminal(line.substr(indent), kTerminalColumns - indent);
+        for (size_t i = 0; i < parts.size(); ++i)
+            out += (i == 0 ? line.substr(0, indent) : std::string(indent, ' ')) + parts[i] + '\n';
+    }
+    return out;
+}
+
+CLI::Validator MoreThanZero() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            float number = 0;
+            if (!ParseFloat(value, number) || !(number > 0)) return "must be more than 0, not " + value;
+            return {};
+        },
+        "more than 0");
+}
+
+std::string ParseErrorText(const CLI::App& app, const CLI::ParseError& error) {
+    // The deepest subcommand the command line named is the one whose help answers it.
+    std::string command = "dovra";
+    const CLI::App* at = &app;
+    while (!at->get_subcommands().empty()) {
+        at = at->get_subcommands().front();
+        command += " " + at->get_name();
+    }
+    std::string reason = error.what();
+    const auto offered = at->get_subcommands([](const CLI::App*) { return true; });
+    if (at != &app && at->get_require_subcommand_min() > 0 && !offered.empty()) {
+        reason = command.substr(std::string("dovra ").size()) + " needs";
+        for (size_t i = 0; i < offered.size(); ++i)
+            reason += std::string(i == 0 ? " " : i + 1 == offered.size() ? " or " : ", ") + offered[i]->get_name();
+    }
+    return reason + " (see " + command + " --help)";
 }
 
 bool CommandContext::Prepare(bool openPrefs) {

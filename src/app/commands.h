@@ -21,8 +21,28 @@ struct CommandContext {
     bool Prepare(bool openPrefs = true);
 };
 
-// A user-facing failure: "dovra: <message>" on stderr, exit status 2.
+// A user-facing failure: "dovra: <message>" on stderr, wrapped at kTerminalColumns, exit
+// status 2.
 int UsageError(const std::string& message);
+
+// What the program prints fits a terminal of this width (help, messages, line mode).
+constexpr size_t kTerminalColumns = 80;
+
+// CLI11's help, with every line longer than kTerminalColumns broken at a space; the rest of
+// an option's or subcommand's description stays under its description column. Set on the
+// app before its subcommands are added: they take their parent's formatter.
+class HelpFormatter : public CLI::Formatter {
+public:
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override;
+};
+
+// For numbers that must be more than 0, with a plain message (CLI11's own checks print the
+// whole range of the type, a 300-digit number for a float).
+CLI::Validator MoreThanZero();
+
+// The one line a command line that can't be parsed gets: CLI11's reason (or which
+// subcommands a command needs), then where its help is ("see dovra prefs --help").
+std::string ParseErrorText(const CLI::App& app, const CLI::ParseError& error);
 
 void AddPrefsCommand(CLI::App& app, CommandContext& ctx);
 void AddInspectCommand(CLI::App& app, CommandContext& ctx);

@@ -6,22 +6,23 @@
 
 int main(int argc, char** argv) {
     using namespace dovra;
-    CLI::App app{"Dovra plays interactive illustrated stories told in chapters and scenes, and gives\n"
+    CLI::App app{"Dovra plays interactive illustrated stories told in chapters and scenes, and gives "
                  "story authors and testers tools to inspect and check their content.",
                  "dovra"};
+    app.formatter(std::make_shared<HelpFormatter>());
     app.set_version_flag("--version", std::string("dovra ") + DOVRA_VERSION);
     CommandContext ctx;
     ctx.contentDir = DOVRA_DEFAULT_CONTENT;
     app.add_option("--content", ctx.contentDir, "Content folder that holds Dovra/ (default: the bundled story)")
         ->check(CLI::ExistingDirectory);
     app.add_option("--data-dir", ctx.dataDir,
-                   "Persistent data folder for progress and avatar files\n"
+                   "Persistent data folder for progress and avatar files "
                    "(default: $XDG_DATA_HOME/dovra, else ~/.local/share/dovra)");
     app.add_option("--log-file", ctx.logFile, "Append every log line to FILE as 'INFO <msg>' or 'ERROR <msg>'");
     app.add_flag("-v,--verbose", ctx.verbose, "Also print ordinary log lines on stderr (errors always are)");
     app.add_flag_callback(
         "--open-links", [] { DeviceServices::SetOpenUrlsEnabled(true); },
-        "Hand links (outside pages, the problem report) and shared pictures to xdg-open;\n"
+        "Hand links (outside pages, the problem report) and shared pictures to xdg-open; "
         "without it they are only logged");
 
     AddPrefsCommand(app, ctx);
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        return UsageError(std::string(e.what()) + " (see dovra --help)");
+        return UsageError(ParseErrorText(app, e));
     }
     // Screens are torn down here, while every service their objects use still exists.
     dovra::ResetProcessState();

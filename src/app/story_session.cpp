@@ -60,21 +60,27 @@ std::optional<std::string> StorySession::Enter(int chapter, const std::string& p
     if (!playerName.empty()) GlobalVariables::SetMyName(playerName);
     StoryBook* book = GlobalVariables::storyBook.get();
     if (!book || book->listChapter.empty()) return "the story book has no chapters";
-    int count = static_cast<int>(book->listChapter.size());
-    int index = chapter > 0 ? chapter - 1 : book->PeekCurrentChapter();
+    const int count = static_cast<int>(book->listChapter.size());
+    if (chapter < 0) return "chapters count from 1: " + DescribeChapterCount(*book);
+    const int index = chapter > 0 ? chapter - 1 : book->PeekCurrentChapter();
+    if (index >= count && chapter == 0)
+        return "every chapter has been played (play one again with --chapter N)";
     if (index < 0 || index >= count)
-        return chapter > 0 ? "there is no chapter " + std::to_string(chapter) + " (the story has " +
-                                 std::to_string(count) + ")"
-                           : "the story is over: every chapter has been played (play one again with --chapter N)";
+        return "there is no chapter " + std::to_string(chapter) + ": " + DescribeChapterCount(*book);
     const StoryChapter& c = book->listChapter[index];
-    if (c.state != GlobalEnum::ChapterStatus::Unlock || c.listStoryScene.empty()) {
+    const std::string number = std::to_string(index + 1);
+    if (c.state == GlobalEnum::ChapterStatus::Lock && !c.listStoryScene.empty()) {
         std::string open;
         for (int i = 0; i < count; ++i)
             if (book->listChapter[i].state == GlobalEnum::ChapterStatus::Unlock && !book->listChapter[i].listStoryScene.empty())
                 open += (open.empty() ? "" : ", ") + std::to_string(i + 1);
-        return "chapter " + std::to_string(index + 1) +
-               " can't be played yet: it opens when the chapter before it is played to its end" + (open.empty() ? std::string() : " (open chapters: " + open + "; use --chapter N)");
+        return "chapter " + number + " is locked" +
+               (index > 0 ? " until chapter " + std::to_string(index) + " is played to its end" : std::string()) +
+               (open.empty() ? std::string() : " (open now: " + open + ")");
     }
+    if (c.state != GlobalEnum::ChapterStatus::Unlock || c.listStoryScene.empty())
+        return "chapter " + number + " (" + std::string(EnumName(c.state).value_or("no state")) +
+               ") isn't playable: the playable ones are " + PlayableChapters(*book);
     GlobalVariables::SetChapterStory(index);
     // The main menu would be the first screen of a run; this front end starts on the story.
     GlobalVariables::isFirstSceneLoaded = true;

@@ -17,6 +17,10 @@ constexpr const char* kChapterTitle = "Canvas/Panel/Talk/ChapterName/Holder/Text
 constexpr const char* kNoteText = "Canvas/Panel/Talk/Actor_Note/HolderTexBox/Image/PositionTexBox/Text";
 }  // namespace stage_paths
 
+// The chapter number to hand to StorySession::Enter for `--chapter`: 0 when the option was
+// not given (the saved chapter), the typed number otherwise, a typed 0 or less as -1.
+inline int TypedChapter(bool given, int typed) { return !given ? 0 : typed < 1 ? -1 : typed; }
+
 class StorySession {
 public:
     StorySession();
@@ -25,8 +29,9 @@ public:
     StorySession& operator=(const StorySession&) = delete;
 
     // Builds the story book as the main menu does and enters chapter `chapter` (1-based; 0
-    // for the saved chapter) as a tap on its row would. A non-empty `playerName` is set as the
-    // player's name first, as the name panel would. An error text when it can't be played.
+    // for the saved chapter; negative for a number below 1 that a user typed) as a tap on its
+    // row would. A non-empty `playerName` is set as the player's name first, as the name
+    // panel would. An error text, with the chapters there are, when it can't be played.
     std::optional<std::string> Enter(int chapter, const std::string& playerName = "");
 
     // Screens loaded since Enter, in order.

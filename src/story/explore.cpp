@@ -632,9 +632,10 @@ ExploreResult ExploreStory(const ExploreOptions& options) {
     StoryBook* book = GlobalVariables::storyBook.get();
     if (!book || book->listChapter.empty()) {
         result.error = "the story book has no chapters";
-    } else if (options.chapter > int(book->listChapter.size()) || options.chapter < 0) {
-        result.error = "there is no chapter " + std::to_string(options.chapter) + " (the story has " +
-                       std::to_string(book->listChapter.size()) + ")";
+    } else if (options.chapter < 0) {
+        result.error = "chapters count from 1: " + DescribeChapterCount(*book);
+    } else if (options.chapter > int(book->listChapter.size())) {
+        result.error = "there is no chapter " + std::to_string(options.chapter) + ": " + DescribeChapterCount(*book);
     } else if (options.chapter > 0 && book->listChapter[options.chapter - 1].listStoryScene.empty()) {
         result.error = "chapter " + std::to_string(options.chapter) + " has no scenes to explore";
     } else {

@@ -10,7 +10,8 @@
 namespace dovra {
 
 struct ExploreOptions {
-    // 1-based position in the chapter list; 0 walks every chapter from the story's start.
+    // 1-based position in the chapter list; 0 walks every chapter from the story's start;
+    // negative is a number below 1 that a user typed (an error naming the chapters there are).
     // A single chapter is entered once for every distinct set of earlier answers it can be
     // entered with (as the chapters before it leave them) and explored to its end.
     int chapter = 0;

@@ -316,4 +316,26 @@ std::vector<const MyColor*> StoryBook::GetListSkinColors() const { return Values
 std::vector<const HairType*> StoryBook::GetListHairType() const { return Values(dicHairType); }
 std::vector<const ClothesType*> StoryBook::GetAllClothes(std::string_view) const { return Values(dicClothesType); }
 
+std::string PlayableChapters(const StoryBook& book) {
+    const int playable = book.numberOfStoryChapter;
+    return playable <= 0 ? "none" : playable == 1 ? "1" : "1 to " + std::to_string(playable);
+}
+
+std::string DescribeChapterCount(const StoryBook& book) {
+    const size_t listed = book.listChapter.size();
+    std::string text = "the story has " + std::to_string(listed) + (listed == 1 ? " chapter" : " chapters");
+    if (static_cast<size_t>(book.numberOfStoryChapter) == listed) return text + ", " + PlayableChapters(book);
+    return text + ", " + PlayableChapters(book) + " playable";
+}
+
+int FindScene(const StoryChapter& chapter, const std::string& typed, int firstNumber) {
+    const auto& scenes = chapter.listStoryScene;
+    for (size_t i = 0; i < scenes.size(); ++i)
+        if (scenes[i].nameScene == typed) return static_cast<int>(i);
+    int number = 0;
+    if (!ParseInt(typed, number) || number < firstNumber) return -1;
+    const int64_t index = int64_t{number} - firstNumber;
+    return index < static_cast<int64_t>(scenes.size()) ? static_cast<int>(index) : -1;
+}
+
 }  // namespace dovra

@@ -243,4 +243,15 @@ private:
     int32_t currentAnswerIndex = -1;
 };
 
+// The chapters as a user counts them (from 1), for messages about a chapter number. The
+// playable ones are those the book reader counts in `numberOfStoryChapter`, which lead the
+// list: PlayableChapters gives "1 to 3" ("1", "none"), DescribeChapterCount "the story has
+// 5 chapters, 1 to 3 playable".
+std::string PlayableChapters(const StoryBook& book);
+std::string DescribeChapterCount(const StoryBook& book);
+
+// The scene a user names in `chapter`: by its name ("scene_16"), else by its place counted
+// from `firstNumber` (1 as users count, 0 for list positions). -1 when there is none.
+int FindScene(const StoryChapter& chapter, const std::string& typed, int firstNumber = 1);
+
 }  // namespace dovra

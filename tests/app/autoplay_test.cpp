@@ -13,6 +13,7 @@
 namespace dovra {
 namespace {
 
+using testing::ErrorLines;
 using testing::ReadAll;
 using testing::RunDovra;
 using testing::TempFolder;
@@ -95,6 +96,7 @@ TEST(Autoplay, BothTestersFinishChapterOneOnTheirOwnBranch) {
 TEST(Autoplay, NarratorLinesCarryTheNamePlateAndRigLinesDoNot) {
     TempFolder home;
     ChapterRun run = AutoplayChapterOne(home, "SelfDrive1");
+    EXPECT_EQ(ErrorLines(run.err), std::vector<std::string>{});
     auto lines = Events(run, "line");
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0]["actor"], "Narator");
@@ -109,7 +111,7 @@ TEST(Autoplay, RefusesAChapterThatCantBePlayed) {
     TempFolder home;
     auto run = RunDovra(home.path, {"--data-dir", (home / "data").string(), "autoplay", "--chapter", "2"});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("chapter 2 can't be played yet"), std::string::npos);
+    EXPECT_NE(run.err.find("chapter 2 is locked until chapter 1 is played to its end"), std::string::npos) << run.err;
 }
 
 // A story screen that can't be built ends the run with a clear line naming the file and
@@ -163,6 +165,7 @@ TEST(Autoplay, RandomPlayRepeatsItsSeedAndSumsUpSeveralRuns) {
         auto run = RunDovra(home.path, {"--data-dir", data, "autoplay", "--random", std::to_string(seed), "--chapter",
                                         "2", "--transcript", file});
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(ErrorLines(run.err), std::vector<std::string>{});
         std::string t = ReadAll(file);
         // Simulated times aside, the transcript is the path.
         std::string path;
@@ -185,6 +188,7 @@ TEST(Autoplay, RandomPlayRepeatsItsSeedAndSumsUpSeveralRuns) {
     std::string data = (home / "data").string();
     auto runs = RunDovra(home.path, {"--data-dir", data, "autoplay", "--random", "1", "--runs", "3", "--chapter", "1"});
     EXPECT_EQ(runs.exitCode, 0) << runs.err;
+    EXPECT_EQ(ErrorLines(runs.err), std::vector<std::string>{});
     EXPECT_NE(runs.out.find("Scenes reached in 3 runs:"), std::string::npos) << runs.out;
     EXPECT_NE(runs.out.find("chapter 1  scene_2  3 runs"), std::string::npos) << runs.out;
     EXPECT_NE(runs.out.find("3 runs: The chapter is over"), std::string::npos) << runs.out;

@@ -13,6 +13,7 @@ namespace dovra {
 namespace {
 
 using testing::CopyWithFirstScene;
+using testing::ErrorLines;
 using testing::kAppFixtures;
 using testing::ReadAll;
 using testing::ReadTranscript;
@@ -231,6 +232,7 @@ TEST(Play, WithoutAChapterTheAppStartsAtTheLoadingScreenAndAsksLanguageAndName) 
         EXPECT_NE(found, std::string::npos) << shown << "\n" << run.out;
         if (found != std::string::npos) at = found;
     }
+    EXPECT_EQ(ErrorLines(run.err), std::vector<std::string>{});
     EXPECT_EQ(RunDovra(home.path, {"--data-dir", (home / "data").string(), "prefs", "get", "myname"}).out, "Ana\n");
 }
 

@@ -5,6 +5,7 @@
 #include "../story/story_fixture.h"
 #include "actors/actor_control.h"
 #include "editor/editor_chapter_manager.h"
+#include "platform/animator.h"
 #include "platform/effects.h"
 #include "platform/engine.h"
 #include "platform/screens.h"
@@ -44,6 +45,10 @@ protected:
 TEST_F(Editor, PicksShowAtOnceButOnlyTheConfirmSaves) {
     Open();
     EXPECT_EQ(Controller().lastCategorySelected, "Dresses");
+    // The first category raised the card list: its animator is on the list engine's parent.
+    auto* list = Engine::Find("Canvas/MainMenu/Panel_Elements_Ondrael/Scroll View")->GetComponent<Animator>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetCurrentStateName(), "ScaleUpScroll");
     Tap(kCards + "2");  // Sailor, tintable: the picker shows
     Slide("SliderHue", 2.f / 3);
     Slide("SliderSaturation", 1);

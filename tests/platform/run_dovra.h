@@ -64,4 +64,14 @@ inline ProgramRun RunDovra(const std::filesystem::path& home, const std::vector<
     return run;
 }
 
+// The ERROR lines of a run's stderr. A run that plays as a player would (the bundled story,
+// a clean fixture) has none; an end-to-end test expects this to be empty.
+inline std::vector<std::string> ErrorLines(const std::string& err) {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("ERROR", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
 }  // namespace dovra::testing

@@ -1,7 +1,9 @@
-// Damaged content never crashes a reader: every file of the fixture story is cut and has
-// bytes changed at random, and the book is built and every scene read each time.
+// Damaged content: each file of the fixture story cut short gives its own error line and
+// keeps what was read before the damage; and no reader crashes when every file is cut and
+// has bytes changed at random, the book built and every scene read each time.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "story_fixture.h"
@@ -12,6 +14,92 @@ namespace {
 namespace fs = std::filesystem;
 
 class DamagedContent : public StoryWorld {};
+
+TEST_F(DamagedContent, EachCutFileGivesItsErrorLineAndKeepsWhatCameBefore) {
+    struct Case {
+        const char* file;   // under Dovra/XML/
+        const char* cutAt;  // the file ends a few bytes after this text
+        const char* error;  // the start of its error line
+        std::function<void(const StoryBook&)> kept;
+    };
+    auto names = [] {
+        std::vector<std::string> out;
+        for (const auto& [actor, byLanguage] : *GlobalVariables::actorNamesByLang) out.push_back(actor);
+        return out;
+    };
+    const Case cases[] = {
+        {"StoryBook.xml", "<chapter name=\"2\"", "Dovra/XML/StoryBook: XML error at byte",
+         [](const StoryBook& book) {
+             ASSERT_EQ(book.listChapter.size(), 1u);
+             EXPECT_EQ(book.listChapter[0].listStoryScene.size(), 4u);
+             EXPECT_EQ(book.listChapter[0].listStoryScene.back().nameScene, "scene_3b");
+         }},
+        {"StoryBook.xml", "<actor name=\"Mira\" texture", "Dovra/XML/StoryBook: XML error at byte",
+         [](const StoryBook& book) {
+             EXPECT_EQ(book.listChapter.size(), 5u);
+             ASSERT_EQ(book.dicActorsData.size(), 1u);
+             EXPECT_TRUE(book.dicActorsData.get("Me"));
+         }},
+        {"ActorNames.xml", "</actor>", "Dovra/XML/ActorNames: XML error at byte",
+         [&](const StoryBook&) {
+             ASSERT_TRUE(GlobalVariables::actorNamesByLang);
+             EXPECT_EQ(names(), std::vector<std::string>{"Mira"});
+             EXPECT_EQ(*GlobalVariables::actorNamesByLang->get("Mira")->get("_eng"), "Aunt Mira");
+         }},
+        {"EditorCharacter.xml", "<hair id=\"1\"", "Dovra/XML/EditorCharacter: XML error at byte",
+         [](const StoryBook& book) {
+             EXPECT_EQ(book.dicColorSkin.size(), 2u);
+             EXPECT_EQ(book.dicColorHair.size(), 1u);
+             EXPECT_EQ(book.dicHairType.size(), 1u);
+             EXPECT_EQ(book.dicClothesType.size(), 0u);
+         }},
+        {"backgroundAll.json", "\"extra\": 1},", "Dovra/XML/backgroundAll: JSON error at byte",
+         [](const StoryBook&) {
+             ASSERT_TRUE(GlobalVariables::backgroundTexturesAll);
+             ASSERT_EQ(GlobalVariables::backgroundTexturesAll->listBackgroundTexture.size(), 1u);
+             EXPECT_EQ(GlobalVariables::backgroundTexturesAll->listBackgroundTexture[0].prefabName, "Harbour_Decor");
+         }},
+        {"1/_eng/scene_1.xml", "welcome, ++++.</line>\n  </storyItem>", "Dovra/XML/1/_eng/scene_1: XML error at byte",
+         [](const StoryBook& book) {
+             const auto& items = book.listChapter[0].listStoryScene[0].listStoryItems;
+             ASSERT_EQ(items.size(), 2u);
+             const auto& lines = dynamic_cast<const StoryLine&>(*items[1]).listLines;
+             ASSERT_EQ(lines.size(), 2u);
+             EXPECT_EQ(lines[1].textLine, "Hi & welcome, ++++.");
+         }},
+    };
+    // The fixture has content errors of its own; the damage adds its one line to them.
+    auto readFirstScene = [this] {
+        Log::ClearCapture();
+        Prefs::DeleteAll();
+        StoryBook& book = BuildBook();
+        if (!book.listChapter.empty() && !book.listChapter[0].listStoryScene.empty())
+            Parser::ReadXMLScene(book.listChapter[0].listStoryScene[0]);
+        return std::ref(book);
+    };
+    readFirstScene();
+    const auto undamaged = Errors();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " cut after " + c.cutAt);
+        fs::path root = OwnContent();
+        fs::remove_all(root / "Dovra");
+        fs::copy(kStoryFixture / "Dovra", root / "Dovra", fs::copy_options::recursive);
+        const fs::path file = root / "Dovra" / "XML" / c.file;
+        std::string text = *ReadWholeFile(file);
+        const size_t at = text.find(c.cutAt);
+        ASSERT_NE(at, std::string::npos);
+        text.resize(at + std::string(c.cutAt).size() + 4);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+
+        StoryBook& book = readFirstScene();
+        std::vector<std::string> added;
+        for (const auto& e : Errors())
+            if (std::find(undamaged.begin(), undamaged.end(), e) == undamaged.end()) added.push_back(e);
+        ASSERT_EQ(added.size(), 1u) << ::testing::PrintToString(Errors());
+        EXPECT_EQ(added[0].rfind(c.error, 0), 0u) << added[0];
+        c.kept(book);
+    }
+}
 
 TEST_F(DamagedContent, ReadersSurviveCutsAndChangedBytes) {
     fs::path root = OwnContent();

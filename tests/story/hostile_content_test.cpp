@@ -84,7 +84,7 @@ TEST_F(HostileContent, DeepSceneIsReportedByCheckAndInspectWithoutACrash) {
     EXPECT_NE(check.out.find("Dovra/XML/1/_eng/scene_2.xml:1: error: XML is not well-formed: elements nested deeper than 100 levels"),
               std::string::npos)
         << check.out;
-    auto inspect = RunDovra(home.path, {"--content", root.string(), "inspect", "scene", "0", "scene_2", "--lang", "_eng"});
+    auto inspect = RunDovra(home.path, {"--content", root.string(), "inspect", "scene", "1", "scene_2", "--lang", "_eng"});
     EXPECT_EQ(inspect.exitCode, 1);
     EXPECT_NE(inspect.err.find("Dovra/XML/1/_eng/scene_2: XML error at byte 2581: elements nested deeper than 100 levels"),
               std::string::npos)

@@ -60,7 +60,7 @@ TEST_F(InspectCommand, BookWithSavedProgress) {
 }
 
 TEST_F(InspectCommand, Scene) {
-    ProgramRun run = Run({"inspect", "scene", "0", "scene_1"});
+    ProgramRun run = Run({"inspect", "scene", "1", "scene_1"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "ERROR Resource not found: Dovra/XML/1/_usa/scene_1\n")
         << "the stored language of a first launch is _usa, which the fixture lacks";
@@ -68,7 +68,7 @@ TEST_F(InspectCommand, Scene) {
     EXPECT_EQ(scene["nameScene"], "scene_1");
     ASSERT_EQ(scene["listStoryItems"].size(), 0u);
 
-    run = Run({"inspect", "scene", "0", "0", "--lang", "_eng"});
+    run = Run({"inspect", "scene", "1", "1", "--lang", "_eng"});
     EXPECT_EQ(run.exitCode, 1) << "the fixture scene has content errors, logged on stderr";
     EXPECT_THAT(run.err, HasSubstr("GetEnumType :joy_"));
     scene = Json::parse(run.out);
@@ -83,13 +83,28 @@ TEST_F(InspectCommand, Scene) {
     EXPECT_EQ(items[2]["listResponses"][0]["index"], 7);
     EXPECT_EQ(items[3]["type"], "ChoicesQuest");
 
-    run = Run({"inspect", "scene", "0", "scene_3b", "--lang", "_eng"});
+    run = Run({"inspect", "scene", "1", "scene_3b", "--lang", "_eng"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Json::parse(run.out)["listStoryItems"][0]["listLines"][0]["actions"][2]["listParameter"][0], "1");
 }
 
+// Chapters and scenes are counted from 1 as `play --chapter` counts them; --positions takes
+// the 0-based list positions the story's records use.
+TEST_F(InspectCommand, ScenesAreCountedFromOneOrByPositionOnRequest) {
+    struct Case { std::vector<std::string> args; const char* scene; };
+    for (const auto& c : {Case{{"1", "4"}, "scene_3b"}, Case{{"--positions", "0", "3"}, "scene_3b"},
+                          Case{{"1", "1"}, "scene_1"}, Case{{"--positions", "0", "scene_2"}, "scene_2"}}) {
+        std::vector<std::string> args = {"inspect", "scene", "--lang", "_eng"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProgramRun run = Run(args);
+        SCOPED_TRACE(c.scene);
+        ASSERT_FALSE(run.out.empty()) << run.err;
+        EXPECT_EQ(Json::parse(run.out)["nameScene"], c.scene);
+    }
+}
+
 TEST_F(InspectCommand, LanguageThatLeavesTheContentRootIsRefused) {
-    ProgramRun run = Run({"inspect", "scene", "0", "scene_1", "--lang", "../../../../tmp"});
+    ProgramRun run = Run({"inspect", "scene", "1", "scene_1", "--lang", "../../../../tmp"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, HasSubstr("Refused resource path outside the content root"));
     EXPECT_EQ(Json::parse(run.out)["listStoryItems"].size(), 0u);
@@ -120,11 +135,14 @@ TEST_F(InspectCommand, BytesThatAreNotUtf8PrintReplaced) {
 }
 
 TEST_F(InspectCommand, BadArgumentsAreOneLineAndExitTwo) {
-    for (std::vector<std::string> args : {std::vector<std::string>{"inspect", "scene", "x", "0"},
-                                          {"inspect", "scene", "9", "0"},
-                                          {"inspect", "scene", "0", "scene_404"},
-                                          {"inspect", "scene", "0", "../../etc/passwd"},
-                                          {"inspect", "scene", "0"},
+    for (std::vector<std::string> args : {std::vector<std::string>{"inspect", "scene", "x", "1"},
+                                          {"inspect", "scene", "9", "1"},
+                                          {"inspect", "scene", "0", "1"},
+                                          {"inspect", "scene", "1", "0"},
+                                          {"inspect", "scene", "--positions", "5", "0"},
+                                          {"inspect", "scene", "1", "scene_404"},
+                                          {"inspect", "scene", "1", "../../etc/passwd"},
+                                          {"inspect", "scene", "1"},
                                           {"inspect", "chapters"},
                                           {"inspect"}}) {
         ProgramRun run = Run(args);
@@ -133,7 +151,10 @@ TEST_F(InspectCommand, BadArgumentsAreOneLineAndExitTwo) {
         EXPECT_TRUE(run.out.empty());
         EXPECT_THAT(run.err, ::testing::StartsWith("dovra: "));
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_LE(run.err.size(), 81u) << run.err;
     }
+    // A chapter number out of range names the chapters there are, as `inspect book` counts them.
+    EXPECT_EQ(Run({"inspect", "scene", "9", "1"}).err, "dovra: there is no chapter 9: the story has 5 chapters, 1 to 3 playable\n");
 }
 
 }  // namespace
