@@ -2,10 +2,10 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "app/screen_check.h"
 #include "i18n/font_check.h"
 #include "platform/log.h"
 #include "story/content_check.h"
-#include "story/screen_check.h"
 
 namespace dovra {
 

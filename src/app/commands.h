@@ -52,6 +52,7 @@ void AddAutoplayCommand(CLI::App& app, CommandContext& ctx);
 void AddExploreCommand(CLI::App& app, CommandContext& ctx);
 void AddDriveCommand(CLI::App& app, CommandContext& ctx);
 void AddShotCommand(CLI::App& app, CommandContext& ctx);
+void AddJumpCommand(CLI::App& app, CommandContext& ctx);
 
 // `dovra play`, also what `dovra` with no subcommand does: plays chapter `chapter` (from 1;
 // 0 for the saved chapter) in a window when there is a display (Auto), else in the terminal.

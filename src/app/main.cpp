@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     AddExploreCommand(app, ctx);
     AddDriveCommand(app, ctx);
     AddShotCommand(app, ctx);
+    AddJumpCommand(app, ctx);
     app.require_subcommand(0, 1);
     app.callback([&] {
         if (app.get_subcommands().empty()) ctx.exitCode = RunPlay(ctx, 0);

@@ -18,6 +18,7 @@
 #include "sound/sound_manager.h"
 #include "story/general_global_variables.h"
 #include "story/global_variables.h"
+#include "testtools/help_test.h"
 
 namespace dovra {
 
@@ -39,6 +40,7 @@ void ResetProcessState() {
     ColorHSVtoRGBE::ResetForTests();
     StoryRunner::Reset();
     ActionManager::ResetForTests();
+    HelpTest::ResetForTests();
     Log::Reset();
 }
 

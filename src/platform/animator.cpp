@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/diagnostics.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/registry.h"
@@ -24,8 +25,10 @@ const char* const kParamTypes[] = {"bool", "trigger", "int", "float"};
 struct Reader {
     const std::string& file;
     bool ok = true;
-    void Error(const std::string& message) {
-        Log::Error(file + ": " + message);
+    void Error(const std::string& message) { ErrorIn("", message); }
+    // A fault of one state or layer: `where` is "state Opening" or "layer Base".
+    void ErrorIn(const std::string& where, const std::string& message) {
+        Diagnostics::ContentError(file, where, message);
         ok = false;
     }
 };
@@ -58,9 +61,9 @@ bool ReadProperty(const std::string& name, TrackProperty& out) {
 }
 
 bool ReadEvent(const Json& j, float duration, const std::string& stateName, Reader& r, AnimatorEvent& out) {
-    std::string where = "state " + stateName + ": ";
+    const std::string where = "state " + stateName;
     if (!j.is_object() || !j.contains("kind") || !j.contains("op") || !j["kind"].is_string() || !j["op"].is_string()) {
-        r.Error(where + "an event needs \"kind\" and \"op\"");
+        r.ErrorIn(where, "an event needs \"kind\" and \"op\"");
         return false;
     }
     Binding& b = out.call;
@@ -68,23 +71,23 @@ bool ReadEvent(const Json& j, float duration, const std::string& stateName, Read
     b.op = j["op"].get<std::string>();
     b.targetPath = j.value("target", "");
     if (j.contains("arg") && !ReadOpArg(j["arg"], b)) {
-        r.Error(where + "event " + b.kind + "." + b.op + ": \"arg\" is a string, a number or {\"object\": path}");
+        r.ErrorIn(where, "event " + b.kind + "." + b.op + ": \"arg\" is a string, a number or {\"object\": path}");
         return false;
     }
     const Json& t = j.contains("time") ? j["time"] : Json(0);
     if (t.is_string() && t.get<std::string>() == "end") out.time = duration;
     else if (t.is_number()) out.time = t.get<float>();
     else {
-        r.Error(where + "event " + b.kind + "." + b.op + ": \"time\" is a number of seconds or \"end\"");
+        r.ErrorIn(where, "event " + b.kind + "." + b.op + ": \"time\" is a number of seconds or \"end\"");
         return false;
     }
     const ComponentKind* kind = ComponentRegistry::Find(b.kind);
     if (!kind) {
-        r.Error(where + "no component kind " + b.kind);
+        r.ErrorIn(where, "no component kind " + b.kind);
         return false;
     }
     if (!kind->FindOp(b.op)) {
-        r.Error(where + "no operation " + b.kind + "." + b.op);
+        r.ErrorIn(where, "no operation " + b.kind + "." + b.op);
         return false;
     }
     return true;
@@ -94,7 +97,7 @@ void ReadTrack(const Json& j, const std::string& stateName, Reader& r, AnimatorS
     AnimatorTrack track;
     std::string prop = j.is_object() ? j.value("property", "") : "";
     if (!ReadProperty(prop, track.property)) {
-        r.Error("state " + stateName + ": unknown track property \"" + prop + "\"");
+        r.ErrorIn("state " + stateName, "unknown track property \"" + prop + "\"");
         return;
     }
     track.path = j.value("path", "");
@@ -102,7 +105,7 @@ void ReadTrack(const Json& j, const std::string& stateName, Reader& r, AnimatorS
         AnimatorKeyframe key;
         if (!k.is_object() || !k.contains("time") || !k["time"].is_number() || !k.contains("value") ||
             !ReadVec(k["value"], track.property, key.value)) {
-            r.Error("state " + stateName + ": a " + prop + " key needs a number \"time\" and a \"value\"");
+            r.ErrorIn("state " + stateName, "a " + prop + " key needs a number \"time\" and a \"value\"");
             continue;
         }
         key.time = k["time"].get<float>();
@@ -114,7 +117,7 @@ void ReadTrack(const Json& j, const std::string& stateName, Reader& r, AnimatorS
 
 void ReadState(const Json& j, Reader& r, AnimatorLayer& layer) {
     if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) {
-        r.Error("layer " + layer.name + ": a state needs a \"name\"");
+        r.ErrorIn("layer " + layer.name, "a state needs a \"name\"");
         return;
     }
     AnimatorState s;
@@ -159,7 +162,7 @@ void ReadTransition(const Json& j, const std::vector<AnimatorParameter>& params,
     if (t.from == "any") t.from.clear();
     t.to = j.value("to", "");
     if ((!t.from.empty() && layer.FindState(t.from) < 0) || layer.FindState(t.to) < 0) {
-        r.Error("layer " + layer.name + ": a transition names no state \"" +
+        r.ErrorIn("layer " + layer.name, "a transition names no state \"" +
                 (layer.FindState(t.to) < 0 ? t.to : t.from) + "\"");
         return;
     }
@@ -201,7 +204,7 @@ void ReadLayer(const Json& j, const std::vector<AnimatorParameter>& params, Read
     for (const auto& s : j.value("states", Json::array())) ReadState(s, r, layer);
     layer.defaultState = j.value("defaultState", layer.defaultState);
     if (!layer.defaultState.empty() && layer.FindState(layer.defaultState) < 0) {
-        r.Error("layer " + layer.name + ": no default state \"" + layer.defaultState + "\"");
+        r.ErrorIn("layer " + layer.name, "no default state \"" + layer.defaultState + "\"");
         layer.defaultState.clear();
     }
     for (const auto& t : j.value("transitions", Json::array())) ReadTransition(t, params, r, layer);
@@ -336,7 +339,7 @@ std::shared_ptr<const AnimatorController> LoadAnimatorController(std::string_vie
     auto res = Resources::LoadTextWithExtension(resourcePath, ".json");
     std::string name(resourcePath);
     if (!res) {
-        if (Resources::IsSafePath(resourcePath)) Log::Error(name + ": no such animator controller");
+        if (Resources::IsSafePath(resourcePath)) Diagnostics::ContentError(name, "", "no such animator controller");
         return nullptr;
     }
     auto json = ParseJson(res->text, name);
@@ -345,7 +348,7 @@ std::shared_ptr<const AnimatorController> LoadAnimatorController(std::string_vie
     try {
         c = ReadAnimatorController(*json, name);
     } catch (const nlohmann::json::exception& e) {
-        Log::Error(name + ": " + e.what());
+        Diagnostics::ContentError(name, "", e.what());
         return nullptr;
     }
     if (c) controllerCache.emplace(key, c);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/diagnostics.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/registry.h"
@@ -25,7 +26,7 @@ struct Build {
 std::string NodePath(Node* n) { return n ? n->Path() : std::string("(top)"); }
 
 void ErrorAt(const std::string& file, Node* n, const std::string& message) {
-    Log::Error(file + ": " + NodePath(n) + ": " + message);
+    Diagnostics::ContentError(file, NodePath(n), message);
 }
 
 std::shared_ptr<const Json> PrefabData(std::string_view resourcePath, const std::string& file, Node* at) {
@@ -38,14 +39,14 @@ std::shared_ptr<const Json> PrefabData(std::string_view resourcePath, const std:
     }
     auto res = Resources::LoadTextWithExtension(resourcePath, ".json");
     if (!res) {
-        if (file.empty()) Log::Error(name + ": no such prefab");
+        if (file.empty()) Diagnostics::ContentError(name, "", "no such prefab");
         else ErrorAt(file, at, "no prefab \"" + name + "\"");
         return nullptr;
     }
     auto json = ParseJson(res->text, name);
     if (!json) return nullptr;
     if (!json->is_object()) {
-        Log::Error(name + ": a prefab is one node object");
+        Diagnostics::ContentError(name, "", "a prefab is one node object");
         return nullptr;
     }
     auto data = std::make_shared<const Json>(std::move(*json));
@@ -423,13 +424,13 @@ std::unique_ptr<Scene> ScreenLoader::BuildScreen(std::string_view name) {
     } else {
         auto res = Resources::LoadTextWithExtension(file, ".json");
         if (!res) {
-            Log::Error(file + ": no such screen");
+            Diagnostics::ContentError(file, "", "no such screen");
             return nullptr;
         }
         auto parsed = ParseJson(res->text, file);
         if (!parsed) return nullptr;
         if (!parsed->is_object() || !parsed->contains("roots") || !(*parsed)["roots"].is_array()) {
-            Log::Error(file + ": a screen is an object with a \"roots\" list");
+            Diagnostics::ContentError(file, "", "a screen is an object with a \"roots\" list");
             return nullptr;
         }
         json = std::make_shared<const Json>(std::move(*parsed));
@@ -442,7 +443,7 @@ std::unique_ptr<Scene> ScreenLoader::BuildScreen(std::string_view name) {
         ResolveAll(b);
     } catch (const nlohmann::json::exception& e) {
         // A value of the wrong JSON type somewhere: no half-built screen.
-        Log::Error(file + ": " + e.what());
+        Diagnostics::ContentError(file, "", e.what());
         return nullptr;
     }
     screenCache.emplace(key, json);  // only a file that builds is kept
@@ -471,7 +472,7 @@ Node* ScreenLoader::InstantiatePrefab(std::string_view resourcePath, Node* paren
         b.scene = nullptr;  // paths of a copy resolve in the live screen
         ResolveAll(b);
     } catch (const nlohmann::json::exception& e) {
-        Log::Error(std::string(resourcePath) + ": " + e.what());
+        Diagnostics::ContentError(std::string(resourcePath), "", e.what());
         if (root) DestroyNodeImmediate(root);
         return nullptr;
     }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/animator.h"
+#include "platform/diagnostics.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -116,14 +117,14 @@ const std::vector<std::string>& ScreenManager::ScreenNames() {
     screenNames.emplace();
     auto res = Resources::LoadTextWithExtension(kListFile, ".json");
     if (!res) {
-        Log::Error(std::string(kListFile) + ": no screen list");
+        Diagnostics::ContentError(kListFile, "", "no screen list");
         return *screenNames;
     }
     auto json = ParseJson(res->text, kListFile);
     if (!json) return *screenNames;
     const Json& list = json->is_object() && json->contains("screens") ? (*json)["screens"] : *json;
     if (!list.is_array()) {
-        Log::Error(std::string(kListFile) + ": the screen list is a list of names");
+        Diagnostics::ContentError(kListFile, "", "the screen list is a list of names");
         return *screenNames;
     }
     for (const auto& n : list)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/diagnostics.h"
 #include "platform/log.h"
 
 namespace dovra {
@@ -103,8 +104,9 @@ template <typename J>
 std::optional<J> ParseAny(std::string_view text, std::string_view resourceName, bool quiet) {
     if (auto deep = FindTooDeepJson(text)) {
         if (!quiet)
-            Log::Error(std::string(resourceName) + ": JSON error at byte " + std::to_string(*deep) +
-                       ": arrays and objects nested deeper than " + std::to_string(kMaxNestingDepth) + " levels");
+            Diagnostics::ContentError(std::string(resourceName), "",
+                                      "JSON error at byte " + std::to_string(*deep) + ": arrays and objects nested deeper than " +
+                                          std::to_string(kMaxNestingDepth) + " levels");
         return std::nullopt;
     }
     try {
@@ -117,12 +119,12 @@ std::optional<J> ParseAny(std::string_view text, std::string_view resourceName, 
             std::string what = e.what();
             if (auto tagEnd = what.find("] "); what.starts_with("[json.exception.") && tagEnd != std::string::npos)
                 what.erase(0, tagEnd + 2);
-            Log::Error(std::string(resourceName) + ": JSON error at byte " + std::to_string(offset) + ": " + what);
+            Diagnostics::ContentError(std::string(resourceName), "", "JSON error at byte " + std::to_string(offset) + ": " + what);
         }
         return std::nullopt;
     } catch (const nlohmann::json::exception& e) {
         // The other failures of a parse (a number too large for a double) carry no offset.
-        if (!quiet) Log::Error(std::string(resourceName) + ": JSON error: " + e.what());
+        if (!quiet) Diagnostics::ContentError(std::string(resourceName), "", std::string("JSON error: ") + e.what());
         return std::nullopt;
     }
 }

@@ -1,6 +1,5 @@
 #include "shell/scena_controler.h"
 
-#include <array>
 #include <string_view>
 
 #include "platform/engine.h"
@@ -13,6 +12,7 @@
 #include "shell/menu.h"
 #include "shell/scrol_item_chapter.h"
 #include "story/global_variables.h"
+#include "testtools/help_test.h"
 
 namespace dovra {
 
@@ -33,13 +33,6 @@ std::string_view DestinationScreen(int32_t code) {
         case kOwlRibbon: return "scene_OwlRibbon";
         default: return kMainMenu;
     }
-}
-
-bool IsTestName(std::string_view name) {
-    constexpr std::array<std::string_view, 3> names{"Probator", "SelfDrive1", "SelfDrive2"};
-    for (std::string_view n : names)
-        if (name == n) return true;
-    return false;
 }
 
 std::string ScreenOf(const Component& c) {
@@ -69,7 +62,7 @@ void ScenaControler::Awake() {
             return GlobalVariables::storyBook ? GlobalVariables::storyBook->GetCurrentScene() : nullptr;
         };
         if (Node* label = GetNode()->Find("Panel/textCurentScene")) {
-            bool show = IsTestName(GlobalVariables::strMyName);
+            bool show = HelpTest::IsTestName(GlobalVariables::strMyName);
             label->SetActive(show);
             if (Text* text = label->GetComponent<Text>(); show && text) {
                 StoryScene* scene = currentScene();

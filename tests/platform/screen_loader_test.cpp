@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "content_probes.h"
+#include "platform/diagnostics.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -108,8 +109,18 @@ TEST_F(ScreenLoaderTest, EverythingIsCreatedAndResolvedBeforeAnythingWakes) {
 }
 
 TEST_F(ScreenLoaderTest, EachUnknownReferenceIsOneErrorLineAndTheRestLoads) {
+    Diagnostics::Collector faults;
     Scene* s = Load("Faulty");
     ASSERT_NE(s, nullptr);
+    // The same faults as records, for tools that check content: file, place, message.
+    const std::string file = "Dovra/Screens/Faulty";
+    const auto E = DiagnosticSeverity::Error;
+    EXPECT_EQ(faults.Items(), (std::vector<Diagnostic>{
+                                  {E, file, "Canvas/Panel/ButtonNext", "no operation Probe.Nxt"},
+                                  {E, file, "Canvas/Panel/Widget", "no component kind Gizmo"},
+                                  {E, file, "Canvas/Panel/Widget", "no field Probe.colour"},
+                                  {E, file, "Canvas/Panel/ButtonHome", "no object \"Aplikacija/Nowhere\""},
+                              }));
     EXPECT_EQ(Errors(), (std::vector<std::string>{
                             "Dovra/Screens/Faulty: Canvas/Panel/ButtonNext: no operation Probe.Nxt",
                             "Dovra/Screens/Faulty: Canvas/Panel/Widget: no component kind Gizmo",

@@ -1,4 +1,4 @@
-#include "story/screen_check.h"
+#include "app/screen_check.h"
 
 #include <algorithm>
 #include <memory>
@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "platform/animator.h"
+#include "platform/diagnostics.h"
 #include "platform/engine.h"
-#include "platform/log.h"
 #include "platform/node.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
@@ -58,28 +58,21 @@ std::string LastWord(const std::string& message) {
     return message.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
-// Turns the content error lines logged since `from` ("<file>: <node path>: <what>" or
-// "<file>: <what>") into check messages.
-void CollectErrors(size_t from, CheckReport& report, std::set<std::string>& seen) {
-    const auto& lines = Log::Captured();
-    for (size_t i = from; i < lines.size(); ++i) {
-        if (lines[i].level != LogLevel::Error) continue;
-        const std::string& m = lines[i].message;
-        if (!m.starts_with("Dovra/")) continue;  // not a content file's fault
-        size_t colon = m.find(": ");
-        if (colon == std::string::npos) continue;
-        std::string file = m.substr(0, colon);
-        std::string rest = m.substr(colon + 2);
-        std::string nodePath, what = rest;
-        size_t second = rest.find(": ");
-        if (second != std::string::npos) {
-            nodePath = rest.substr(0, second);
-            what = rest.substr(second + 2);
-            // Controller faults name their state or layer: "state Opening: ...".
-            if (nodePath.starts_with("state ") || nodePath.starts_with("layer ")) nodePath = nodePath.substr(6);
-        }
-        if (!seen.insert(m).second) continue;  // a prefab's fault reported once, not per copy
-        report.messages.push_back({FileOf(file), LineFor(file, nodePath, LastWord(what)), CheckSeverity::Error, rest});
+// Turns the loaders' content faults reported since `from` into check messages, with the
+// line of the JSON file they point at.
+void CollectErrors(const Diagnostics::Collector& faults, size_t from, CheckReport& report, std::set<std::string>& seen) {
+    const auto& items = faults.Items();
+    for (size_t i = from; i < items.size(); ++i) {
+        const Diagnostic& d = items[i];
+        if (!d.file.starts_with("Dovra/")) continue;  // not a content file's fault
+        // A controller fault names its state or layer ("state Opening"): the name is what
+        // the file spells.
+        std::string where = d.where;
+        if (where.starts_with("state ") || where.starts_with("layer ")) where = where.substr(6);
+        const std::string rest = d.where.empty() ? d.message : d.where + ": " + d.message;
+        if (!seen.insert(d.file + ": " + rest).second) continue;  // a prefab's fault once, not per copy
+        const int line = d.line ? d.line : LineFor(d.file, where, LastWord(d.message));
+        report.messages.push_back({FileOf(d.file), line, CheckSeverity::Error, rest});
     }
 }
 
@@ -136,23 +129,16 @@ void ListPrefabs(const std::string& folder, std::vector<std::string>& out) {
 }  // namespace
 
 void CheckScreenContent(CheckReport& report) {
-    // The loaders report faults as log lines; collect them for the length of the check.
-    bool wasCapturing = Log::IsCapturing();
-    Log::SetCapture(true);
-    struct Restore {
-        bool on;
-        ~Restore() {
-            Log::SetCapture(on);
-            if (!on) Log::ClearCapture();
-        }
-    } restore{wasCapturing};
+    // The loaders report content faults to the diagnostics sink; collect them for the length
+    // of the check.
+    Diagnostics::Collector faults;
     std::set<std::string> seen;
     // Where there are screens at all, the list must read and name the story screen, and
     // the story screen must be there: without them play can't show the story.
     if (!Resources::ListFolder("Dovra/Screens").empty()) {
-        size_t from = Log::Captured().size();
+        size_t from = faults.Items().size();
         const auto& names = ScreenManager::ScreenNames();
-        CollectErrors(from, report, seen);
+        CollectErrors(faults, from, report, seen);
         if (!names.empty() && std::find(names.begin(), names.end(), "scene_Template") == names.end())
             report.messages.push_back({"Dovra/Screens/ScreenList.json", 0, CheckSeverity::Error,
                                        "the screen list does not name the story screen \"scene_Template\""});
@@ -164,9 +150,9 @@ void CheckScreenContent(CheckReport& report) {
     for (const auto& name : ScreenManager::ScreenNames()) {
         std::string resource = "Dovra/Screens/" + name;
         if (!Resources::Exists(resource, ".json")) continue;
-        size_t from = Log::Captured().size();
+        size_t from = faults.Items().size();
         auto scene = ScreenLoader::BuildScreen(name);
-        CollectErrors(from, report, seen);
+        CollectErrors(faults, from, report, seen);
         if (scene && name == "scene_Template") CheckStoryScreenPaths(*scene, report);
     }
     // Prefabs, copied into a scratch screen (their set-up runs, as when the story places them).
@@ -174,16 +160,16 @@ void CheckScreenContent(CheckReport& report) {
     ListPrefabs("Dovra/Prefabs", prefabs);
     Engine::SetActiveScene(std::make_unique<Scene>("ContentCheck"));
     for (const auto& path : prefabs) {
-        size_t from = Log::Captured().size();
+        size_t from = faults.Items().size();
         ScreenLoader::InstantiatePrefab(path, nullptr);
-        CollectErrors(from, report, seen);
+        CollectErrors(faults, from, report, seen);
     }
     Engine::SetActiveScene(nullptr);
     for (const auto& name : Resources::ListFolder("Dovra/Animators")) {
         if (!name.ends_with(".json")) continue;
-        size_t from = Log::Captured().size();
+        size_t from = faults.Items().size();
         LoadAnimatorController("Dovra/Animators/" + name.substr(0, name.size() - 5));
-        CollectErrors(from, report, seen);
+        CollectErrors(faults, from, report, seen);
     }
     // Stage assets are only looked for where there is a story screen to put them on.
     if (Resources::Exists("Dovra/Screens/scene_Template", ".json")) CheckStageAssets(report);

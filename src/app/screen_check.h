@@ -4,7 +4,8 @@
 // reports (unknown objects, component kinds, fields, operations, events) as check messages
 // with the line of the JSON file they point at. It also checks that the story screen has
 // the objects the story logic looks up by path, and that every rig actor of the cast and
-// every background of the table has its stage asset.
+// every background of the table has its stage asset. It lives with the program, not the
+// story layer: it builds screens.
 #include "story/content_check.h"
 
 namespace dovra {
