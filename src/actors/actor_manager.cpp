@@ -10,8 +10,7 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/widgets.h"
-#include "playback/story_manager.h"
-#include "playback/text_box.h"
+#include "actors/dialogue_box.h"
 #include "shell/menu.h"
 #include "story/general_global_variables.h"
 #include "story/global_enum.h"
@@ -64,7 +63,6 @@ void ParkAllRigs(Node* actors) {
 
 void ActorManager::Awake() {
     if (Node* canvas = Engine::Find("Canvas")) _menuManager = canvas->GetComponent<MenuManager>();
-    if (Node* app = Engine::Find("Aplikacija")) _storyManager = app->GetComponent<StoryManager>();
     if (!actorCamera) actorCamera = Engine::Find("Actor Camera");
     if (actorCamera && !backgroundMover) backgroundMover = actorCamera->GetComponent("BackgroundMover");
     GlobalVariables::actorToShow = "null";
@@ -136,12 +134,7 @@ void ActorManager::Start() {
 
 Node* ActorManager::TalkPanel() const { return Engine::Find("Canvas/Panel/Talk"); }
 
-Node* ActorManager::ActorText() const {
-    if (_storyManager && _storyManager->actorText) return _storyManager->actorText;
-    return Engine::Find("Canvas/Panel/Talk/Actor_Text");
-}
-
-TextBox* ActorManager::TextBoxOf() const { return _storyManager ? _storyManager->_textBox : nullptr; }
+Node* ActorManager::ActorText() const { return Engine::Find("Canvas/Panel/Talk/Actor_Text"); }
 
 ActorControl* ActorManager::ControlOf(Node* actor) { return actor ? actor->GetComponent<ActorControl>() : nullptr; }
 
@@ -169,14 +162,14 @@ void ActorManager::ShowTextPanel(float alpha) {
 }
 
 void ActorManager::StartTypingAtOnce() {
-    TextBox* textBox = TextBoxOf();
+    DialogueBox* textBox = TextBoxOf();
     if (!textBox) return;
     textBox->AnimScaleFinish();
-    textBox->GetNode()->localScale = {1, 1, 1};
+    textBox->BoxNode()->localScale = {1, 1, 1};
 }
 
 void ActorManager::MoveTextBoxTo(Node* panel) {
-    if (TextBox* textBox = TextBoxOf(); textBox && panel) textBox->SetPosition(panel);
+    if (DialogueBox* textBox = TextBoxOf(); textBox && panel) textBox->SetPosition(panel);
 }
 
 void ActorManager::MoveCamera(const std::string& side) {
@@ -451,14 +444,14 @@ void ActorManager::SetHelmetHiro(std::string active) {
 // ---------------------------------------------------------------- clearing the stage
 
 void ActorManager::ShowCurrentActor(bool isShow) {
-    TextBox* textBox = TextBoxOf();
+    DialogueBox* textBox = TextBoxOf();
     Node* textActor = GetActorForTextBox();
     if (!isShow) {
         lastShowActor = currentActor;
         Node* slot = textActor ? textActor->Find("HolderTexBox/PositionTexBox") : nullptr;
         if (textBox && slot) {
-            textBox->GetNode()->SetParent(slot);
-            textBox->GetNode()->SetAnchoredPosition({0, 0});
+            textBox->BoxNode()->SetParent(slot);
+            textBox->BoxNode()->SetAnchoredPosition({0, 0});
         }
         if (textBox) textBox->SetText("");
         CloseAll();

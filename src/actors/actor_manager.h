@@ -12,9 +12,8 @@ namespace dovra {
 class Animator;
 class Line;
 class MenuManager;
-class StoryManager;
-class TextBox;
 class ActorControl;
+class DialogueBox;
 
 class ActorManager : public Component {
 public:
@@ -26,7 +25,10 @@ public:
     int animaH = 0;
     int animaMin = 0;
     MenuManager* _menuManager = nullptr;
-    StoryManager* _storyManager = nullptr;
+
+    // The dialogue box registers itself here when it is created (as it does with the
+    // playback controller).
+    void SetDialogueBox(DialogueBox* box) { dialogueBox = box; }
 
     void Awake() override;
     void Start() override;
@@ -64,7 +66,7 @@ private:
     Routine AnimaClock();
     Node* TalkPanel() const;  // "Canvas/Panel/Talk"
     Node* ActorText() const;  // the common text panel
-    TextBox* TextBoxOf() const;
+    DialogueBox* TextBoxOf() const { return dialogueBox; }
     static ActorControl* ControlOf(Node* actor);
     // False when a step fails and the speaker's remaining steps are skipped.
     bool ShowSpeaker(const Line& line);
@@ -78,6 +80,7 @@ private:
     void StartTypingAtOnce();
     void MoveTextBoxTo(Node* panel);
     void MoveCamera(const std::string& side);
+    DialogueBox* dialogueBox = nullptr;
 };
 
 }  // namespace dovra

@@ -18,7 +18,6 @@
 #include "shell/scena_controler.h"
 #include "story/general_global_variables.h"
 #include "story/global_variables.h"
-#include "testtools/auto_pilot_tester.h"
 
 namespace dovra {
 
@@ -73,7 +72,6 @@ void StoryManager::Awake() {
     }
     if (choiceser) choiceserTextHolder = choiceser->Find("TextHolder/PositionTexBox");
     StoryRunner::StoryScreenCreated();
-    AutoPilotTester::AutoTestInitialization();
 }
 
 void StoryManager::Start() {
@@ -133,12 +131,10 @@ void StoryManager::Show(const Line* shown) {
         const ItemType type = book->GetCurrentType();
         if (type == ItemType::Choices) {
             ShowChoiceser();
-            AutoPilotTester::AutoTestAnswer();
             return;
         }
         if (type == ItemType::ChoicesQuest) {
             ShowChoiceserQuests();
-            AutoPilotTester::AutoTestAnswer();
             return;
         }
         Log::Info("dosli smo do kraja, treba preci na sledeci StoryItem");
@@ -164,7 +160,7 @@ void StoryManager::Show(const Line* shown) {
         if (_actionManager) _actionManager->DoAction(action);
     }
     if (line.textLine == "THE END !!!") SetButtonActive(ButtonNextOf(_textBox), false);
-    AutoPilotTester::AutoTestLine(isMoment);
+    StoryRunner::ReportLineStaged(isMoment);
 }
 
 // ---------------------------------------------------------------- answers

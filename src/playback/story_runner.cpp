@@ -63,8 +63,8 @@ bool Pressable(std::string_view path) {
     return button && button->CanPress() && EffectiveAlpha(node) > 0;
 }
 
-void Emit(StoryEventKind kind, StoryPosition at, int answer = -1, std::string screen = "") {
-    StoryEvent event{kind, std::move(at), answer, std::move(screen)};
+void Emit(StoryEventKind kind, StoryPosition at, int answer = -1, std::string screen = "", bool moment = false) {
+    StoryEvent event{kind, std::move(at), answer, std::move(screen), moment};
     State().events.Call(event);
 }
 
@@ -91,7 +91,9 @@ ShownLine Describe(const Line& line, bool question) {
 
 std::string_view StoryEventName(StoryEventKind kind) {
     switch (kind) {
+        case StoryEventKind::ScreenCreated: return "story screen created";
         case StoryEventKind::LineShown: return "line shown";
+        case StoryEventKind::LineStaged: return "line staged";
         case StoryEventKind::LineEnded: return "line ended";
         case StoryEventKind::AnswersOffered: return "answers offered";
         case StoryEventKind::AnswerChosen: return "answer chosen";
@@ -165,6 +167,7 @@ void StoryRunner::StoryScreenCreated() {
     s.ended = false;
     s.answers.clear();
     s.askedScreen.clear();
+    Emit(StoryEventKind::ScreenCreated, CursorPosition());
 }
 
 void StoryRunner::ReportLineShown(const Line& line) {
@@ -173,6 +176,10 @@ void StoryRunner::ReportLineShown(const Line& line) {
     s.ended = false;
     s.answers.clear();
     Emit(StoryEventKind::LineShown, s.current.at);
+}
+
+void StoryRunner::ReportLineStaged(bool moment) {
+    Emit(StoryEventKind::LineStaged, State().current.at, -1, "", moment);
 }
 
 void StoryRunner::ReportTypingStarted() { State().ended = false; }

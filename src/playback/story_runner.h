@@ -24,7 +24,9 @@ struct StoryPosition {
 };
 
 enum class StoryEventKind {
+    ScreenCreated,   // the story screen's controller was created (nothing is shown yet)
     LineShown,       // a line was handed to the stage; its actions run next
+    LineStaged,      // the line's actions have run (`moment`: one of them put a moment up)
     LineEnded,       // the line is complete on the text box; "next" takes a tap
     AnswersOffered,  // a choice's question and answers are up (buttons reveal one by one)
     AnswerChosen,    // an answer was chosen; its response follows
@@ -38,6 +40,7 @@ struct StoryEvent {
     StoryPosition at;
     int answer = -1;     // AnswerChosen: the answer's index
     std::string screen;  // ScreenAsked: the screen's name
+    bool moment = false; // LineStaged: an action of the line showed a moment
 };
 
 // The line (or the question of a choice) shown now.
@@ -83,6 +86,7 @@ public:
     // ---- reports from the story screen
     static void StoryScreenCreated();
     static void ReportLineShown(const Line& line);
+    static void ReportLineStaged(bool moment);
     static void ReportTypingStarted();
     static void ReportLineEnded();
     static void ReportAnswersOffered(const Line* question, std::vector<OfferedAnswer> answers);

@@ -52,6 +52,7 @@ void TextBox::Awake() {
         _actorManager = app->GetComponent<ActorManager>();
     }
     if (_storyManager) _storyManager->_textBox = this;
+    if (_actorManager) _actorManager->SetDialogueBox(this);
 
     Node* textNode = GetNode()->FindChild("Text");
     textLine = textNode ? textNode->GetComponent<Text>() : nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/dialogue_box.h"
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/routine.h"
@@ -18,7 +19,7 @@ class StoryManager;
 class ActorManager;
 class MenuManager;
 
-class TextBox : public Component {
+class TextBox : public Component, public DialogueBox {
 public:
     StoryManager* _storyManager = nullptr;
     ActorManager* _actorManager = nullptr;
@@ -33,9 +34,10 @@ public:
     void Awake() override;
     void Start() override;
 
-    void SetPosition(Node* actorPanel);
-    void AnimScaleFinish();
-    void SetText(std::string text);
+    void SetPosition(Node* actorPanel) override;
+    void AnimScaleFinish() override;
+    void SetText(std::string text) override;
+    Node* BoxNode() override { return GetNode(); }
     void EndOfLine();
     void Next();
     std::string FormatLine(std::string text) const;

@@ -3,6 +3,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/registry.h"
+#include "playback/story_runner.h"
 #include "story/global_variables.h"
 
 namespace dovra {
@@ -31,8 +32,24 @@ void Click(Button* button) {
 }
 }  // namespace
 
+// Listening from creation on: a screen's objects are all created before any wakes, so the
+// story screen's "created" event never comes before the tester listens. The hooks run once,
+// for the tester they would find.
+AutoPilotTester::AutoPilotTester() {
+    storyEvents = StoryRunner::Events().Add([this](const StoryEvent& e) {
+        if (Find() != this) return;
+        switch (e.kind) {
+            case StoryEventKind::ScreenCreated: AutoTestInitialization(); break;
+            case StoryEventKind::LineStaged: AutoTestLine(e.moment); break;
+            case StoryEventKind::AnswersOffered: AutoTestAnswer(); break;
+            default: break;
+        }
+    });
+}
+
 // The cached pointer never outlives the tester's screen.
 AutoPilotTester::~AutoPilotTester() {
+    StoryRunner::Events().Remove(storyEvents);
     if (cached == this) cached = nullptr;
 }
 
