@@ -388,7 +388,11 @@ void Animator::Reinitialize() {
         layers.push_back(rt);
     }
     transitionIndex.clear();
+    layerHasExitTime.clear();
+    ++parameterWrites;
     for (const auto& l : controller->layers) {
+        layerHasExitTime.push_back(
+            std::any_of(l.transitions.begin(), l.transitions.end(), [](const auto& t) { return t.hasExitTime; }));
         auto& indexes = transitionIndex.emplace_back();
         for (const auto& t : l.transitions) {
             TransitionIndex index;
@@ -434,7 +438,10 @@ bool Animator::HasParameter(std::string_view name) const {
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
-    if (auto* p = Param(name, ParameterType::Bool)) p->value = value ? 1.f : 0.f;
+    if (auto* p = Param(name, ParameterType::Bool); p && p->value != (value ? 1.f : 0.f)) {
+        p->value = value ? 1.f : 0.f;
+        ++parameterWrites;
+    }
 }
 bool Animator::GetBool(std::string_view name) const {
     auto* p = Param(name, ParameterType::Bool);
@@ -444,14 +451,20 @@ void Animator::SetTrigger(std::string_view name) { SetBool(name, true); }
 void Animator::ResetTrigger(std::string_view name) { SetBool(name, false); }
 
 void Animator::SetInteger(std::string_view name, int value) {
-    if (auto* p = Param(name, ParameterType::Int)) p->value = static_cast<float>(value);
+    if (auto* p = Param(name, ParameterType::Int); p && p->value != static_cast<float>(value)) {
+        p->value = static_cast<float>(value);
+        ++parameterWrites;
+    }
 }
 int Animator::GetInteger(std::string_view name) const {
     auto* p = Param(name, ParameterType::Int);
     return p ? static_cast<int>(std::lround(p->value)) : 0;
 }
 void Animator::SetFloat(std::string_view name, float value) {
-    if (auto* p = Param(name, ParameterType::Float)) p->value = value;
+    if (auto* p = Param(name, ParameterType::Float); p && p->value != value) {
+        p->value = value;
+        ++parameterWrites;
+    }
 }
 float Animator::GetFloat(std::string_view name) const {
     auto* p = Param(name, ParameterType::Float);
@@ -510,6 +523,7 @@ void Animator::Enter(size_t layer, int state) {
     layers[layer].state = state;
     layers[layer].time = 0;
     layers[layer].fresh = true;
+    layers[layer].quietAt = 0;
 }
 
 bool Animator::ConditionsHold(const AnimatorTransition& t, const TransitionIndex& index) const {
@@ -602,10 +616,11 @@ void Animator::Advance(float seconds) {
         // Events whose time was passed, once each (once per cycle in a looping state). An
         // event that moves this layer to another state ends the walk.
         auto due = [&](float at) { return (at > from || (fresh && at >= from)) && at <= to; };
-        int cycles = s.loop && s.duration > 0 ? static_cast<int>(std::floor(to / s.duration)) : 0;
-        int firstCycle = s.loop && s.duration > 0 ? static_cast<int>(std::floor(from / s.duration)) : 0;
+        const bool cyclic = s.loop && s.duration > 0 && !s.events.empty();
+        int cycles = cyclic ? static_cast<int>(std::floor(to / s.duration)) : 0;
+        int firstCycle = cyclic ? static_cast<int>(std::floor(from / s.duration)) : 0;
         bool moved = false;
-        for (int cycle = firstCycle; cycle <= cycles && !moved; ++cycle) {
+        for (int cycle = firstCycle; cycle <= cycles && !moved && !s.events.empty(); ++cycle) {
             for (const auto& e : s.events) {
                 float at = e.time + cycle * s.duration;
                 if (!due(at)) continue;
@@ -624,8 +639,13 @@ void Animator::Advance(float seconds) {
         }
 
         // One transition per layer and frame: any-state ones first, then the state's own.
+        const bool watchesTime = layerHasExitTime[li];
+        if (!watchesTime && layers[li].quietAt == parameterWrites) {
+            ApplyTracks(li);
+            continue;
+        }
         const TransitionIndex* taken = nullptr;
-        float normalized = GetNormalizedTime(static_cast<int>(li));
+        float normalized = watchesTime ? GetNormalizedTime(static_cast<int>(li)) : 0.f;
         const auto& indexes = transitionIndex[li];
         for (int pass = 0; pass < 2 && !taken; ++pass) {
             for (size_t ti = 0; ti < layer.transitions.size(); ++ti) {
@@ -644,7 +664,10 @@ void Animator::Advance(float seconds) {
         }
         if (taken) {
             for (int p : taken->triggers) parameters[p].value = 0;  // consumed by the transition
+            ++parameterWrites;
             Enter(li, taken->toState);
+        } else {
+            layers[li].quietAt = parameterWrites;
         }
         ApplyTracks(li);
     }
@@ -682,6 +705,7 @@ void Animator::LoadContent(const Json& data, LoadContext& ctx) {
             }
             auto it = std::find_if(parameters.begin(), parameters.end(), [&](auto& p) { return p.name == name; });
             it->value = v.is_boolean() ? (v.get<bool>() ? 1.f : 0.f) : (v.is_number() ? v.get<float>() : 0.f);
+            ++parameterWrites;
         }
     }
     if (data.contains("state") && data["state"].is_string() && !layers.empty()) {

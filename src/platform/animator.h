@@ -147,6 +147,10 @@ private:
         float time = 0;
         bool fresh = true;  // just entered: events at time 0 are still due
         float weight = 1;
+        // parameterWrites when a look at the current state's transitions took none; while
+        // no parameter changes (and none of the layer's transitions waits for an exit
+        // time) the next look would take none either. 0: not looked since entering.
+        uint64_t quietAt = 0;
         // The current state's track targets, looked up at `targetsVersion` of the tree.
         int targetsState = -1;
         uint64_t targetsVersion = 0;
@@ -175,6 +179,8 @@ private:
     std::vector<AnimatorParameter> parameters;
     std::vector<LayerRuntime> layers;
     std::vector<std::vector<TransitionIndex>> transitionIndex;  // per layer, per transition
+    std::vector<bool> layerHasExitTime;  // per layer: a transition of it waits for an exit time
+    uint64_t parameterWrites = 1;        // counts every change of a parameter
 };
 
 }  // namespace dovra

@@ -1,5 +1,7 @@
 #include "platform/effects.h"
 
+#include <map>
+
 #include "platform/input.h"
 #include "platform/registry.h"
 #include "platform/widgets.h"
@@ -26,13 +28,20 @@ void ParticleSystem::Stop() { playing = false; }
 std::optional<SpriteMesh> LoadSpriteMesh(std::string_view resourcePath) {
     auto base = Resources::CheckedPath(resourcePath);  // a refused path logs its error line
     if (!base) return std::nullopt;
+    // Content files stay as they are for the run: each mesh is looked for once per content
+    // folder (dressing an actor asks for dozens at every screen load).
+    static std::map<std::string, std::optional<SpriteMesh>, std::less<>> found;
+    std::string key = Resources::CacheKey(resourcePath);
+    if (auto it = found.find(key); it != found.end()) return it->second;
+    std::optional<SpriteMesh> mesh;
     for (std::string_view ext : {".json", ".png"}) {
         if (!Resources::Exists(resourcePath, ext)) continue;
         auto file = *base;
         file += std::string(ext);
-        return SpriteMesh{std::string(resourcePath), file.string()};
+        mesh = SpriteMesh{std::string(resourcePath), file.string()};
+        break;
     }
-    return std::nullopt;
+    return found.emplace(std::move(key), mesh).first->second;
 }
 
 bool SpriteMeshPart::SetMeshPath(std::string resourcePath) {

@@ -18,12 +18,13 @@ std::vector<std::function<void()>> endOfFrameWork;
 // Calls f on every enabled component of active nodes, in tree order. Children added during
 // the walk are visited; the walk reads sizes afresh at every step for that reason.
 // `pass` names the frame walk (0 Update, 1 LateUpdate): a subtree found to hold no component
-// with work for that walk is skipped until the tree changes (see Node::TreeVersion).
+// with work for that walk is skipped until the tree or a node's activity changes (see
+// Node::WalkVersion).
 template <typename F>
 void ForEachActive(Node* node, int pass, F&& f) {
     if (!node->ActiveSelf() || node->IsMarkedForDestroy()) return;
     Node::WalkCache& cache = node->walkCache[pass];
-    uint64_t version = Node::TreeVersion();
+    uint64_t version = Node::WalkVersion();
     if (cache.version == version && !cache.needed) return;
     bool needed = false;
     for (size_t i = 0; i < node->Components().size(); ++i) {
@@ -35,11 +36,13 @@ void ForEachActive(Node* node, int pass, F&& f) {
     for (size_t i = 0; i < children.size(); ++i) {
         Node* child = children[i].get();
         ForEachActive(child, pass, f);
-        // An inactive child is not looked into: it counts as needing the walk.
+        // A hidden child is reached again only once shown, which changes the walk version;
+        // one waiting to be destroyed never is.
+        if (!child->ActiveSelf() || child->IsMarkedForDestroy()) continue;
         const Node::WalkCache& c = child->walkCache[pass];
-        needed = needed || c.version != Node::TreeVersion() || c.needed;
+        needed = needed || c.version != Node::WalkVersion() || c.needed;
     }
-    if (Node::TreeVersion() == version) cache = {version, needed};
+    if (Node::WalkVersion() == version) cache = {version, needed};
 }
 
 // Whether the engine's walks reach this node this frame: active, not waiting to be destroyed,

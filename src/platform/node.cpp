@@ -63,9 +63,12 @@ void CallOnDestroy(Node* node) {
 
 namespace {
 uint64_t treeVersion = 1;
+uint64_t activityChanges = 0;
 }  // namespace
 
 uint64_t Node::TreeVersion() { return treeVersion; }
+// Both counts only grow, so their sum changes whenever either does.
+uint64_t Node::WalkVersion() { return treeVersion + activityChanges; }
 
 Node::Node(std::string n) : name(std::move(n)) { ++treeVersion; }
 
@@ -107,6 +110,7 @@ bool Node::ActiveInHierarchy() const {
 
 void Node::SetActive(bool active) {
     if (activeSelf == active) return;
+    ++activityChanges;
     bool parentActive = !parent || parent->ActiveInHierarchy();
     activeSelf = active;
     if (parentActive && awake) OnHierarchyActiveChanged(active);

@@ -41,6 +41,9 @@ public:
     // given a component: a lookup made at one version returns the same thing until it
     // changes, so callers may keep its result.
     static uint64_t TreeVersion();
+    // Changes with TreeVersion and whenever a node is shown or hidden: what the frame walks
+    // reach stays the same until it changes.
+    static uint64_t WalkVersion();
     // Slash path from the root, e.g. "Canvas/Panel/Talk".
     std::string Path() const;
     Scene* OwnerScene() const;

@@ -25,7 +25,10 @@ namespace fs = std::filesystem;
 namespace {
 fs::path contentRoot = DOVRA_DEFAULT_CONTENT;
 fs::path resolvedRoot;  // contentRoot with its links resolved; computed on first use
+// Parsed sprite sheets and sound descriptors, kept for the run (small; pictures and sounds
+// are held elsewhere): screens loaded again find them here.
 std::map<std::string, std::unique_ptr<SpriteSheet>, std::less<>> sheetCache;
+std::map<std::string, std::optional<AudioClip>, std::less<>> clipCache;
 std::string lastLoadFault;
 int rootFd = -1;  // contentRoot opened for lookups beneath it; -1 until first use or when it can't be opened
 
@@ -52,16 +55,18 @@ void RefusePath(std::string_view resourcePath) {
 // itself (openat2, RESOLVE_BENEATH): a link that stays inside is followed, nothing leads out.
 // -1 with errno EXDEV when the lookup would leave the root or met an absolute link (which
 // may still lead inside), ENOSYS when this way is not available; else as open(2).
-int OpenBeneathRoot(const std::string& relative) {
+int OpenBeneathRoot(const std::string& relative, int flags = O_RDONLY) {
 #if defined(DOVRA_HAVE_OPENAT2) && defined(SYS_openat2)
     if (rootFd < 0) rootFd = ::open(contentRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (rootFd >= 0) {
         open_how how{};
-        how.flags = O_RDONLY | O_CLOEXEC;
+        how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
         how.resolve = RESOLVE_BENEATH;
         int fd = static_cast<int>(::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how));
         if (fd >= 0 || (errno != EPERM && errno != EINVAL && errno != E2BIG && errno != EAGAIN)) return fd;
     }
+#else
+    (void)relative, (void)flags;
 #endif
     errno = ENOSYS;
     return -1;
@@ -80,6 +85,7 @@ void Resources::SetContentRoot(const fs::path& root) {
     resolvedRoot.clear();
     CloseRoot();
     sheetCache.clear();
+    clipCache.clear();
 }
 const fs::path& Resources::ContentRoot() { return contentRoot; }
 
@@ -181,8 +187,17 @@ std::optional<TextResource> Resources::LoadText(std::string_view resourcePath) {
 
 bool Resources::Exists(std::string_view resourcePath, std::string_view ext) {
     if (!IsSafePath(resourcePath)) return false;
-    fs::path file = contentRoot / fs::path(std::string(resourcePath));
-    file += std::string(ext);
+    std::string relative = std::string(resourcePath) + std::string(ext);
+    // The kernel confines the lookup where it can; else every link in the path is resolved.
+    if (int fd = OpenBeneathRoot(relative, O_PATH); fd >= 0) {
+        struct stat st {};
+        bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        ::close(fd);
+        return regular;
+    } else if (errno != EXDEV && errno != ENOSYS) {
+        return false;
+    }
+    fs::path file = contentRoot / relative;
     std::error_code ec;
     return fs::is_regular_file(file, ec) && ResolvesInsideRoot(file);
 }
@@ -214,6 +229,11 @@ const SpriteSheet* Resources::LoadSpriteSheet(std::string_view resourcePath) {
 }
 
 std::optional<AudioClip> Resources::LoadAudioClip(std::string_view resourcePath) {
+    if (auto it = clipCache.find(resourcePath); it != clipCache.end()) return it->second;
+    return clipCache.emplace(std::string(resourcePath), ReadAudioClip(resourcePath)).first->second;
+}
+
+std::optional<AudioClip> Resources::ReadAudioClip(std::string_view resourcePath) {
     if (auto res = LoadTextWithExtension(resourcePath, ".json")) {
         auto json = ParseJson(res->text, res->file.string());
         if (!json || !json->is_object()) return std::nullopt;
@@ -242,7 +262,10 @@ std::vector<std::string> Resources::ListFolder(std::string_view resourcePath) {
     return names;
 }
 
-void Resources::ReleaseUnused() { sheetCache.clear(); }
+void Resources::ReleaseUnused() {
+    // Nothing held here is large: parsed sheets and sound descriptors stay for the run, as
+    // parsed screens and prefabs do, and the pointers handed out stay valid.
+}
 
 void Resources::Reset() {
     contentRoot = DOVRA_DEFAULT_CONTENT;
@@ -250,6 +273,7 @@ void Resources::Reset() {
     CloseRoot();
     lastLoadFault.clear();
     sheetCache.clear();
+    clipCache.clear();
 }
 
 }  // namespace dovra

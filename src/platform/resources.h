@@ -73,10 +73,10 @@ public:
     static bool Exists(std::string_view resourcePath, std::string_view ext);
 
     // Sprite sheet P is P.json: {"picture": "file.png", "sprites": [{"name", "x", "y", "w", "h"}]}.
-    // Sheets are cached until ReleaseUnused.
+    // Sheets are kept for the run (until the content root changes).
     static const SpriteSheet* LoadSpriteSheet(std::string_view resourcePath);
     // Audio clip descriptor P.json: {"file": "...", "length": seconds}; a bare sound file
-    // P.ogg / P.wav also serves (length 0).
+    // P.ogg / P.wav also serves (length 0). Kept for the run once looked up.
     static std::optional<AudioClip> LoadAudioClip(std::string_view resourcePath);
 
     // Names of the direct sub-folders and files of a resource folder (sorted), for tools.
@@ -84,6 +84,9 @@ public:
 
     static void ReleaseUnused();
     static void Reset();
+
+private:
+    static std::optional<AudioClip> ReadAudioClip(std::string_view resourcePath);
 };
 
 }  // namespace dovra

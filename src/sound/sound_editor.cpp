@@ -36,15 +36,32 @@ SoundCollection* JsonData::Collection() {
 }
 
 std::vector<Sound> JsonData::ReadDataFromResources() {
-    auto res = Resources::LoadText(kAmbienceResource);
-    if (!res) {
+    // The shipped file is content: read once per content folder and run (every scene's
+    // ambience asks for it), its error lines written at every read as before.
+    struct Shipped {
+        std::string key;
+        bool found = false;
+        std::string file;
+        std::vector<std::string> problems;
+        std::vector<Sound> sounds;
+    };
+    static Shipped shipped;
+    if (std::string key = Resources::CacheKey(kAmbienceResource); shipped.key != key) {
+        shipped = Shipped{};
+        shipped.key = key;
+        if (auto res = Resources::LoadText(kAmbienceResource)) {
+            shipped.found = true;
+            shipped.file = res->file.string();
+            if (auto wrapper = ReadAmbience(res->text, shipped.problems)) shipped.sounds = wrapper->sounds;
+        }
+    }
+    if (!shipped.found) {
         Log::Error(std::string(kAmbienceResource) + ": no shipped ambience file");
+        shipped.key.clear();  // looked for again next time
         return {};
     }
-    std::vector<std::string> problems;
-    auto wrapper = ReadAmbience(res->text, problems);
-    LogProblems(res->file.string(), problems);
-    return wrapper ? wrapper->sounds : std::vector<Sound>{};
+    LogProblems(shipped.file, shipped.problems);
+    return shipped.sounds;
 }
 
 std::optional<std::vector<Sound>> JsonData::ReturnData() {
