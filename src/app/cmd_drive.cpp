@@ -1,6 +1,5 @@
 // `dovra drive`: the screen driver. It runs the app from start-up headless at the fixed frame
-// time and reads one command a line (wait, press, press-label, type, slide, back, pause,
-// resume, dump, quit), printing one JSON object a line: every screen load, the result of every
+// time and reads one command a line (the table `kCommands`), printing one JSON object a line: every screen load, the result of every
 // command, and what a player could see for `dump`.
 #include <algorithm>
 #include <cmath>
@@ -26,6 +25,29 @@
 namespace dovra {
 
 namespace {
+
+// Every command the driver knows, with its arguments: the help and the unknown-command
+// message both list them from here.
+struct CommandUsage {
+    const char* verb;
+    const char* args;
+};
+constexpr CommandUsage kCommands[] = {
+    {"wait", "S"},  {"press", "PATH"}, {"press-label", "TEXT"}, {"type", "PATH TEXT"}, {"slide", "PATH VALUE"},
+    {"back", ""},   {"pause", ""},     {"resume", ""},          {"dump", ""},          {"screenshot", "FILE"},
+    {"quit", ""},
+};
+
+// "wait, press, ..." or, with the arguments, "wait S, press PATH, ...".
+std::string CommandList(bool withArgs) {
+    std::string list;
+    for (const CommandUsage& c : kCommands) {
+        if (!list.empty()) list += ", ";
+        list += c.verb;
+        if (withArgs && *c.args) list += std::string(" ") + c.args;
+    }
+    return list;
+}
 
 void Emit(const OrderedJson& event) { std::cout << event.dump() << '\n' << std::flush; }
 
@@ -165,7 +187,7 @@ public:
             }
             Emit({{"event", "quit"}, {"t", Now()}});
             return false;
-        } else Error("unknown command \"" + verb + "\" (wait, press, press-label, type, slide, back, pause, resume, dump, screenshot, quit)");
+        } else Error("unknown command \"" + verb + "\" (" + CommandList(false) + ")");
         return true;
     }
 
@@ -295,10 +317,10 @@ int RunDrive(CommandContext& ctx, const std::string& scriptFile) {
 }  // namespace
 
 void AddDriveCommand(CLI::App& app, CommandContext& ctx) {
-    auto* cmd = app.add_subcommand("drive",
-                                   "Run the app headless from start-up and drive it by commands, one a line "
-                                   "(wait S, press PATH, press-label TEXT, type PATH TEXT, back, pause, resume, dump, "
-                                   "screenshot FILE, quit); prints one JSON object a line (exit 1 when a command failed)");
+    const std::string description = "Run the app headless from start-up and drive it by commands, one a line (" +
+                                           CommandList(true) +
+                                           "); prints one JSON object a line (exit 1 when a command failed)";
+    auto* cmd = app.add_subcommand("drive", description);
     static std::string script;
     cmd->add_option("--script", script, "Read the commands from FILE (default: standard input)");
     cmd->callback([&ctx] { ctx.exitCode = RunDrive(ctx, script); });

@@ -107,7 +107,19 @@ std::string Aplikacija::ReportUrl(const std::string& address, const std::string&
 
 void Aplikacija::SendEmailReport() { Device().OpenUrl(ReportUrl(supportEmail, "Report problem", "")); }
 
+void Aplikacija::Rate() { Device().OpenUrl(rateUrlGooglePlay); }
+void Aplikacija::GoToFAQ() { Device().OpenUrl(faqUrl); }
+void Aplikacija::GoToPrivacyPolicy() { Device().OpenUrl(privacyPolicyUrl); }
+void Aplikacija::LikeUsOnWeb() { Device().OpenUrl(webUrl); }
+void Aplikacija::LikeUsOnVKontakt() { Device().OpenUrl(vkUrl); }
+void Aplikacija::LikeUsOnTwitter() { Device().OpenUrl(twitterUrl); }
+void Aplikacija::LikeUsOnInstagram() { Device().OpenUrl(instagramUrl); }
+void Aplikacija::LikeUsOnYouTube() { Device().OpenUrl(youTubeUrl); }
 void Aplikacija::LikeUsOnFacebook() { Device().CallActivity("ShareFBlink"); }
+
+void Aplikacija::SetPivotPanel(Node* panel) {
+    if (panel) panel->Rect().pivot = {0.5f, 0.4f};
+}
 
 void Aplikacija::ShowHideLikeUs(Animator* animator) {
     Node* canvas = Engine::Find("Canvas");
@@ -161,12 +173,28 @@ struct AplikacijaKind {
             .Op("FlurryEventFromEndMenu", &Aplikacija::FlurryEventFromEndMenu)
             .Op("ShowHideLikeUs", &Aplikacija::ShowHideLikeUsObject)
             .Op("SendEmailReport", &Aplikacija::SendEmailReport)
+            .Op("Rate", &Aplikacija::Rate)
+            .Op("GoToFAQ", &Aplikacija::GoToFAQ)
+            .Op("GoToPrivacyPolicy", &Aplikacija::GoToPrivacyPolicy)
+            .Op("LikeUsOnWeb", &Aplikacija::LikeUsOnWeb)
+            .Op("LikeUsOnVKontakt", &Aplikacija::LikeUsOnVKontakt)
+            .Op("LikeUsOnTwitter", &Aplikacija::LikeUsOnTwitter)
+            .Op("LikeUsOnInstagram", &Aplikacija::LikeUsOnInstagram)
+            .Op("LikeUsOnYouTube", &Aplikacija::LikeUsOnYouTube)
             .Op("LikeUsOnFacebook", &Aplikacija::LikeUsOnFacebook)
+            .Op("SetPivotPanel", &Aplikacija::SetPivotPanel)
             .Op("GoToStart", &Aplikacija::GoToStart)
             .Op("GoToEditor", &Aplikacija::GoToEditor)
             .Op("GoToEditorBackground", &Aplikacija::GoToEditorBackground)
             .Op("GoToTestScene", &Aplikacija::GoToTestScene)
             .Field("rateUrlGooglePlay", &Aplikacija::rateUrlGooglePlay)
+            .Field("faqUrl", &Aplikacija::faqUrl)
+            .Field("privacyPolicyUrl", &Aplikacija::privacyPolicyUrl)
+            .Field("webUrl", &Aplikacija::webUrl)
+            .Field("vkUrl", &Aplikacija::vkUrl)
+            .Field("twitterUrl", &Aplikacija::twitterUrl)
+            .Field("instagramUrl", &Aplikacija::instagramUrl)
+            .Field("youTubeUrl", &Aplikacija::youTubeUrl)
             .Field("supportEmail", &Aplikacija::supportEmail)
             .Field("isShowLikeUs", &Aplikacija::isShowLikeUs);
     }

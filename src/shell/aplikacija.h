@@ -1,7 +1,9 @@
 #pragma once
-// App-level actions: saving the story position (on pause and before screen changes),
-// reading the story book when the main menu is created, analytics events, the problem-report
-// e-mail and direct screen loads bound to buttons.
+// App-level actions: the moments gallery, saving the story position (on pause and before
+// screen changes), reading the story book when the main menu is created and showing the
+// pending new-chapter notice, outside pages and the problem-report e-mail, and conveniences
+// bound to buttons (interface sounds, analytics events, the social-links panel, a panel
+// pivot, direct screen loads).
 #include <string>
 
 #include "platform/animator.h"
@@ -15,7 +17,15 @@ public:
     // The screen name the test-screen load goes to.
     static constexpr const char* kTestScreenName = "TestCharacter";
 
-    std::string rateUrlGooglePlay;
+    // The outside pages: settings of the screen content.
+    std::string rateUrlGooglePlay = "https://dovra.org/app";
+    std::string faqUrl = "https://dovra.org/faq";
+    std::string privacyPolicyUrl = "https://dovra.org/privacy";
+    std::string webUrl = "https://dovra.org";
+    std::string vkUrl = "https://vk.com/dovrastories";
+    std::string twitterUrl = "https://twitter.com/dovrastories";
+    std::string instagramUrl = "https://www.instagram.com/dovrastories";
+    std::string youTubeUrl = "https://www.youtube.com/@dovrastories";
     // Where the problem report goes.
     std::string supportEmail = "support@dovra.org";
     bool isShowLikeUs = false;
@@ -49,8 +59,19 @@ public:
     static std::string ReportUrl(const std::string& address, const std::string& subject, const std::string& body);
     // Form-style percent-encoding of UTF-8 text, with "%20" for a space.
     static std::string MyEscapeURL(const std::string& url);
+    // Outside pages, through the device's URL opener.
+    void Rate();
+    void GoToFAQ();
+    void GoToPrivacyPolicy();
+    void LikeUsOnWeb();
+    void LikeUsOnVKontakt();
+    void LikeUsOnTwitter();
+    void LikeUsOnInstagram();
+    void LikeUsOnYouTube();
     // The maker's Facebook page, through the activity layer.
     void LikeUsOnFacebook();
+    // The panel's rectangle pivots at (0.5, 0.4).
+    void SetPivotPanel(Node* panel);
     // Opens or closes the social-links panel.
     void ShowHideLikeUs(Animator* animator);
 

@@ -50,8 +50,26 @@ void RefreshMomentRows(Node* scroll) {
         }
         bool reached = IsMomentReached(chapter);
         if (Node* download = row->FindChild("DownloadBtn")) download->SetActive(reached);
+        if (Node* share = row->FindChild("ShareBtn")) share->SetActive(reached);
         if (Node* locked = row->FindChild("Locked")) locked->SetActive(!reached);
     }
+}
+
+std::optional<Picture> SpritePicture(const Sprite& sprite) {
+    const SpriteSheet* sheet = Resources::LoadSpriteSheet(sprite.sheet);
+    std::optional<Picture> source;
+    if (sheet && !sheet->picture.empty())
+        source = LoadPng(Resources::ContentRoot() / std::filesystem::path(sprite.sheet).parent_path() / sheet->picture);
+    if (!source) {
+        Log::Error("The picture of " + sprite.sheet + " can't be read");
+        return std::nullopt;
+    }
+    int w = static_cast<int>(sprite.rect.width), h = static_cast<int>(sprite.rect.height);
+    int x0 = static_cast<int>(sprite.rect.x), y0 = static_cast<int>(sprite.rect.y);
+    Picture block(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) block.SetPixel(x, y, source->GetPixel(x0 + x, y0 + y));
+    return block;
 }
 
 bool SaveMomentPicture(const Image* image) {
@@ -60,21 +78,10 @@ bool SaveMomentPicture(const Image* image) {
         return false;
     }
     const Sprite& sprite = *image->sprite;
-    const SpriteSheet* sheet = Resources::LoadSpriteSheet(sprite.sheet);
-    std::optional<Picture> source;
-    if (sheet && !sheet->picture.empty())
-        source = LoadPng(Resources::ContentRoot() / std::filesystem::path(sprite.sheet).parent_path() / sheet->picture);
-    if (!source) {
-        Log::Error("DownloadMoment: the picture of " + sprite.sheet + " can't be read");
-        return false;
-    }
-    int w = static_cast<int>(sprite.rect.width), h = static_cast<int>(sprite.rect.height);
-    int x0 = static_cast<int>(sprite.rect.x), y0 = static_cast<int>(sprite.rect.y);
-    Picture moment(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) moment.SetPixel(x, y, source->GetPixel(x0 + x, y0 + y));
+    auto moment = SpritePicture(sprite);
+    if (!moment) return false;
     auto path = DataFilePath("/" + sprite.name + ".png");
-    if (!path || !SavePng(moment, *path)) return false;
+    if (!path || !SavePng(*moment, *path)) return false;
     if (!Device().CallActivity("SaveToSD", path->string(), "VistrelMoments")) {
         Log::Info("Error Contacting Android!");
         return false;

@@ -2,12 +2,20 @@
 // The moments gallery of the main menu: which moment pictures the player has reached.
 // Rows are the children of the gallery's scroll content; a row named N belongs to chapter N,
 // one named "N#S#V" to chapter N and only to the branch that went from "scene_" + S to V.
+#include <optional>
 #include <string>
+
+#include "platform/picture.h"
 
 namespace dovra {
 
 class Node;
 class Image;
+struct Sprite;
+
+// The pixels of a sprite's area of its sheet's picture; none (one error line) when the
+// sheet's picture can't be read.
+std::optional<Picture> SpritePicture(const Sprite& sprite);
 
 // True when the moments of chapter `chapterNumber` (counted from 1) are reached: the cursor
 // is in a later chapter, or in the chapter named "drama", or past the last chapter.

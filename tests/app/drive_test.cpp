@@ -181,5 +181,35 @@ TEST(Drive, BadCommandsAreErrorsNamingTheirLineAndTheRunGoesOn) {
     EXPECT_EQ(run.Of("wait").size(), 2u);
 }
 
+// The help names every command the driver takes, each with its arguments, and no other.
+TEST(Drive, TheHelpListsEveryCommandItTakes) {
+    TempFolder home;
+    auto help = RunDovra(home.path, {"drive", "--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    std::string flat;  // the description unwrapped: the help wraps it at 80 columns
+    for (char c : help.out) flat += c == '\n' ? ' ' : c;
+    size_t open = flat.find("(wait"), close = flat.find(')', open);
+    ASSERT_NE(open, std::string::npos) << help.out;
+    std::string list = flat.substr(open + 1, close - open - 1);
+    for (const char* usage : {"slide PATH VALUE", "screenshot FILE", "press-label TEXT", "type PATH TEXT"})
+        EXPECT_NE(list.find(usage), std::string::npos) << usage << " missing from: " << list;
+    // Each listed verb, run bare, is known (at worst it wants its arguments).
+    std::string script, verbs;
+    std::istringstream items(list);
+    for (std::string item; std::getline(items, item, ',');) {
+        std::istringstream words(item);
+        std::string verb;
+        words >> verb;
+        if (verb != "quit") script += verb + "\n";
+        verbs += (verbs.empty() ? "" : ", ") + verb;
+    }
+    DriveRun run = Drive(home, script + "jump\n");
+    auto errors = run.Of("error");
+    ASSERT_FALSE(errors.empty());
+    for (size_t i = 0; i + 1 < errors.size(); ++i)
+        EXPECT_EQ(std::string(errors[i]["message"]).find("unknown command"), std::string::npos) << errors[i].dump();
+    EXPECT_EQ(errors.back()["message"], "unknown command \"jump\" (" + verbs + ")");
+}
+
 }  // namespace
 }  // namespace dovra
