@@ -80,7 +80,7 @@ public:
     }
 
 private:
-    static constexpr size_t kIndexFrom = 16;
+    static constexpr size_t kIndexFrom = 32;  // above the twenty languages
 
     // Where the key is in items; items.size() when absent.
     size_t Position(const K& key) const {

@@ -8,25 +8,19 @@
 namespace dovra {
 
 namespace {
-// The first element deeper than kMaxNestingDepth, walking the tree without recursion.
-pugi::xml_node FindTooDeepElement(const pugi::xml_document& doc) {
-    int depth = 0;
-    pugi::xml_node node = doc.first_child();
-    while (node) {
-        if (node.type() == pugi::node_element && depth + 1 > kMaxNestingDepth) return node;
-        if (node.type() == pugi::node_element && node.first_child()) {
-            node = node.first_child();
-            ++depth;
-            continue;
+// The first element deeper than kMaxNestingDepth, walking the tree without recursion (the
+// library's own walk: one call per node).
+pugi::xml_node FindTooDeepElement(pugi::xml_document& doc) {
+    struct DepthWalker : pugi::xml_tree_walker {
+        pugi::xml_node deep;
+        bool for_each(pugi::xml_node& node) override {
+            if (depth() + 1 <= kMaxNestingDepth || node.type() != pugi::node_element) return true;
+            deep = node;
+            return false;
         }
-        while (node && !node.next_sibling()) {
-            node = node.parent();
-            --depth;
-            if (node == doc) return {};
-        }
-        if (node) node = node.next_sibling();
-    }
-    return {};
+    } walker;
+    doc.traverse(walker);
+    return walker.deep;
 }
 
 void Finish(XmlDoc& out, const pugi::xml_parse_result& result, std::string_view resourceName, bool quiet) {

@@ -250,7 +250,7 @@ Block ReadBlock(pugi::xml_node element, const char* logName) {
     block.listLines.reserve(CountChildren(element, "line"));
     for (pugi::xml_node line : element.children("line")) block.listLines.push_back(Parser::GetLine(line));
     if (!block.listLines.empty() && Parser::storyItemNum == 0) AddAnalytics(block.listLines.front());
-    Log::Info(std::string("\t+ Finished ") + logName + " + " + std::to_string(block.listLines.size()));
+    if (Log::TakesInfo()) Log::Info(std::string("\t+ Finished ") + logName + " + " + std::to_string(block.listLines.size()));
     return block;
 }
 
@@ -497,8 +497,10 @@ void Parser::ReadXMLScene(StoryScene& scene) {
         return;
     }
     sceneName = SubstrCodePoints(scene.nameScene, 6);
-    Log::Info("---------- parsiramo : " + scene.nameScene);
-    Log::Info("PATH " + path);
+    if (Log::TakesInfo()) {
+        Log::Info("---------- parsiramo : " + scene.nameScene);
+        Log::Info("PATH " + path);
+    }
     ContentFile file;
     if (!file.Load(path)) return;
     bool whole = ReadThrough(file, [&] {
@@ -528,12 +530,14 @@ void Parser::ReadXMLScene(StoryScene& scene) {
     });
     if (!whole) return;
 
-    const std::string rule(70, '-');
-    Log::Info("+ Finished ReadXMLScene + " + std::to_string(scene.listStoryItems.size()));
-    Log::Info(rule);
-    Log::Info("--------------------   " + sceneName + "   ---------------");
-    Log::Info(rule);
-    Log::Info("+ Num of words = " + std::to_string(test_sceneNumWord));
+    if (Log::TakesInfo()) {
+        const std::string rule(70, '-');
+        Log::Info("+ Finished ReadXMLScene + " + std::to_string(scene.listStoryItems.size()));
+        Log::Info(rule);
+        Log::Info("--------------------   " + sceneName + "   ---------------");
+        Log::Info(rule);
+        Log::Info("+ Num of words = " + std::to_string(test_sceneNumWord));
+    }
 
     if (!scene.isLast) return;
     std::string finished = "Finished_" + scene.nameChapter;
@@ -574,8 +578,9 @@ Choices Parser::GetChoices(pugi::xml_node element) {
         if (id < 0 || static_cast<size_t>(id) >= choice.listResponses.size())
             Log::Error("Ne postoji responese: " + std::to_string(id));
     }
-    Log::Info("\t+ Finished Choices + " + std::to_string(choice.listAnswers.size()) + " : " +
-              std::to_string(choice.listResponses.size()));
+    if (Log::TakesInfo())
+        Log::Info("\t+ Finished Choices + " + std::to_string(choice.listAnswers.size()) + " : " +
+                  std::to_string(choice.listResponses.size()));
     return choice;
 }
 
