@@ -140,18 +140,16 @@ ActorControl* ActorManager::ControlOf(Node* actor) { return actor ? actor->GetCo
 
 bool ActorManager::OpenFlag(Node* object) {
     auto* anim = object ? object->GetComponent<Animator>() : nullptr;
-    if (!anim || !anim->HasParameter("IsOpen")) return false;
+    if (!anim || !anim->HasParameter(kOpenFlag)) return false;
     if (_menuManager) return _menuManager->OpenPanel(anim);
-    bool wasClosed = !anim->GetBool("IsOpen");
-    anim->SetBool("IsOpen", true);
-    return wasClosed;
+    return SetOpenFlag(*anim, true);
 }
 
 void ActorManager::CloseFlag(Node* object) {
     auto* anim = object ? object->GetComponent<Animator>() : nullptr;
-    if (!anim || !anim->HasParameter("IsOpen")) return;
+    if (!anim || !anim->HasParameter(kOpenFlag)) return;
     if (_menuManager) _menuManager->ClosePanel(anim);
-    else anim->SetBool("IsOpen", false);
+    else SetOpenFlag(*anim, false);
 }
 
 void ActorManager::ShowTextPanel(float alpha) {

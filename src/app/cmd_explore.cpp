@@ -26,8 +26,7 @@ void AddExploreCommand(CLI::App& app, CommandContext& ctx) {
         // A typed 0 or less is -1, which the walk answers with the chapters there are.
         if (cmd->count("--chapter") && options.chapter < 1) options.chapter = -1;
         if (!ctx.Prepare(false)) return;
-        if (GeneralGlobalVariables::kAcceptedLanguages.find(language) == std::string_view::npos || language.size() < 2 ||
-            language[0] != '_') {
+        if (!GeneralGlobalVariables::IsListedLanguage(language)) {
             ctx.exitCode = UsageError("unknown language suffix " + language);
             return;
         }

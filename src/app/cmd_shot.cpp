@@ -90,8 +90,7 @@ int RunShot(CommandContext& ctx, const ShotOptions& o) {
     if (!ctx.Prepare()) return ctx.exitCode;
     if (ScreenManager::PositionOf(o.screen) < 0) return UsageError("no screen \"" + o.screen + "\" in the screen list");
     if (!o.language.empty()) {
-        if (GeneralGlobalVariables::kAcceptedLanguages.find(o.language) == std::string_view::npos || o.language.size() < 2 ||
-            o.language[0] != '_')
+        if (!GeneralGlobalVariables::IsListedLanguage(o.language))
             return UsageError("--lang takes a language suffix such as _usa or _ar");
         GeneralGlobalVariables::SetMyLanguge(o.language);
     }

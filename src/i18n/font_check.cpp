@@ -33,7 +33,7 @@ void Collect(Node* node, ScreenFonts& fonts) {
 }
 
 std::string Shown(const std::string& text, bool rightToLeft) {
-    return rightToLeft ? ShapeArabic(text, {.removeDiacritics = true, .keepWesternDigits = true}) : text;
+    return rightToLeft ? ShapeArabic(text, kShownTextShaping) : text;
 }
 
 // The chapter titles of the story book in one language.

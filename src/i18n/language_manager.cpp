@@ -154,7 +154,7 @@ bool LanguageManager::RefreshTexts() {
     if (GeneralGlobalVariables::IsRightToLeftLanguage(chosenLanguage)) {
         Log::Info("RadimoFiksaciju Arapskog");
         for (size_t i = 0; i < kShapedPositions; ++i)
-            if (fields[i]) *fields[i] = ShapeArabic(*fields[i], {.removeDiacritics = true, .keepWesternDigits = true});
+            if (fields[i]) *fields[i] = ShapeArabic(*fields[i], kShownTextShaping);
     }
     return true;
 }

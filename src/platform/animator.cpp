@@ -715,4 +715,10 @@ void Animator::LoadContent(const Json& data, LoadContext& ctx) {
     }
 }
 
+bool SetOpenFlag(Animator& animator, bool open) {
+    const bool was = animator.GetBool(kOpenFlag);
+    animator.SetBool(kOpenFlag, open);
+    return was != open;
+}
+
 }  // namespace dovra

@@ -183,4 +183,11 @@ private:
     uint64_t parameterWrites = 1;        // counts every change of a parameter
 };
 
+// The common panel controller's flag: a panel opens when "IsOpen" turns true and closes when
+// it turns false. The menu manager sets it for panels of a screen that has one; this is what
+// the controllers do where there is none. Returns whether the flag changed (for opening:
+// the panel was closed).
+inline constexpr const char* kOpenFlag = "IsOpen";
+bool SetOpenFlag(Animator& animator, bool open);
+
 }  // namespace dovra

@@ -16,6 +16,10 @@ struct ArabicShapeOptions {
     bool keepWesternDigits = true;
 };
 
+// How the program shapes every text it shows (story lines, answers, names, screen texts,
+// chapter titles): combining marks dropped, ASCII digits kept.
+inline constexpr ArabicShapeOptions kShownTextShaping{.removeDiacritics = true, .keepWesternDigits = true};
+
 // Each line of a multi-line text ("\n"-separated) is shaped and reordered on its own, so the
 // lines stay in their order. A line whose first strong letter is Latin keeps a left-to-right
 // base (a Latin-only text comes back unchanged); every other line reads right to left.

@@ -54,13 +54,33 @@ void RefusePath(std::string_view resourcePath) {
 // may still lead inside), ENOSYS when this way is not available; else as open(2).
 int OpenBeneathRoot(const std::string& relative, int flags = O_RDONLY) {
 #ifdef SYS_openat2
-    if (rootFd < 0) rootFd = ::open(contentRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (rootFd >= 0) {
+    static struct stat rootId {};  // the folder rootFd holds
+    auto openRoot = [] {
+        rootFd = ::open(contentRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (rootFd >= 0 && ::fstat(rootFd, &rootId) != 0) CloseRoot();
+    };
+    if (rootFd < 0) openRoot();
+    for (int attempt = 0; rootFd >= 0 && attempt < 2; ++attempt) {
         open_how how{};
         how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
         how.resolve = RESOLVE_BENEATH;
         int fd = static_cast<int>(::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how));
-        if (fd >= 0 || (errno != EPERM && errno != EINVAL && errno != E2BIG && errno != EAGAIN)) return fd;
+        if (fd >= 0) return fd;
+        if (errno == EPERM || errno == EINVAL || errno == E2BIG || errno == EAGAIN) break;
+        if (errno != ENOENT || attempt > 0) return -1;
+        // Not found: unless the content folder was replaced since it was opened, that stands.
+        int lookup = errno;
+        struct stat now {};
+        if (::stat(contentRoot.c_str(), &now) == 0 && now.st_dev == rootId.st_dev && now.st_ino == rootId.st_ino) {
+            errno = lookup;
+            return -1;
+        }
+        CloseRoot();
+        openRoot();
+        if (rootFd < 0) {
+            errno = lookup;
+            return -1;
+        }
     }
 #endif
     errno = ENOSYS;

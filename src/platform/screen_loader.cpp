@@ -112,8 +112,9 @@ std::string KindName(std::type_index type) {
 
 void SetField(Component& c, const FieldInfo& field, const Json& v, LoadContext& ctx) {
     void* at = field.address(c);
-    const std::string label = "field " + std::string(c.Kind()) + "." + field.name;
-    auto wrong = [&](const char* expected) { ctx.Error(label + ": expected " + std::string(expected)); };
+    auto wrong = [&](const char* expected) {
+        ctx.Error("field " + std::string(c.Kind()) + "." + field.name + ": expected " + std::string(expected));
+    };
     switch (field.type) {
         case FieldType::Bool:
             if (v.is_boolean()) *static_cast<bool*>(at) = v.get<bool>();

@@ -175,7 +175,7 @@ void StoryManager::OfferAnswers(Node* panel, const std::vector<Node*>& buttons, 
     if (panel) {
         if (Animator* animator = panel->GetComponent<Animator>()) {
             if (_menuManager) _menuManager->PlayOpenSingleAnimaton(animator);
-            else animator->SetBool("IsOpen", true);
+            else SetOpenFlag(*animator, true);
         }
     }
     SetButtonActive(ButtonNextOf(_textBox), false);
@@ -206,10 +206,7 @@ void StoryManager::OfferAnswers(Node* panel, const std::vector<Node*>& buttons, 
             std::string text = (*answers)[i].textAnswer;
             if (rtl) {
                 GlobalVariables::SetTackaForArabian(text);
-                ArabicShapeOptions options;
-                options.removeDiacritics = true;
-                options.keepWesternDigits = true;
-                text = ShapeArabic(text, options);
+                text = ShapeArabic(text, kShownTextShaping);
             }
             // Names go in after shaping, as typed.
             text = ReplaceAll(std::move(text), "****", GlobalVariables::strMyName);
@@ -256,7 +253,7 @@ void StoryManager::ChoseFrom(Node* button, const std::vector<Node*>& buttons, bo
     if (Node* panel = questPanel ? choiceserQuest : choiceser) {
         if (Animator* animator = panel->GetComponent<Animator>()) {
             if (_menuManager) _menuManager->PlayStopSingleAnimaton(animator);
-            else animator->SetBool("IsOpen", false);
+            else SetOpenFlag(*animator, false);
         }
     }
 
@@ -281,7 +278,7 @@ void StoryManager::AnswerAnimation(int index) {
     if (!button || !button->ActiveSelf()) return;
     if (Animator* animator = button->GetComponent<Animator>()) {
         if (_menuManager) _menuManager->PlayOpenSingleAnimaton(animator);
-        else animator->SetBool("IsOpen", true);
+        else SetOpenFlag(*animator, true);
     }
 }
 
@@ -398,7 +395,7 @@ void StoryManager::MomentGrandpa(std::string parameter) {
         Log::Error("Nema objekta : Canvas/Panel/Talk/MomentGrandpa");
         return;
     }
-    animator->SetBool("IsOpen", parameter == "On");
+    SetOpenFlag(*animator, parameter == "On");
 }
 
 void StoryManager::MomentAnimationShare() { SetActiveAt("Canvas/Panel/Talk/MomentShare", true); }

@@ -101,10 +101,7 @@ std::string TextBox::FormatLine(std::string text) const {
     }
     if (rtl) {
         GlobalVariables::SetTackaForArabian(display);
-        ArabicShapeOptions options;
-        options.removeDiacritics = true;
-        options.keepWesternDigits = true;
-        display = ShapeArabic(display, options);
+        display = ShapeArabic(display, kShownTextShaping);
     }
     return display;
 }
@@ -134,12 +131,7 @@ void TextBox::SetPosition(Node* actorPanel) {
     Animator* animator = box->GetComponent<Animator>();
     bool wasClosed = false;
     if (animator) {
-        if (_menuManager) {
-            wasClosed = _menuManager->PlayOpenSingleAnimaton(animator);
-        } else {
-            wasClosed = !animator->GetBool("IsOpen");
-            animator->SetBool("IsOpen", true);
-        }
+        wasClosed = _menuManager ? _menuManager->PlayOpenSingleAnimaton(animator) : SetOpenFlag(*animator, true);
     }
     if (wasClosed)
         SetColor();  // the opening animation's event starts the typing

@@ -43,9 +43,7 @@ std::string DisplayOrder(const std::string& text, bool& rightToLeft) {
     }
     rightToLeft = letters || shaped;
     if (!letters || shaped) return text;
-    ArabicShapeOptions options;
-    options.removeDiacritics = true;
-    return ShapeArabic(text, options);
+    return ShapeArabic(text, kShownTextShaping);
 }
 
 // A 2D affine map (x, y) -> (a x + c y + tx, b x + d y + ty), y up.

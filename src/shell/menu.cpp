@@ -8,7 +8,6 @@
 namespace dovra {
 
 namespace {
-constexpr const char* kIsOpen = "IsOpen";
 
 Animator* AnimatorOf(Node* node) { return node ? node->GetComponent<Animator>() : nullptr; }
 }  // namespace
@@ -30,12 +29,12 @@ void Menu::Awake() {
 
 bool Menu::IsOpen() {
     TakeParts();
-    return _animtor && _animtor->GetBool(kIsOpen);
+    return _animtor && _animtor->GetBool(kOpenFlag);
 }
 
 void Menu::SetIsOpen(bool open) {
     TakeParts();
-    if (_animtor) _animtor->SetBool(kIsOpen, open);
+    if (_animtor) _animtor->SetBool(kOpenFlag, open);
 }
 
 void Menu::ResetObject() { GetNode()->SetActive(false); }
@@ -79,14 +78,14 @@ void MenuManager::PlayOpenAnimation(Animator* animator) {
         return;
     }
     if (openObject) PlayStopAnimation(openObject);
-    animator->SetBool(kIsOpen, true);
+    animator->SetBool(kOpenFlag, true);
     openObject = animator;
 }
 
 void MenuManager::PlayStopAnimation(Animator* animator) {
     lastOpenObject = openObject;
     openObject = nullptr;
-    if (animator && animator->GetBool(kIsOpen)) animator->SetBool(kIsOpen, false);
+    if (animator && animator->GetBool(kOpenFlag)) animator->SetBool(kOpenFlag, false);
 }
 
 void MenuManager::ShowLastAnimation() {
@@ -94,13 +93,13 @@ void MenuManager::ShowLastAnimation() {
 }
 
 bool MenuManager::PlayOpenSingleAnimaton(Animator* animator) {
-    if (!animator || animator->GetBool(kIsOpen)) return false;
-    animator->SetBool(kIsOpen, true);
+    if (!animator || animator->GetBool(kOpenFlag)) return false;
+    animator->SetBool(kOpenFlag, true);
     return true;
 }
 
 void MenuManager::PlayStopSingleAnimaton(Animator* animator) {
-    if (animator) animator->SetBool(kIsOpen, false);
+    if (animator) animator->SetBool(kOpenFlag, false);
 }
 
 void MenuManager::PlayOpenSingleAnimatonTrigger(Animator* animator) {
@@ -109,18 +108,18 @@ void MenuManager::PlayOpenSingleAnimatonTrigger(Animator* animator) {
 
 void MenuManager::PlayReOpenAnimation(Animator* animator) {
     if (!animator) return;
-    if (!animator->GetBool(kIsOpen)) {
-        animator->SetBool(kIsOpen, true);
+    if (!animator->GetBool(kOpenFlag)) {
+        animator->SetBool(kOpenFlag, true);
         return;
     }
-    animator->SetBool(kIsOpen, false);
+    animator->SetBool(kOpenFlag, false);
     StopRoutine("ReOpen");
     StartRoutine("ReOpen", ReOpen(animator));
 }
 
 Routine MenuManager::ReOpen(Animator* animator) {
     co_await WaitSeconds(GeneralGlobalVariables::timeForScrollRefresh);
-    animator->SetBool(kIsOpen, true);
+    animator->SetBool(kOpenFlag, true);
 }
 
 void MenuManager::ShowCloseBtnInsertName() {

@@ -107,7 +107,7 @@ void ScenaControler::Start() {
     if (screen == kMainMenu) return;
     if (Animator* cover = CoverAnimator()) {
         if (menuManager) menuManager->PlayOpenSingleAnimaton(cover);
-        else if (!cover->GetBool("IsOpen")) cover->SetBool("IsOpen", true);
+        else SetOpenFlag(*cover, true);
     }
     if (screen == "EndMenu") BindEndMenuChapter();
 }
@@ -149,7 +149,7 @@ void ScenaControler::CloseCover() {
         return;
     }
     if (menuManager) menuManager->PlayStopSingleAnimaton(cover);
-    else cover->SetBool("IsOpen", false);
+    else SetOpenFlag(*cover, false);
 }
 
 void ScenaControler::SaveProgress() {

@@ -110,8 +110,7 @@ void ScrolItemChapter::OnStatusChange() {
             break;
     }
     if (GeneralGlobalVariables::IsRightToLeftLanguage(GeneralGlobalVariables::strMyLanguage)) {
-        ArabicShapeOptions options{.removeDiacritics = true, .keepWesternDigits = true};
-        std::string title = ShapeArabic(TitleOf(*data), options);
+        std::string title = ShapeArabic(TitleOf(*data), kShownTextShaping);
         if (text) text->SetText(title);
         if (textLock) textLock->SetText(title);
     }

@@ -19,6 +19,7 @@
 #include "platform/text.h"
 #include "platform/xmljson.h"
 #include "story/action_names.h"
+#include "story/general_global_variables.h"
 #include "story/global_enum.h"
 #include "story/global_variables.h"
 #include "story/parser.h"
@@ -32,8 +33,6 @@ using ActorEmotion = GlobalEnum::ActorEmotion;
 using StoryItemType = GlobalEnum::StoryItemType;
 
 const std::string kRoot = "Dovra";
-// Every suffix the language setting accepts is a substring of this list.
-constexpr std::string_view kAcceptedLanguages = "_usa_eng_srb_ru_fr_de_es_pt_ita_tr_pl_el_hols_br_ar_ir_ja_id_ko_ch";
 constexpr size_t kLanguageTableSize = 35;
 
 // Actors whose stage holder is named after another actor.
@@ -573,7 +572,7 @@ private:
         }
         // A folder of a language the player cannot choose is never read: warn, then leave it out.
         for (auto it = languages.begin(); it != languages.end();) {
-            if (StartsWith(*it, "_") && kAcceptedLanguages.find(*it) != std::string_view::npos) {
+            if (StartsWith(*it, "_") && GeneralGlobalVariables::IsAcceptedLanguage(*it)) {
                 ++it;
                 continue;
             }

@@ -15,8 +15,19 @@ constexpr const char* kLanguageKey = "choosenLanguage";
 constexpr const char* kTopicKey = "FirebaseDovraSennaveltTopic";
 }  // namespace
 
+bool GeneralGlobalVariables::IsListedLanguage(std::string_view suffix) {
+    if (suffix.size() < 2 || suffix[0] != '_' || suffix.find('_', 1) != std::string_view::npos) return false;
+    // An entry ends where the next "_" starts, or at the end of the list.
+    for (size_t at = kAcceptedLanguages.find(suffix); at != std::string_view::npos;
+         at = kAcceptedLanguages.find(suffix, at + 1)) {
+        size_t end = at + suffix.size();
+        if (end == kAcceptedLanguages.size() || kAcceptedLanguages[end] == '_') return true;
+    }
+    return false;
+}
+
 void GeneralGlobalVariables::SetMyLanguge(std::string_view language) {
-    if (kAcceptedLanguages.find(language) == std::string_view::npos) {
+    if (!IsAcceptedLanguage(language)) {
         Log::Error("Jezik --" + std::string(language) + "-- ne postoji u listi jezika!!!");
         return;
     }

@@ -10,6 +10,10 @@ class GeneralGlobalVariables {
 public:
     // Every accepted language suffix; a suffix is accepted when this string contains it.
     static constexpr std::string_view kAcceptedLanguages = "_usa_eng_srb_ru_fr_de_es_pt_ita_tr_pl_el_hols_br_ar_ir_ja_id_ko_ch";
+    // The language setting's own test (SetMyLanguge): the list contains the suffix.
+    static bool IsAcceptedLanguage(std::string_view suffix) { return kAcceptedLanguages.find(suffix) != std::string_view::npos; }
+    // For what a user types (--lang): one whole entry of the list ("_usa", not "_us").
+    static bool IsListedLanguage(std::string_view suffix);
 
     // The right-to-left languages are exactly "_ar" and "_ir".
     static bool IsRightToLeftLanguage(std::string_view suffix) { return suffix == "_ar" || suffix == "_ir"; }

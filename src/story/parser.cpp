@@ -365,7 +365,7 @@ void Parser::ReadActorNames() {
             for (pugi::xml_node lang : actor.children("lang")) {
                 std::string suffix = Attr(lang, "langauge");
                 std::string display = Text(lang);
-                if (GeneralGlobalVariables::IsRightToLeftLanguage(suffix)) display = ShapeArabic(display, {.removeDiacritics = true, .keepWesternDigits = true});
+                if (GeneralGlobalVariables::IsRightToLeftLanguage(suffix)) display = ShapeArabic(display, kShownTextShaping);
                 if (!byLanguage.insert(suffix, std::move(display)))
                     Fail(lang, "a second name under \"" + suffix + "\" for actor \"" + actorName + "\"");
             }

@@ -201,6 +201,11 @@ TEST_F(Progress, StoryLanguage) {
     EXPECT_EQ(GeneralGlobalVariables::strMyLanguage, "_ja");
     GeneralGlobalVariables::SetMyLanguge("_hol");  // accepted by way of "_hols"
     EXPECT_EQ(Prefs::GetString("choosenLanguage"), "_hol");
+    // What a user types (--lang) must be one whole entry of the list.
+    struct Case { const char* suffix; bool listed; };
+    for (auto c : {Case{"_usa", true}, Case{"_ch", true}, Case{"_hols", true}, Case{"_hol", false}, Case{"_us", false},
+                   Case{"usa", false}, Case{"_usa_eng", false}, Case{"_", false}, Case{"", false}})
+        EXPECT_EQ(GeneralGlobalVariables::IsListedLanguage(c.suffix), c.listed) << c.suffix;
 
     EXPECT_EQ(GeneralGlobalVariables::GetFireBaseTopic(), "DovraSennavelt_gp_usa");
     GeneralGlobalVariables::SetFireBaseTopic("T2");
