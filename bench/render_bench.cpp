@@ -77,10 +77,14 @@ void BM_OffscreenPixels(benchmark::State& state) {
     OffscreenRenderer offscreen;
     offscreen.Render(list);  // pictures decoded, text drawn once
     for (auto _ : state) benchmark::DoNotOptimize(offscreen.Render(list));
+    // What the painter holds for this screen: its sheets, texts and scaled sprites.
+    if (Painter* painter = offscreen.CurrentPainter())
+        state.counters["held_MB"] = static_cast<double>(painter->TextureBytes()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_OffscreenPixels)->Unit(benchmark::kMillisecond);
 
-// One frame of the window: engine step, draw list, pixels, present.
+// One frame of the window: engine step, draw list, pixels, present; with the renderer SDL
+// picks first (under Xvfb, OpenGL drawn by Mesa's llvmpipe) and with SDL's software one.
 void BM_WindowFrame(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) return state.SkipWithError("no display: run under xvfb-run");
@@ -89,7 +93,8 @@ void BM_WindowFrame(benchmark::State& state) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return state.SkipWithError(SDL_GetError());
     SDL_Window* window = SDL_CreateWindow("Dovra bench", 0, 0, 540, 960, 0);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    Uint32 flags = state.range(0) ? SDL_RENDERER_SOFTWARE : 0;
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, flags) : nullptr;
     if (!renderer) {
         state.SkipWithError(SDL_GetError());
     } else {
@@ -109,7 +114,7 @@ void BM_WindowFrame(benchmark::State& state) {
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
-BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrame)->Arg(0)->Arg(1)->ArgName("software")->Unit(benchmark::kMillisecond);
 
 // Every sheet under Dovra/Texture decoded into one painter.
 void BM_AllPicturesLoaded(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "actors/actor_control.h"
+#include "actors/stage_paths.h"
 #include "platform/animator.h"
 #include "platform/effects.h"
 #include "platform/engine.h"
@@ -22,7 +23,7 @@ namespace dovra {
 namespace {
 
 constexpr Vec3 kParkedPosition{0, 50, 0};
-const std::string kPanelPrefix = "Canvas/Panel/Talk/Actor_";
+const std::string kPanelPrefix = stage_paths::kActorPanelPrefix;
 
 StoryBook* Book() { return GlobalVariables::storyBook.get(); }
 
@@ -63,7 +64,7 @@ void ParkAllRigs(Node* actors) {
 
 void ActorManager::Awake() {
     if (Node* canvas = Engine::Find("Canvas")) _menuManager = canvas->GetComponent<MenuManager>();
-    if (!actorCamera) actorCamera = Engine::Find("Actor Camera");
+    if (!actorCamera) actorCamera = Engine::Find(stage_paths::kActorCamera);
     if (actorCamera && !backgroundMover) backgroundMover = actorCamera->GetComponent("BackgroundMover");
     GlobalVariables::actorToShow = "null";
 
@@ -124,7 +125,7 @@ void ActorManager::Start() {
     }
     CloseAll();
     ParkAllRigs(actors);
-    if (Node* textPanel = Engine::Find("Canvas/Panel/Talk/Actor_Text")) {
+    if (Node* textPanel = Engine::Find(stage_paths::kActorText)) {
         MoveTextBoxTo(textPanel);
         SetPanelVisible(textPanel, 1, true);
     }
@@ -132,9 +133,9 @@ void ActorManager::Start() {
 
 // ---------------------------------------------------------------- helpers
 
-Node* ActorManager::TalkPanel() const { return Engine::Find("Canvas/Panel/Talk"); }
+Node* ActorManager::TalkPanel() const { return Engine::Find(stage_paths::kTalk); }
 
-Node* ActorManager::ActorText() const { return Engine::Find("Canvas/Panel/Talk/Actor_Text"); }
+Node* ActorManager::ActorText() const { return Engine::Find(stage_paths::kActorText); }
 
 ActorControl* ActorManager::ControlOf(Node* actor) { return actor ? actor->GetComponent<ActorControl>() : nullptr; }
 

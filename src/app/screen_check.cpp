@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "actors/stage_paths.h"
 #include "platform/animator.h"
 #include "platform/diagnostics.h"
 #include "platform/engine.h"
@@ -18,18 +19,6 @@
 
 namespace dovra {
 namespace {
-
-// Objects the story logic finds by path on the story screen.
-constexpr const char* kStoryScreenPaths[] = {
-    "Canvas/Panel/TransitionCover",  "Canvas/Panel/ButtonMainMenu",  "Canvas/Panel/ButtonEditor",
-    "Canvas/Panel/ButtonEditorBackground", "Canvas/Panel/ButtonOWL", "Canvas/Panel/ButtonOWLribbon",
-    "Canvas/Panel/Talk/ButtonEOL",   "Canvas/Panel/Talk/ButtonNext", "Canvas/Panel/Talk/Actor_Text",
-    "Canvas/Panel/Talk/Actor_Text/Name", "Canvas/Panel/Talk/Actor_Text/HolderTexBox/PositionTexBox",
-    "Canvas/Panel/Talk/BlackCoverChoiceser", "Canvas/Panel/Talk/Choiceser/TextHolder/PositionTexBox",
-    "Canvas/Panel/Talk/Choiceser/Answer_0", "Canvas/Panel/Talk/Choiceser/Answer_1",
-    "Canvas/Panel/Talk/BackgroundProlog", "Canvas/Panel/Talk/ChapterName/Holder/Text",
-    "Actor Camera/Background",       "Actor Camera/BlackCoverLight", "Actors/Me/Me", "Aplikacija/Piano",
-};
 
 std::string FileOf(const std::string& resourcePath) { return resourcePath + ".json"; }
 
@@ -78,7 +67,7 @@ void CollectErrors(const Diagnostics::Collector& faults, size_t from, CheckRepor
 
 void CheckStoryScreenPaths(const Scene& scene, CheckReport& report) {
     const std::string file = "Dovra/Screens/scene_Template";
-    for (const char* path : kStoryScreenPaths)
+    for (const char* path : stage_paths::kLookedUp)
         if (!scene.Find(path))
             report.messages.push_back({FileOf(file), 0, CheckSeverity::Error,
                                        std::string("the story screen has no object \"") + path + "\""});

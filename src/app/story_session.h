@@ -6,16 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "actors/stage_paths.h"  // the panels the front ends draw besides the runner's line
+
 namespace dovra {
 
 class Node;
-
-// Panels of the story screen the front ends draw besides the runner's line.
-namespace stage_paths {
-constexpr const char* kTalk = "Canvas/Panel/Talk";
-constexpr const char* kChapterTitle = "Canvas/Panel/Talk/ChapterName/Holder/Text";
-constexpr const char* kNoteText = "Canvas/Panel/Talk/Actor_Note/HolderTexBox/Image/PositionTexBox/Text";
-}  // namespace stage_paths
 
 // The chapter number to hand to StorySession::Enter for `--chapter`: 0 when the option was
 // not given (the saved chapter), the typed number otherwise, a typed 0 or less as -1.

@@ -7,6 +7,7 @@
 #include "actors/actor_control.h"
 #include "actors/actor_manager.h"
 #include "actors/scene_effects.h"
+#include "actors/stage_paths.h"
 #include "platform/animator.h"
 #include "platform/audio_source.h"
 #include "platform/device.h"
@@ -181,7 +182,7 @@ void ActionManager::AnimationActor(const std::string& anima) {
 }
 
 void ActionManager::Shake() {
-    Node* background = Engine::Find("Actor Camera/Background");
+    Node* background = Engine::Find(stage_paths::kBackground);
     auto* shake = background ? background->GetComponent<BackgroundShake>() : nullptr;
     if (!shake) {
         Log::Error("Nema BackgroundShake na \"Actor Camera/Background\"");
@@ -195,7 +196,7 @@ void ActionManager::StartSmsConversation(const std::string& actorConversation, c
     std::string upper = actorConversation;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (actorConversation.empty() || upper == "OFF") return;
-    Node* panel = Engine::Find("Canvas/Panel/Talk/Actor_" + actorConversation);
+    Node* panel = Engine::Find(stage_paths::kActorPanelPrefix + actorConversation);
     PhoneSMSConversation* phone = panel ? panel->GetComponentInChildren<PhoneSMSConversation>() : nullptr;
     if (!phone) {
         Log::Error("Nema PhoneSMSConversation u Canvas/Panel/Talk/Actor_" + actorConversation);
@@ -207,7 +208,7 @@ void ActionManager::StartSmsConversation(const std::string& actorConversation, c
 }
 
 void ActionManager::LightRoom(const std::string& parameter) {
-    Node* camera = Engine::Find("Actor Camera");
+    Node* camera = Engine::Find(stage_paths::kActorCamera);
     Node* cover = camera ? camera->FindDeep("BlackCoverLight") : nullptr;
     if (!cover) {
         Log::Error("Nema objekta : Actor Camera/BlackCoverLight");
@@ -219,7 +220,7 @@ void ActionManager::LightRoom(const std::string& parameter) {
 // Only the wedding outfit is a story-driven change of the player's clothes.
 void ActionManager::ChangeClothes(const std::string& typeClothe) {
     if (typeClothe != "WeddingDress") return;
-    Node* me = Engine::Find("Actors/Me/Me");
+    Node* me = Engine::Find(stage_paths::kMe);
     if (auto* control = me ? me->GetComponent<ActorControl>() : nullptr) control->SetClothes("Dresses", "Wedding");
     else Log::Error("ChangeClothes: no rig at Actors/Me/Me");
 }

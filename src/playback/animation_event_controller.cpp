@@ -1,5 +1,6 @@
 #include "playback/animation_event_controller.h"
 
+#include "actors/stage_paths.h"
 #include "sound/sound_manager.h"
 
 #include "actors/actor_manager.h"
@@ -58,9 +59,9 @@ void AnimationEventController::OnOwlFinished() {
 }
 
 void AnimationEventController::PrologFinished() {
-    if (Node* prolog = Engine::Find("Canvas/Panel/Talk/BackgroundProlog")) prolog->SetActive(false);
-    if (Node* chapterName = Engine::Find("Canvas/Panel/Talk/ChapterName")) chapterName->SetActive(false);
-    PressAt(Engine::Find("Canvas/Panel/Talk/ButtonNext"));
+    if (Node* prolog = Engine::Find(stage_paths::kBackgroundProlog)) prolog->SetActive(false);
+    if (Node* chapterName = Engine::Find(stage_paths::kChapterName)) chapterName->SetActive(false);
+    PressAt(Engine::Find(stage_paths::kButtonNext));
 }
 
 void AnimationEventController::NextLine() {
@@ -99,7 +100,7 @@ void AnimationEventController::CameraOutActor() {
     Node* inView = actors->FindChild(GlobalVariables::actorToShow);
     if (!inView) return;
     inView->localPosition = {0, 0, 0};
-    Node* textPanel = Engine::Find("Canvas/Panel/Talk/Actor_Text");
+    Node* textPanel = Engine::Find(stage_paths::kActorText);
     if (!textPanel) return;
     if (TextBox* textBox = TextBoxOf(_storyManager)) textBox->SetPosition(textPanel);
     if (auto* group = textPanel->GetComponent<CanvasGroup>()) {

@@ -1,5 +1,6 @@
 #include "playback/background_setter.h"
 
+#include "actors/stage_paths.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/registry.h"
@@ -12,7 +13,7 @@
 namespace dovra {
 
 void BackgroundSetter::Start() {
-    if (!mainBackgroundHolder) mainBackgroundHolder = Engine::Find("Actor Camera/Background");
+    if (!mainBackgroundHolder) mainBackgroundHolder = Engine::Find(stage_paths::kBackground);
     if (!mainActorHolder) mainActorHolder = Engine::Find("Actors");
     StoryBook* book = GlobalVariables::storyBook.get();
     StoryScene* scene = book ? book->GetCurrentScene() : nullptr;

@@ -1,6 +1,7 @@
 #include "playback/story_manager.h"
 
 #include "actors/actor_manager.h"
+#include "actors/stage_paths.h"
 #include "i18n/language_manager.h"
 #include "platform/animator.h"
 #include "platform/arabic_shaper.h"
@@ -25,8 +26,13 @@ namespace {
 
 using ItemType = GlobalEnum::StoryItemType;
 
+// The dark cover behind the answers: in place, or parked above the 1920-pixel-high
+// reference screen, out of sight.
 const Vec2 kCoverShown{0, 0};
 const Vec2 kCoverHidden{0, 3000};
+// The text box's width while a plain choice's question is up: the answer panel's text
+// holder, in reference pixels.
+constexpr float kQuestionBoxWidth = 580;
 
 // Opacity of a screen object: its canvas group, else whatever carries its alpha.
 void SetNodeAlpha(Node* node, float alpha) {
@@ -66,7 +72,7 @@ void StoryManager::Awake() {
         _actorManager = app->GetComponent<ActorManager>();
         _actionManager = app->GetComponent<ActionManager>();
     }
-    if (Node* talk = Engine::Find("Canvas/Panel/Talk")) {
+    if (Node* talk = Engine::Find(stage_paths::kTalk)) {
         actorText = talk->FindChild("Actor_Text");
         _blackCoverChoiceser = talk->FindChild("BlackCoverChoiceser");
     }
@@ -189,7 +195,7 @@ void StoryManager::OfferAnswers(Node* panel, const std::vector<Node*>& buttons, 
             _actorManager->CurrentActorStopTalk();
         }
     }
-    if (!quest && _textBox) _textBox->GetNode()->Rect().size.x = 580;
+    if (!quest && _textBox) _textBox->GetNode()->Rect().size.x = kQuestionBoxWidth;
     if (_blackCoverChoiceser) _blackCoverChoiceser->SetAnchoredPosition(kCoverShown);
     if (!quest) SetNodeAlpha(actorText, 0);
 
@@ -330,9 +336,9 @@ void StoryManager::SetActiveAt(const char* path, bool active) {
 }
 
 void StoryManager::ShowChapterName() {
-    SetActiveAt("Canvas/Panel/Talk/BackgroundProlog", true);
-    SetActiveAt("Canvas/Panel/Talk/ChapterName", true);
-    Node* title = Engine::Find("Canvas/Panel/Talk/ChapterName/Holder/Text");
+    SetActiveAt(stage_paths::kBackgroundProlog, true);
+    SetActiveAt(stage_paths::kChapterName, true);
+    Node* title = Engine::Find(stage_paths::kChapterTitle);
     Text* text = title ? title->GetComponent<Text>() : nullptr;
     StoryChapter* chapter = GlobalVariables::storyBook ? GlobalVariables::storyBook->GetCurrentChapter() : nullptr;
     if (!text || !chapter) return;
@@ -420,7 +426,7 @@ void StoryManager::ParticleOn(std::string parameter) {
 void StoryManager::ShowItem(std::string parameter) { SetActiveAt("Canvas/Panel/Talk/ShowItem", parameter == "On"); }
 
 void StoryManager::NoteAdd() {
-    Node* note = Engine::Find("Canvas/Panel/Talk/Actor_Note");
+    Node* note = Engine::Find(stage_paths::kNote);
     if (!note) return;
     Node* view = note->Find("HolderTexBox/Image/PositionTexBox/Text");
     TextBoxShadowSMS* notes = view ? view->GetComponent<TextBoxShadowSMS>() : nullptr;

@@ -1,5 +1,6 @@
 #include "playback/story_runner.h"
 
+#include "actors/stage_paths.h"
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/text.h"
@@ -13,9 +14,9 @@ namespace dovra {
 
 namespace {
 
-constexpr const char* kButtonEOL = "Canvas/Panel/Talk/ButtonEOL";
-constexpr const char* kButtonNext = "Canvas/Panel/Talk/ButtonNext";
-constexpr const char* kNamePlate = "Canvas/Panel/Talk/Actor_Text/Name";
+using stage_paths::kButtonEOL;
+using stage_paths::kButtonNext;
+using stage_paths::kNamePlate;
 
 struct RunnerState {
     ShownLine current;

@@ -427,8 +427,10 @@ std::vector<bool> Painter::Hidden(const DrawList& list, bool& coversTarget) {
     for (size_t i = list.commands.size(); i-- > 0;) {
         const DrawCommand& cmd = list.commands[i];
         PixelBox touched = Touched(cmd);
+        PixelBox seen{std::max(touched.x0, 0), std::max(touched.y0, 0), std::min(touched.x1, target.x1),
+                      std::min(touched.y1, target.y1)};
         hidden[i] = !touched.Meets(target) ||
-                    std::any_of(covers.begin(), covers.end(), [&](const PixelBox& c) { return c.Contains(touched); });
+                    std::any_of(covers.begin(), covers.end(), [&](const PixelBox& c) { return c.Contains(seen); });
         if (hidden[i] || cmd.rotation != 0 || Byte(cmd.color.a) != 255) continue;
         bool opaque = cmd.kind == DrawCommand::Kind::Fill;
         if (cmd.kind == DrawCommand::Kind::Sprite) {
@@ -505,9 +507,19 @@ const dovra::Picture& OffscreenRenderer::Render(const DrawList& list) {
     if (!painter) return picture;
     painter->Draw(list);
     SDL_RenderFlush(renderer);
-    // The screen is opaque, whatever the drawing left in the alpha channel.
+    // The screen is opaque, whatever the drawing left in the alpha channel (SDL's fast
+    // blend writes the source's alpha). Four pixels at a time.
+    using FourPixels = uint32_t __attribute__((vector_size(16)));
+    const uint32_t alpha = SDL_MapRGBA(surface->format, 0, 0, 0, 255);
     uint8_t* p = picture.rgba.data();
-    for (size_t i = 0, n = picture.rgba.size() / 4; i < n; ++i) p[i * 4 + 3] = 255;
+    size_t size = picture.rgba.size(), i = 0;
+    for (; i + 16 <= size; i += 16) {
+        FourPixels four;
+        std::memcpy(&four, p + i, 16);
+        four |= alpha;
+        std::memcpy(p + i, &four, 16);
+    }
+    for (; i < size; i += 4) p[i + 3] = 255;
     return picture;
 }
 

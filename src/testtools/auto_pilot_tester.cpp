@@ -12,6 +12,13 @@ AutoPilotTester* AutoPilotTester::cached = nullptr;
 
 namespace {
 constexpr const char* kRoutine = "StartTesting";
+// How long the tester lets a line stand before pressing on: an ordinary line, a line that
+// put a moment up (its picture needs time to show), and the pause before it answers a
+// choice (the answer buttons reveal one by one). Each line also gets kAfterLine more.
+constexpr float kLineWait = 0.3f;
+constexpr float kMomentWait = 6.f;
+constexpr float kAnswerWait = 1.5f;
+constexpr float kAfterLine = 0.3f;
 
 AutoPilotTester* FirstIn(const Scene* scene) {
     if (!scene) return nullptr;
@@ -103,12 +110,12 @@ void AutoPilotTester::Restart(bool isLine) {
 }
 
 void AutoPilotTester::LineOn() {
-    timeToWait = 0.3f;
+    timeToWait = kLineWait;
     Restart(true);
 }
 
 void AutoPilotTester::LineOnMoment() {
-    timeToWait = 6.f;
+    timeToWait = kMomentWait;
     Restart(true);
 }
 
@@ -135,10 +142,10 @@ Routine AutoPilotTester::StartTesting(bool isLine) {
     if (isLine) {
         EolAction();
         co_await WaitSeconds(timeToWait);
-        co_await WaitSeconds(0.3f);
+        co_await WaitSeconds(kAfterLine);
         NextAction();
     } else {
-        co_await WaitSeconds(1.5f);
+        co_await WaitSeconds(kAnswerWait);
         AnswerAction();
     }
 }
