@@ -5,6 +5,8 @@
 #   ./setup.sh --sanitize address + undefined-behaviour sanitizer build in ./build-sanitize
 #   ./setup.sh --clang    clang 14 build with warnings as errors in ./build-clang
 #   ./setup.sh --fuzz     libFuzzer targets (clang 14, both sanitizers) in ./build-fuzz
+#   ./setup.sh --web      the web player (emscripten) in ./build-web, and what the browser
+#                         test needs (Debian's chromium, playwright-core from npm)
 set -eu
 cd "$(dirname "$0")"
 
@@ -17,6 +19,14 @@ PACKAGES="$PACKAGES libsdl2-mixer-dev sox vorbis-tools"
 # The window, offscreen pictures and text; Xvfb runs the window test where there is no display.
 PACKAGES="$PACKAGES libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-noto-core \
 fonts-noto-cjk fonts-nanum xvfb xauth"
+
+# The web player: emscripten, the tools that unpack and build the Debian source packages of
+# its libraries (tools/web-deps.sh), chromium and node for the browser test.
+if [ "${1:-}" = "--web" ]; then
+    PACKAGES="$PACKAGES emscripten chromium dpkg-dev tcl"
+    command -v node >/dev/null 2>&1 || PACKAGES="$PACKAGES nodejs"
+    command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
+fi
 
 missing=""
 for p in $PACKAGES; do
@@ -44,6 +54,21 @@ if [ "${1:-}" = "--sanitize" ]; then
 elif [ "${1:-}" = "--clang" ]; then
     BUILD=build-clang
     FLAGS="-DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS=-Werror -DDOVRA_BUILD_BENCH=OFF"
+elif [ "${1:-}" = "--web" ]; then
+    # emscripten's JavaScript tools find their acorn there.
+    export NODE_PATH=/usr/share/nodejs
+    echo "Building the web libraries in build-web-deps/ (Debian source packages; the log: build-web-deps/setup.log) ..."
+    mkdir -p build-web-deps
+    if ! tools/web-deps.sh build-web-deps >build-web-deps/setup.log 2>&1; then
+        tail -n 40 build-web-deps/setup.log >&2
+        echo "The web libraries failed to build; the whole log is in build-web-deps/setup.log" >&2
+        exit 1
+    fi
+    echo "Installing playwright-core (npm) for the browser test ..."
+    npm install --no-audit --no-fund --silent >/dev/null
+    BUILD=build-web
+    FLAGS="-DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
+-DCMAKE_BUILD_TYPE=Release -DDOVRA_BUILD_TESTS=OFF -DDOVRA_BUILD_BENCH=OFF"
 elif [ "${1:-}" = "--fuzz" ]; then
     BUILD=build-fuzz
     FLAGS="-DDOVRA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DDOVRA_BUILD_TESTS=OFF -DDOVRA_BUILD_BENCH=OFF"
@@ -60,4 +85,7 @@ if [ "$(cat "$BUILD/setup.status" 2>/dev/null)" != 0 ]; then
     tail -n 60 "$BUILD/setup.log" >&2
     echo "Build failed; the whole log is in $BUILD/setup.log" >&2
     exit 1
+fi
+if [ "$BUILD" = build-web ]; then
+    echo "The web player is in build-web/: node web/serve.js, then open http://127.0.0.1:8080/"
 fi

@@ -208,7 +208,8 @@ def render_rig(manifest_path, extra_sheets, print_positions):
             extra_sheets.setdefault(sheet, []).append(piece_from_groups(
                 name, body, entry.get("group", name), frame_of(entry, name), entry.get("size"), entry.get("tint")))
     for resource, entry in rig.get("pictures", {}).items():
-        write_picture(resource, piece_from_groups(os.path.basename(resource), body, entry["group"], frame_of(entry, None)))
+        write_picture(resource, piece_from_groups(os.path.basename(resource), body, entry["group"], frame_of(entry, None),
+                                                  tints=entry.get("tint")))
     # Emotion pictures of an actor: the portrait's groups with each emotion's face layers.
     for p in rig.get("portraits", []):
         size = [p["size"], p["size"]]

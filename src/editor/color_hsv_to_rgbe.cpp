@@ -9,7 +9,10 @@
 namespace dovra {
 
 // The ranges are set without telling anyone: a colour reported at screen start would be
-// written into the editor's working copy before the player touched anything.
+// written into the editor's working copy before the player touched anything. The last
+// colour and pair are read from the sliders all the same, so that a tintable pick made
+// before any slide tints the rig with the colour the sliders show and stores that pair
+// (not white on the rig and (0, 0), black, in the saved look).
 void ColorHSVtoRGBE::Start() {
     auto setRange = [](Slider* slider, float min, float max) {
         if (!slider) return;
@@ -19,6 +22,13 @@ void ColorHSVtoRGBE::Start() {
     };
     setRange(m_SliderHue, 0, 1);
     setRange(m_SliderSaturation, 0.3f, 1);
+    ReadSliders();
+}
+
+void ColorHSVtoRGBE::ReadSliders() {
+    if (m_SliderHue) m_Hue = m_SliderHue->value;
+    if (m_SliderSaturation) m_Saturation = m_SliderSaturation->value;
+    lastSelectedColor = GetColor({m_Hue, m_Saturation});
 }
 
 Color ColorHSVtoRGBE::GetColor(ColorPair pair) {
@@ -46,9 +56,7 @@ Color32 ColorHSVtoRGBE::ToColor32(Color c) {
 }
 
 void ColorHSVtoRGBE::OnSlide() {
-    if (m_SliderHue) m_Hue = m_SliderHue->value;
-    if (m_SliderSaturation) m_Saturation = m_SliderSaturation->value;
-    lastSelectedColor = GetColor({m_Hue, m_Saturation});
+    ReadSliders();
     if (subscribers.empty()) return;
     Color32 color = ToColor32(lastSelectedColor);
     auto snapshot = subscribers;  // a handler may subscribe or leave while it runs

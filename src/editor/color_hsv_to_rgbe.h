@@ -29,7 +29,7 @@ public:
     float m_Saturation = 0;
     Color lastSelectedColor{};
 
-    // Hue range 0..1, saturation range 0.3..1.
+    // Hue range 0..1, saturation range 0.3..1; the last colour and pair become the sliders'.
     void Start() override;
 
     // Bound to both sliders' value changes: reads them, makes the colour, tells subscribers.
@@ -54,6 +54,7 @@ public:
     static void ResetForTests();
 
 private:
+    void ReadSliders();  // m_Hue, m_Saturation and lastSelectedColor from the sliders
     struct Subscriber {
         int id;
         ChangeHandler handler;

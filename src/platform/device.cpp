@@ -1,7 +1,11 @@
 #include "platform/device.h"
 
 #include <fcntl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
+#endif
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +90,25 @@ bool DesktopDevice::OpenUrl(std::string_view url) {
     return Spawn(std::string(url));
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// In the browser a link opens in a new tab; there are no programs to start.
+EM_JS(int, OpenInBrowser, (const char* url), {
+    const link = UTF8ToString(url);
+    if (!/^(https?:|mailto:)/i.test(link)) return 0;
+    window.open(link, "_blank", "noopener");
+    return 1;
+});
+}  // namespace
+
+bool DesktopDevice::Spawn(const std::string& argument) {
+    if (OpenInBrowser(argument.c_str())) return true;
+    Log::Error("Can't open " + Quoted(argument) + ": the browser opens only links");
+    return false;
+}
+
+void DesktopDevice::ReapFinishedOpeners() {}
+#else
 // The argument is one argument of a fixed program; no shell sees it.
 bool DesktopDevice::Spawn(const std::string& argument) {
     ReapFinishedOpeners();
@@ -112,6 +135,7 @@ void DesktopDevice::ReapFinishedOpeners() {
         return r == pid || (r < 0 && errno == ECHILD);
     });
 }
+#endif
 
 void DesktopDevice::WaitForOpeners() {
     for (pid_t pid : openers) {
@@ -157,6 +181,10 @@ bool DesktopDevice::DoActivity(const ActivityCall& call) {
 namespace {
 // The first line a program writes, run without a shell; none when it can't run or fails.
 std::optional<std::string> FirstOutputLine(const char* program, const char* argument) {
+#ifdef __EMSCRIPTEN__
+    (void)program, (void)argument;
+    return std::nullopt;
+#else
     int fds[2];
     if (pipe(fds) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
@@ -186,6 +214,7 @@ std::optional<std::string> FirstOutputLine(const char* program, const char* argu
     out = out.substr(0, out.find('\n'));
     if (out.empty()) return std::nullopt;
     return out;
+#endif
 }
 
 // A plain file or folder name: no separators, not "." or "..", no control characters.

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 fs::path dataFolder;
+std::function<void()> writtenListener;
 }
 
 fs::path DataFolder::DefaultPath() {
@@ -29,6 +30,12 @@ fs::path DataFolder::DefaultPath() {
 }
 
 void DataFolder::Set(const fs::path& dir) { dataFolder = dir; }
+
+void DataFolder::OnWritten(std::function<void()> listener) { writtenListener = std::move(listener); }
+
+void DataFolder::NotifyWritten() {
+    if (writtenListener) writtenListener();
+}
 
 const fs::path& DataFolder::Get() {
     if (dataFolder.empty()) dataFolder = DefaultPath();
@@ -84,6 +91,7 @@ bool WriteFileAtomic(const fs::path& file, std::string_view bytes) {
         return false;
     }
     SyncFolder(file.parent_path());
+    DataFolder::NotifyWritten();
     return true;
 }
 

@@ -3,6 +3,7 @@
 // in the same folder and are renamed into place, so a reader never sees half a file.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@ public:
     static const std::filesystem::path& Get();
     // The default: $XDG_DATA_HOME/dovra, else ~/.local/share/dovra.
     static std::filesystem::path DefaultPath();
+    // Heard after every write that reached the folder (a file written whole, the preference
+    // store saved): a front end whose storage needs an explicit flush (the browser's) does
+    // it then. One listener; an empty function removes it.
+    static void OnWritten(std::function<void()> listener);
+    static void NotifyWritten();
 };
 
 // The largest file the program reads whole: content files, avatar files. The bundled

@@ -1,7 +1,5 @@
 #include "platform/picture.h"
 
-#include <png.h>
-
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -36,19 +34,6 @@ void Picture::SetPixel(int x, int y, Color c) {
     p[3] = ToByte(c.a);
 }
 
-std::optional<Picture> DecodePng(std::string_view bytes) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
-    image.format = PNG_FORMAT_RGBA;
-    Picture picture(static_cast<int>(image.width), static_cast<int>(image.height));
-    if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    return picture;
-}
-
 std::optional<Picture> LoadPng(const std::filesystem::path& file) {
     auto bytes = ReadWholeFile(file);
     if (!bytes) return std::nullopt;
@@ -65,21 +50,6 @@ bool ReadPngSize(const std::filesystem::path& file, int& width, int& height) {
     width = be(16);
     height = be(20);
     return width > 0 && height > 0;
-}
-
-std::string EncodePng(const Picture& picture) {
-    if (picture.Empty() || picture.rgba.size() < static_cast<size_t>(picture.width) * picture.height * 4) return {};
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.width);
-    image.height = static_cast<png_uint_32>(picture.height);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, picture.rgba.data(), 0, nullptr)) return {};
-    std::string out(size, '\0');
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, picture.rgba.data(), 0, nullptr)) return {};
-    out.resize(size);
-    return out;
 }
 
 bool SavePng(const Picture& picture, const std::filesystem::path& file) {

@@ -1,7 +1,8 @@
 #pragma once
 // Pictures in memory: RGBA pixels with access by coordinate, PNG decoding and encoding
-// (libpng), and screen capture. Capture asks whichever drawing layer registered itself, so
-// the logic can take a screenshot without knowing how the screen is drawn.
+// (libpng; the web player has no codec yet), and screen capture. Capture asks whichever
+// drawing layer registered itself, so the logic can take a screenshot without knowing how
+// the screen is drawn.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

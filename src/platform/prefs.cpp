@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/files.h"
 #include "platform/log.h"
 
 namespace dovra {
@@ -333,6 +334,7 @@ bool Prefs::Save() {
     }
     pending.clear();
     saveError.clear();
+    DataFolder::NotifyWritten();
     return true;
 }
 

@@ -4,7 +4,10 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#if __has_include(<linux/openat2.h>)  // Linux; the web build's libc has no openat2
 #include <linux/openat2.h>
+#define DOVRA_HAVE_OPENAT2 1
+#endif
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -53,7 +56,7 @@ void RefusePath(std::string_view resourcePath) {
 // -1 with errno EXDEV when the lookup would leave the root or met an absolute link (which
 // may still lead inside), ENOSYS when this way is not available; else as open(2).
 int OpenBeneathRoot(const std::string& relative, int flags = O_RDONLY) {
-#ifdef SYS_openat2
+#if defined(DOVRA_HAVE_OPENAT2) && defined(SYS_openat2)
     static struct stat rootId {};  // the folder rootFd holds
     auto openRoot = [] {
         rootFd = ::open(contentRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -82,6 +85,8 @@ int OpenBeneathRoot(const std::string& relative, int flags = O_RDONLY) {
             return -1;
         }
     }
+#else
+    (void)relative, (void)flags;
 #endif
     errno = ENOSYS;
     return -1;

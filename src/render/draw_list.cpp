@@ -189,10 +189,11 @@ struct Builder {
         for (const auto& c : node->Components()) {
             if (!c->IsEnabled()) continue;
             if (auto* image = dynamic_cast<Image*>(c.get())) {
-                target = target || image->raycastTarget;
                 Color color = image->color;
                 color.a *= f.alpha;
+                // A picture faded out to nothing takes no taps (a button on it still does).
                 if (color.a <= 0) continue;
+                target = target || image->raycastTarget;
                 DrawCommand cmd;
                 cmd.path = node->Path();
                 cmd.color = color;

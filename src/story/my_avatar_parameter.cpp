@@ -1,6 +1,8 @@
 #include "story/my_avatar_parameter.h"
 
-#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/files.h"
 #include "platform/log.h"
@@ -52,13 +54,17 @@ void MyAvatarParameter::FillData(const MyAvatarParameter& t) {
 
 std::string MyAvatarParameter::FileName() const { return "/DovraAvatarParameter_" + name + ".json"; }
 
+// The shortest decimal that reads back as the same float, as a double ("0.3", not
+// 0.30000001192...). Written with printf-style formatting: some standard libraries have no
+// floating-point to_chars.
 double JsonFloat(float value) {
+    if (!std::isfinite(value)) return value;
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    if (ec != std::errc()) return value;
-    double out = value;
-    std::from_chars(buf, end, out);
-    return out;
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(buf, nullptr) == value) return std::strtod(buf, nullptr);
+    }
+    return value;
 }
 
 namespace {

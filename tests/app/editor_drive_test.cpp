@@ -26,13 +26,14 @@ std::vector<Json> DriveEvents(const TempFolder& home, const std::string& script,
     return events;
 }
 
-// The part meshes and tints of the story screen's "Me" in the last dump.
-std::map<std::string, std::pair<std::string, std::string>> MeLook(const std::vector<Json>& events) {
+// The part meshes and tints of a "Me" rig (the story screen's by default) in the last dump.
+std::map<std::string, std::pair<std::string, std::string>> MeLook(const std::vector<Json>& events,
+                                                                  const std::string& rigPath = "Actors/Me/Me") {
     std::map<std::string, std::pair<std::string, std::string>> look;
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
         if ((*it)["event"] != "dump") continue;
         for (const auto& rig : (*it)["rigs"])
-            if (rig["path"] == "Actors/Me/Me")
+            if (rig["path"] == rigPath)
                 for (const auto& p : rig["parts"]) look[p["part"]] = {p["mesh"], p["tint"]};
         break;
     }
@@ -109,6 +110,46 @@ dump
     EXPECT_EQ(exitCode, 1) << "the slide on the hidden picker is refused";
     EXPECT_FALSE(std::filesystem::exists(home / "data" / "DovraAvatarParameter_Me.json"));
     EXPECT_EQ(MeLook(events)["Me_Dress"].first, "Dovra/Outfits/Dresses/Dress_SchoolUniform/Me_SchoolUniform_Dress");
+}
+
+// A tintable outfit picked before any slide wears the colour the sliders show, and the story
+// shows the same look after the confirm (not white in the editor and black in the story).
+TEST(EditorDrive, ATintablePickWithoutASlideLooksTheSameInTheStory) {
+    TempFolder home;
+    int exitCode = -1;
+    auto events = DriveEvents(home, std::string(kToTheStory) + R"drive(press Canvas/Panel/ButtonEditor
+wait 2
+dump
+press "Canvas/MainMenu/Panel_Elements_Ondrael/Scroll View/Content/ButtonEmpty_1"
+wait 0.5
+dump
+)drive",
+                              exitCode);
+    ASSERT_EQ(exitCode, 0);
+    std::vector<Json> dumps;
+    for (const auto& e : events)
+        if (e["event"] == "dump") dumps.push_back(e);
+    ASSERT_EQ(dumps.size(), 2u);
+    auto entry = MeLook({dumps[0]}, "EditorStage/ActorView/Me/Me");
+    EXPECT_EQ(entry["Me_Dress"], (std::pair<std::string, std::string>{
+                                     "Dovra/Outfits/Dresses/Dress_SchoolUniform/Me_SchoolUniform_Dress", "#ffffff"}))
+        << "the starting outfit is drawn in its own colours, as its card shows it";
+    auto picked = MeLook({dumps[1]}, "EditorStage/ActorView/Me/Me");
+    EXPECT_EQ(picked["Me_Dress"].first, "Dovra/Outfits/Dresses/Dress_Blue/Me_Blue_Dress");
+    EXPECT_NE(picked["Me_Dress"].second, "#ffffff") << "a tintable outfit takes the picker's colour";
+
+    auto story = DriveEvents(home, std::string(kToTheStory) + R"drive(press Canvas/Panel/ButtonEditor
+wait 2
+press "Canvas/MainMenu/Panel_Elements_Ondrael/Scroll View/Content/ButtonEmpty_1"
+wait 0.5
+press Canvas/MainMenu/ButtonConfirm
+wait 2
+press Canvas/Panel/Talk/ButtonEOL
+wait 1
+dump
+)drive",
+                             exitCode);
+    EXPECT_EQ(MeLook(story)["Me_Dress"], picked["Me_Dress"]);
 }
 
 }  // namespace

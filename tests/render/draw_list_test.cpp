@@ -125,6 +125,9 @@ TEST_F(DrawListTest, TapsGoToTheTopmostButtonThatTakesThem) {
              Case{900, 1000, "", "nothing there"},
              Case{540, 560, "Canvas/Over", "a child picture passes the tap to its button"},
              Case{540, 1360, "", "a cover without a button swallows it"},
+             // A cover faded out (the story screen's transition cover once it has opened)
+             // is nothing a player sees or touches.
+             Case{270, 1560, "Canvas/Under", "a picture faded out to nothing lets it through"},
              Case{540, 960, "", "a button that isn't interactable swallows it"},
              Case{240, 660, "Canvas/Under", "a group that lets taps through"},
              Case{240, 960, "Canvas/Under", "an invisible group"},

@@ -1,0 +1,208 @@
+// The web player's entry point: the whole app in the page's canvas, one engine frame per
+// 1/60 s of the page's clock. The page (web/page.js) feeds in taps (on the button under the
+// finger, through the same draw list and press path as the window player), the back key
+// (Escape, the browser's back gesture) and the page being hidden (the app going to the
+// background: the story saves its place). Every write to the data folder is flushed to the
+// browser's storage by the page.
+#include <emscripten.h>
+
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/story_session.h"
+#include "platform/audio_device.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
+#include "platform/screens.h"
+#include "platform/widgets.h"
+#include "render/canvas_painter.h"
+#include "render/draw_list.h"
+
+namespace dovra {
+namespace {
+
+EM_JS(int, PageCanvasWidth, (), { return dovraPage.canvasWidth(); });
+EM_JS(int, PageCanvasHeight, (), { return dovraPage.canvasHeight(); });
+EM_JS(void, PagePersist, (), { dovraPage.persist(); });
+EM_JS(void, PageStopped, (const char* title, const char* reason), {
+    dovraPage.stopped(UTF8ToString(title), UTF8ToString(reason));
+});
+
+struct WebPlayer {
+    DrawList shown;  // what the player sees: taps land on it
+    std::string failed;
+    bool writePending = false;
+    bool stopped = false;
+    double lastTime = 0;
+    double behind = 0;  // page time not yet stepped, in seconds
+    double busyMs = 0;  // time spent in frames (engine, draw list, canvas), for the benchmark
+    int busyFrames = 0;
+    std::string editing;  // the text field the page's input types into
+    Rect editingBox;
+};
+
+WebPlayer player;
+
+void Frame() {
+    if (player.stopped) return;
+    double started = emscripten_get_now();
+    double now = started / 1000.0;
+    if (player.lastTime == 0) player.lastTime = now - Time::frameTime;
+    player.behind += now - player.lastTime;
+    player.lastTime = now;
+    // The fixed frame time, in real time; a page that fell behind (a hidden tab) doesn't race.
+    if (player.behind > 0.25) player.behind = Time::frameTime;
+    int steps = 0;
+    while (player.behind >= Time::frameTime * 0.5 && steps < 4) {
+        Engine::Step();
+        player.behind -= Time::frameTime;
+        ++steps;
+    }
+    AudioDevice::Sync();
+    if (player.writePending) {
+        player.writePending = false;
+        PagePersist();
+    }
+    if (!player.failed.empty()) {
+        player.stopped = true;
+        std::string reason = StorySession::EndLine(player.failed);
+        if (Resources::Exists("Dovra/Screens/" + player.failed, ".json"))
+            reason = "The screen " + player.failed + " couldn't be built: " + ScreenManager::LastLoadError();
+        PageStopped("The story stopped", reason.c_str());
+        return;
+    }
+    int w = PageCanvasWidth(), h = PageCanvasHeight();
+    if (w <= 0 || h <= 0) return;
+    Screen::width = w;
+    Screen::height = h;
+    player.shown = BuildDrawList(w, h);
+    DrawOnCanvas(player.shown);
+    player.busyMs += emscripten_get_now() - started;
+    ++player.busyFrames;
+}
+
+}  // namespace
+}  // namespace dovra
+
+using namespace dovra;
+
+extern "C" {
+
+// A tap at canvas pixel (x, y): 1 when a button took it, 2 when it landed on a text field
+// that takes typing (the page then opens its own input over the field: dovra_field), else 0.
+EMSCRIPTEN_KEEPALIVE int dovra_tap(double x, double y) {
+    float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    if (const HitRegion* hit = HitAt(player.shown, fx, fy)) {
+        Node* node = Engine::Find(hit->path);
+        if (auto* field = node ? node->GetComponent<InputField>() : nullptr; field && field->CanEdit()) {
+            player.editing = hit->path;
+            player.editingBox = hit->box;
+            return 2;
+        }
+    }
+    return TapAt(player.shown, fx, fy) ? 1 : 0;
+}
+
+// The field being typed into: its text, character limit and box in canvas pixels.
+EMSCRIPTEN_KEEPALIVE const char* dovra_field() {
+    static std::string out;
+    Node* node = Engine::Find(player.editing);
+    auto* field = node ? node->GetComponent<InputField>() : nullptr;
+    nlohmann::json j;
+    if (field) {
+        const Rect& b = player.editingBox;
+        j = {{"path", player.editing}, {"text", field->text}, {"limit", field->characterLimit},
+             {"box", {b.x, b.y, b.width, b.height}}};
+    }
+    out = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return out.c_str();
+}
+
+// The player typed `text` into the field and confirmed it, as the drive's "type" does.
+EMSCRIPTEN_KEEPALIVE int dovra_type(const char* text) {
+    Node* node = Engine::Find(player.editing);
+    auto* field = node ? node->GetComponent<InputField>() : nullptr;
+    player.editing.clear();
+    return field && field->Type(text) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void dovra_back() { AppInput::PressBack(); }
+
+// The mean time of a frame's work (engine steps, draw list, canvas calls) in ms since the
+// last call, for the benchmark.
+EMSCRIPTEN_KEEPALIVE double dovra_frame_ms() {
+    double mean = player.busyFrames ? player.busyMs / player.busyFrames : 0;
+    player.busyMs = 0;
+    player.busyFrames = 0;
+    return mean;
+}
+
+// The page hidden (1) or shown again (0): the app going to the background and back.
+EMSCRIPTEN_KEEPALIVE void dovra_pause(int paused) {
+    AppInput::SetPaused(paused != 0);
+    if (player.writePending) {
+        player.writePending = false;
+        PagePersist();
+    }
+}
+
+// What is on screen, for the page's tests and tools: the screen, the story's line and
+// answers, where the story is, and every tap region in canvas pixels.
+EMSCRIPTEN_KEEPALIVE const char* dovra_state() {
+    static std::string out;
+    nlohmann::json j;
+    j["screen"] = ScreenManager::CurrentScreenName();
+    StageView stage = ReadStage();
+    j["story"] = stage.onStoryScreen;
+    if (stage.onStoryScreen) {
+        j["where"] = DescribeStoryState();
+        j["speaker"] = stage.displayName;
+        j["text"] = stage.plainText;
+        j["typing"] = stage.typing;
+        j["lineEnded"] = stage.lineEnded;
+        j["answers"] = stage.answers;
+    }
+    j["saveError"] = Prefs::SaveError();
+    j["width"] = player.shown.width;
+    j["height"] = player.shown.height;
+    auto& hits = j["hits"] = nlohmann::json::array();
+    for (const auto& h : player.shown.hits)
+        hits.push_back({{"path", h.path},
+                        {"button", h.button},
+                        {"pressable", h.pressable},
+                        {"box", {h.box.x, h.box.y, h.box.width, h.box.height}}});
+    auto& texts = j["texts"] = nlohmann::json::array();
+    for (const auto& c : player.shown.commands)
+        if (c.kind == DrawCommand::Kind::Text) texts.push_back({{"path", c.path}, {"text", c.text}});
+    out = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return out.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+    Log::SetStderr(Log::StderrMode::Errors);
+    // page.js put the packed content at /content and the browser's storage at /data.
+    Resources::SetContentRoot("/content");
+    DataFolder::Set("/data");
+    DataFolder::OnWritten([] { player.writePending = true; });
+    Prefs::Open("/data");
+    ScreenManager::OnScreenLoaded([](const std::string& name, bool loaded) {
+        if (!loaded && player.failed.empty()) player.failed = name;
+    });
+    const auto& screens = ScreenManager::ScreenNames();
+    if (screens.empty()) {
+        PageStopped("The story can't start", "The content has no screens (Dovra/Screens/ScreenList).");
+        return 1;
+    }
+    AudioDevice::Open();
+    ScreenManager::LoadScreen(screens[0]);
+    emscripten_set_main_loop(Frame, 0, false);
+    return 0;
+}

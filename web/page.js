@@ -1,0 +1,402 @@
+// The web player's page: the canvas the draw list is drawn on (sprites from the sheets'
+// pictures, fills, text with the browser's fonts), the input (a tap is a tap on the button
+// under it; Escape and the browser's back gesture are the back key; a hidden page is the
+// app in the background), Web Audio for the story's sound, and the browser's storage
+// (IndexedDB) under the data folder, flushed after every save.
+"use strict";
+
+var dovraPage = (function () {
+  const canvas = document.getElementById("screen");
+  const ctx = canvas.getContext("2d");
+  const noticeBox = document.getElementById("notice");
+  const stoppedBox = document.getElementById("stopped");
+  const page = {
+    started: false,       // the engine runs
+    firstPaint: 0,        // ms after navigation start of the first frame drawn
+    frames: 0,
+    persisted: 0,         // flushes of the data folder that reached the browser's storage
+    persisting: false,
+    storageError: "",
+    loadingPictures: 0,
+  };
+
+  // ---- layout: portrait, the reference 9:16 band letterboxed on wide screens ----
+  function layout() {
+    const vw = window.innerWidth, vh = window.innerHeight;
+    let w = vw, h = vh;
+    if (vw / vh > 9 / 16) w = Math.round(vh * 9 / 16);
+    canvas.style.width = w + "px";
+    canvas.style.height = h + "px";
+    const ratio = Math.min(window.devicePixelRatio || 1, 2);
+    canvas.width = Math.round(w * ratio);
+    canvas.height = Math.round(h * ratio);
+  }
+  window.addEventListener("resize", layout);
+  layout();
+  page.canvasWidth = () => canvas.width;
+  page.canvasHeight = () => canvas.height;
+
+  // ---- notices and the stop page ----
+  page.notice = function (text) {
+    if (!noticeBox.hidden) return;  // one notice: the first reason stands
+    noticeBox.textContent = text;
+    noticeBox.hidden = false;
+  };
+  page.stopped = function (title, reason) {
+    stoppedBox.querySelector("h1").textContent = title;
+    stoppedBox.querySelector("p").textContent = reason;
+    stoppedBox.hidden = false;
+    page.stopReason = reason;
+  };
+
+  // ---- drawing ----
+  const pictures = new Map();  // file -> {bitmap, failed}
+  const reported = new Set();
+  const tinted = new Map();
+  const layouts = new Map();
+
+  function picture(file) {
+    let p = pictures.get(file);
+    if (p) return p;
+    p = {bitmap: null, failed: false};
+    pictures.set(file, p);
+    let bytes = null;
+    try {
+      bytes = file ? FS.readFile(file) : null;
+    } catch (e) {
+      bytes = null;
+    }
+    if (!bytes) {
+      p.failed = true;
+      return p;
+    }
+    page.loadingPictures++;
+    createImageBitmap(new Blob([bytes], {type: "image/png"}))
+      .then((b) => { p.bitmap = b; }, () => { p.failed = true; })
+      .finally(() => { page.loadingPictures--; });
+    return p;
+  }
+
+  function css(r, g, b, a) {
+    const c = (v) => Math.round(Math.min(Math.max(v, 0), 1) * 255);
+    return "rgba(" + c(r) + "," + c(g) + "," + c(b) + "," + Math.min(Math.max(a, 0), 1) + ")";
+  }
+
+  // Runs `draw` in a frame centred on the box, turned clockwise by `rotation` degrees.
+  function placed(x, y, w, h, rotation, flipX, flipY, draw) {
+    if (!rotation && !flipX && !flipY) return draw(x, y);
+    ctx.save();
+    ctx.translate(x + w / 2, y + h / 2);
+    if (rotation) ctx.rotate(rotation * Math.PI / 180);
+    if (flipX || flipY) ctx.scale(flipX ? -1 : 1, flipY ? -1 : 1);
+    draw(-w / 2, -h / 2);
+    ctx.restore();
+  }
+
+  page.begin = function (width, height, r, g, b) {
+    if (canvas.width !== width || canvas.height !== height) { canvas.width = width; canvas.height = height; }
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.globalCompositeOperation = "source-over";
+    ctx.fillStyle = css(r, g, b, 1);
+    ctx.fillRect(0, 0, width, height);
+    page.frames++;
+    if (!page.firstPaint) page.firstPaint = performance.now();
+    if (tinted.size > 400) tinted.clear();
+    if (layouts.size > 400) layouts.clear();
+  };
+
+  page.fill = function (x, y, w, h, rotation, r, g, b, a) {
+    ctx.fillStyle = css(r, g, b, a);
+    placed(x, y, w, h, rotation, false, false, (px, py) => ctx.fillRect(px, py, w, h));
+  };
+
+  function placeholder(name, x, y, w, h, rotation) {
+    if (!reported.has(name)) {
+      reported.add(name);
+      console.error("missing picture: " + name + " (drawn as a magenta box)");
+    }
+    page.fill(x, y, w, h, rotation, 1, 0, 1, 1);
+  }
+
+  // The sprite's pixels multiplied by the tint, kept while the tint stays.
+  function tint(file, bitmap, sx, sy, sw, sh, r, g, b) {
+    const key = file + "|" + sx + "," + sy + "," + sw + "," + sh + "|" + css(r, g, b, 1);
+    let t = tinted.get(key);
+    if (t) return t;
+    t = document.createElement("canvas");
+    t.width = Math.max(1, Math.round(sw));
+    t.height = Math.max(1, Math.round(sh));
+    const c = t.getContext("2d");
+    c.drawImage(bitmap, sx, sy, sw, sh, 0, 0, t.width, t.height);
+    c.globalCompositeOperation = "multiply";
+    c.fillStyle = css(r, g, b, 1);
+    c.fillRect(0, 0, t.width, t.height);
+    c.globalCompositeOperation = "destination-in";
+    c.drawImage(bitmap, sx, sy, sw, sh, 0, 0, t.width, t.height);
+    tinted.set(key, t);
+    return t;
+  }
+
+  page.sprite = function (file, sx, sy, sw, sh, whole, x, y, w, h, rotation, flipX, flipY, r, g, b, a) {
+    const p = picture(file);
+    if (p.failed) return placeholder(file || "(no picture)", x, y, w, h, rotation);
+    if (!p.bitmap) return;  // still decoding: drawn from the next frame on
+    const bm = p.bitmap;
+    if (whole) { sx = 0; sy = 0; sw = bm.width; sh = bm.height; }
+    sx = Math.trunc(sx); sy = Math.trunc(sy); sw = Math.trunc(sw); sh = Math.trunc(sh);
+    if (sw <= 0 || sh <= 0) return;
+    if (sx < 0 || sy < 0 || sx + sw > bm.width || sy + sh > bm.height)
+      return placeholder(file + " (outside its picture)", x, y, w, h, rotation);
+    let source = bm, ox = sx, oy = sy;
+    if (r < 0.999 || g < 0.999 || b < 0.999) {
+      source = tint(file, bm, sx, sy, sw, sh, r, g, b);
+      ox = 0; oy = 0; sw = source.width; sh = source.height;
+    }
+    ctx.globalAlpha = Math.min(Math.max(a, 0), 1);
+    placed(x, y, w, h, rotation, flipX, flipY, (px, py) => ctx.drawImage(source, ox, oy, sw, sh, px, py, w, h));
+    ctx.globalAlpha = 1;
+  };
+
+  // Text: the offscreen painter's rules. The text's own line breaks are kept (the font
+  // shrinks, to half at most, when one of them is too wide), then words wrap to the box;
+  // display-order right-to-left text is wrapped from its end and drawn as it stands.
+  const DEFAULT_FAMILIES = '"DejaVu Sans", "Noto Naskh Arabic", "Noto Sans CJK SC", "Noto Sans CJK KR", sans-serif';
+  function fontFor(family, style, px) {
+    let families = DEFAULT_FAMILIES;
+    if (family && family !== "Default")
+      families = family.split(",").map((f) => '"' + f.trim().replace(/"/g, "") + '"').join(", ") + ", " + DEFAULT_FAMILIES;
+    const bold = style === 1 || style === 3, italic = style === 2 || style === 3;
+    return (italic ? "italic " : "") + (bold ? "bold " : "") + px + "px " + families;
+  }
+  const LRO = "\u202D", PDF = "\u202C";
+
+  function textLayout(text, family, style, size, rtl, width) {
+    const key = text + "\x1f" + family + "\x1f" + style + "|" + size + "|" + width + (rtl ? "r" : "l");
+    let l = layouts.get(key);
+    if (l) return l;
+    let px = Math.max(1, Math.round(size));
+    const measure = (s) => ctx.measureText(rtl ? LRO + s + PDF : s).width;
+    const trimmed = (s) => s.replace(/^ +| +$/g, "");
+    const paragraphs = text.split("\n");
+    ctx.font = fontFor(family, style, px);
+    if (paragraphs.length > 1) {
+      let widest = 0;
+      for (const p of paragraphs) widest = Math.max(widest, measure(trimmed(p)));
+      if (widest > width) px = Math.max(Math.max(1, Math.trunc(px / 2)), Math.trunc(px * width / widest));
+      ctx.font = fontFor(family, style, px);
+    }
+    const lines = [];
+    for (const para of paragraphs) {
+      const words = para.match(/[^ ]*( |$)/g).filter((w, i, all) => w.length > 0 || (i === 0 && all.length === 1));
+      if (rtl) words.reverse();
+      let line = "";
+      const paraLines = [];
+      for (const word of words) {
+        const candidate = rtl ? word + line : line + word;
+        if (line && measure(trimmed(candidate)) > width) {
+          paraLines.push(trimmed(line));
+          line = word;
+        } else {
+          line = candidate;
+        }
+      }
+      paraLines.push(trimmed(line));
+      lines.push(...paraLines);
+    }
+    const m = ctx.measureText("A");
+    const ascent = m.fontBoundingBoxAscent || px * 0.93;
+    const lineSkip = Math.ceil(ascent + (m.fontBoundingBoxDescent || px * 0.24));
+    l = {font: ctx.font, lines: lines.map((s) => ({text: rtl ? LRO + s + PDF : s, width: measure(s)})), ascent, lineSkip};
+    layouts.set(key, l);
+    return l;
+  }
+
+  page.text = function (text, family, style, alignment, size, rtl, x, y, w, h, rotation, r, g, b, a) {
+    const width = Math.ceil(w), height = Math.ceil(h);
+    if (width <= 0 || height <= 0) return;
+    const l = textLayout(text, family, style, size, rtl, width);
+    const col = alignment % 3, row = Math.trunc(alignment / 3);  // left/centre/right, upper/middle/lower
+    const total = l.lines.length * l.lineSkip;
+    placed(x, y, width, height, rotation, false, false, (px, py) => {
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(px, py, width, height);
+      ctx.clip();
+      ctx.font = l.font;
+      ctx.textBaseline = "alphabetic";
+      ctx.fillStyle = css(r, g, b, a);
+      let ly = py + (row === 1 ? Math.trunc((height - total) / 2) : row === 2 ? height - total : 0);
+      for (const line of l.lines) {
+        const lx = px + (col === 2 ? width - line.width : col === 1 ? Math.trunc((width - line.width) / 2) : 0);
+        ctx.fillText(line.text, lx, ly + l.ascent);
+        ly += l.lineSkip;
+      }
+      ctx.restore();
+    });
+  };
+
+  // ---- input ----
+  canvas.addEventListener("pointerdown", (e) => {
+    e.preventDefault();
+    startAudio();
+    if (!page.started || !e.isPrimary) return;
+    closeField();  // a tap elsewhere confirms what was typed
+    const box = canvas.getBoundingClientRect();
+    const x = (e.clientX - box.left) * canvas.width / box.width;
+    const y = (e.clientY - box.top) * canvas.height / box.height;
+    if (Module._dovra_tap(x, y) === 2) openField(box);
+  });
+  // Typing: the page's own input over the tapped field brings up the phone's keyboard;
+  // Enter (or leaving it) gives the text to the field as the player's typing.
+  const fieldInput = document.getElementById("field");
+  function openField(box) {
+    const f = JSON.parse(UTF8ToString(Module._dovra_field()));
+    if (!f.path) return;
+    const sx = box.width / canvas.width, sy = box.height / canvas.height;
+    Object.assign(fieldInput.style, {
+      left: box.left + f.box[0] * sx + "px", top: box.top + f.box[1] * sy + "px",
+      width: f.box[2] * sx + "px", height: Math.max(f.box[3] * sy, 32) + "px",
+    });
+    fieldInput.value = f.text;
+    if (f.limit > 0) fieldInput.maxLength = f.limit; else fieldInput.removeAttribute("maxlength");
+    fieldInput.hidden = false;
+    fieldInput.focus();
+  }
+  function closeField() {
+    if (fieldInput.hidden) return;
+    fieldInput.hidden = true;
+    Module.ccall("dovra_type", "number", ["string"], [fieldInput.value]);
+  }
+  fieldInput.addEventListener("keydown", (e) => {
+    e.stopPropagation();
+    if (e.key === "Enter") closeField();
+    else if (e.key === "Escape") { fieldInput.hidden = true; }
+  });
+  fieldInput.addEventListener("blur", closeField);
+  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+  window.addEventListener("keydown", (e) => {
+    if (e.key === "Escape" && page.started) { e.preventDefault(); Module._dovra_back(); }
+  });
+  // The browser's back gesture: one history entry of our own catches it, and is put back.
+  history.pushState({dovra: true}, "");
+  window.addEventListener("popstate", () => {
+    if (page.started) Module._dovra_back();
+    history.pushState({dovra: true}, "");
+  });
+  // A hidden page is the app in the background: the story saves its place.
+  document.addEventListener("visibilitychange", () => {
+    if (page.started) Module._dovra_pause(document.visibilityState === "hidden" ? 1 : 0);
+  });
+  window.addEventListener("pagehide", () => { if (page.started) Module._dovra_pause(1); });
+
+  // ---- sound ----
+  let audio = null;
+  const sounds = new Map();   // file -> Promise<AudioBuffer|null>
+  const voices = new Map();   // player id -> {source, gain}
+  function startAudio() {
+    if (!audio && (window.AudioContext || window.webkitAudioContext))
+      audio = new (window.AudioContext || window.webkitAudioContext)();
+    if (audio && audio.state === "suspended") audio.resume();
+  }
+  function sound(file) {
+    let s = sounds.get(file);
+    if (s) return s;
+    let bytes = null;
+    try { bytes = FS.readFile(file); } catch (e) { bytes = null; }
+    s = !bytes ? Promise.resolve(null)
+      : audio.decodeAudioData(bytes.slice().buffer).catch(() => {
+          console.error('Sound file "' + file + '" can\'t be played');
+          return null;
+        });
+    sounds.set(file, s);
+    return s;
+  }
+  page.audioPlay = function (id, file, loop, volume) {
+    page.audioStop(id);
+    if (!audio) return;  // no tap yet: the browser keeps the page silent
+    const voice = {source: null, gain: audio.createGain(), stopped: false};
+    voice.gain.gain.value = volume;
+    voice.gain.connect(audio.destination);
+    voices.set(id, voice);
+    sound(file).then((buffer) => {
+      if (!buffer || voice.stopped) return;
+      voice.source = audio.createBufferSource();
+      voice.source.buffer = buffer;
+      voice.source.loop = loop;
+      voice.source.connect(voice.gain);
+      voice.source.start();
+    });
+  };
+  page.audioStop = function (id) {
+    const voice = voices.get(id);
+    if (!voice) return;
+    voice.stopped = true;
+    if (voice.source) voice.source.stop();
+    voice.gain.disconnect();
+    voices.delete(id);
+  };
+  page.audioVolume = function (id, volume) {
+    const voice = voices.get(id);
+    if (voice) voice.gain.gain.value = volume;
+  };
+
+  // ---- storage: the data folder lives in IndexedDB ----
+  function storageRefused(err) {
+    page.storageError = String(err && err.message || err);
+    page.notice("Progress can't be saved in this browser (" + page.storageError + "). The story goes on without saving.");
+  }
+  let again = false;
+  page.persist = function () {
+    if (page.storageError) return;
+    if (page.persisting) { again = true; return; }
+    page.persisting = true;
+    FS.syncfs(false, (err) => {
+      page.persisting = false;
+      if (err) return storageRefused(err);
+      page.persisted++;
+      if (again) { again = false; page.persist(); }
+    });
+  };
+
+  // For tests and tools: what is on screen now.
+  page.state = () => JSON.parse(UTF8ToString(Module._dovra_state()));
+  return page;
+})();
+
+var Module = {
+  canvas: document.getElementById("screen"),
+  preRun: [function () {
+    FS.mkdir("/data");
+    let mounted = true;
+    try {
+      if (!window.indexedDB) throw new Error("the browser gives this page no storage");
+      FS.mount(IDBFS, {}, "/data");
+    } catch (e) {
+      mounted = false;
+      dovraPage.storageError = String(e.message || e);
+      dovraPage.notice("Progress can't be saved in this browser (" + dovraPage.storageError +
+                       "). The story goes on without saving.");
+    }
+    if (!mounted) return;
+    addRunDependency("storage");
+    FS.syncfs(true, (err) => {
+      if (err) {
+        dovraPage.storageError = String(err.message || err);
+        dovraPage.notice("Progress can't be saved in this browser (" + dovraPage.storageError +
+                         "). The story goes on without saving.");
+      }
+      removeRunDependency("storage");
+    });
+  }],
+  onRuntimeInitialized: function () { dovraPage.started = true; },
+  onAbort: function (what) { dovraPage.stopped("The story can't start", String(what)); },
+  printErr: function (text) { console.error(text); },
+};
+// A content pack that can't be fetched, or a module that can't start, is a page that says why.
+window.addEventListener("error", (e) => {
+  if (!dovraPage.started) dovraPage.stopped("The story can't start", String(e.message || e.error || e));
+});
+window.addEventListener("unhandledrejection", (e) => {
+  if (!dovraPage.started) dovraPage.stopped("The story can't start", String(e.reason && e.reason.message || e.reason));
+});
