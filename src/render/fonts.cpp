@@ -122,14 +122,23 @@ std::vector<Fonts::Run> Fonts::Runs(const std::u32string& text, const std::strin
     std::vector<Run> runs;
     if (!ready) return runs;
     const Face* last = nullptr;
+    // Arabic text arrives shaped, in display order. Left to right, a lam's form followed by an
+    // alef's is an alef and then a lam in reading order, two letters that don't join; the
+    // font's own lam-alef ligature would still fuse them, so a zero-width non-joiner keeps
+    // them apart.
+    auto isLamForm = [](char32_t c) { return c >= 0xFEDD && c <= 0xFEE0; };
+    auto isAlefForm = [](char32_t c) { return (c >= 0xFE81 && c <= 0xFE88) || c == 0xFE8D || c == 0xFE8E; };
+    char32_t previous = 0;
     for (char32_t cp : text) {
         const Face* face = (cp == U' ' && last) ? last : FaceFor(cp, family, style);
         if (!face) continue;
         TTF_Font* font = Open(*face, pixelSize);
         if (!font) continue;
         if (runs.empty() || runs.back().font != font) runs.push_back({font, {}});
+        else if (isLamForm(previous) && isAlefForm(cp)) AppendUtf8(runs.back().text, 0x200C);
         AppendUtf8(runs.back().text, cp);
         last = face;
+        previous = cp;
     }
     return runs;
 }
