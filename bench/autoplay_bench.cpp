@@ -14,9 +14,6 @@
 
 #include "app/story_session.h"
 #include "platform/animator.h"
-#include "platform/screen_loader.h"
-#include "playback/story_runner.h"
-#include "story_generator.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -24,16 +21,19 @@
 #include "platform/prefs.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
+#include "platform/screen_loader.h"
 #include "platform/screens.h"
+#include "playback/story_runner.h"
 #include "story/general_global_variables.h"
 #include "story/global_variables.h"
+#include "story_generator.h"
 
 using namespace dovra;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kBlocks = 50;        // one choice after each block
+constexpr int kBlocks = 50;         // one choice after each block
 constexpr int kLinesPerBlock = 19;  // plus one response line per choice: 1,000 lines
 
 std::string GeneratedScene() {
@@ -47,7 +47,8 @@ std::string GeneratedScene() {
         x << "  </storyItem>\n  <storyItem type=\"Choices\">\n"
           << "    <question actor=\"Me\" emotion=\"Neutral\">Which way now, ++++?</question>\n"
           << "    <storyItem index=\"0\"><line actor=\"Mira\" emotion=\"Joy\">Up the stair it is.</line></storyItem>\n"
-          << "    <storyItem index=\"1\"><line actor=\"Mira\" emotion=\"Sad\">Down to the harbour, then.</line></storyItem>\n"
+          << "    <storyItem index=\"1\"><line actor=\"Mira\" emotion=\"Sad\">Down to the harbour, "
+             "then.</line></storyItem>\n"
           << "    <answer idResponse=\"0\">Up.</answer>\n    <answer idResponse=\"1\">Down.</answer>\n"
           << "  </storyItem>\n";
     }

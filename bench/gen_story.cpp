@@ -10,9 +10,10 @@
 
 int main(int argc, char** argv) {
     using namespace dovra::bench;
-    CLI::App app{"Writes a generated story (the bundled story's screens and cast, generated chapters)\n"
-                 "into a content folder, for benchmarks.",
-                 "gen_story"};
+    CLI::App app{
+        "Writes a generated story (the bundled story's screens and cast, generated chapters)\n"
+        "into a content folder, for benchmarks.",
+        "gen_story"};
     std::string out, size = "table";
     std::string base = DOVRA_DEFAULT_CONTENT;
     StoryShape shape;

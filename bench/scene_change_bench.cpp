@@ -48,9 +48,8 @@ void BM_StoryScreenSceneChange(benchmark::State& state) {
     DataFolder::Set(data);
     Prefs::OpenInMemory();
     int loaded = 0;
-    int subscription = ScreenManager::OnScreenLoaded([&](const std::string& name, bool ok) {
-        loaded += ok && name == "scene_Template";
-    });
+    int subscription = ScreenManager::OnScreenLoaded(
+        [&](const std::string& name, bool ok) { loaded += ok && name == "scene_Template"; });
     {
         StorySession session;
         if (session.Enter(1, "SelfDrive1")) {

@@ -238,7 +238,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::printf("\n");  // the ratios on lines of their own, after the table's colour codes
     for (const Story& story : stories) {
-        auto r = reporter.runs.find("ReadStory/" + story.label), p = reporter.runs.find("PlainParseAndWalk/" + story.label);
+        auto r = reporter.runs.find("ReadStory/" + story.label),
+             p = reporter.runs.find("PlainParseAndWalk/" + story.label);
         if (r == reporter.runs.end() || p == reporter.runs.end() || p->second.first <= 0) continue;
         std::printf("%-10s read / plain parse: time %.2f (target <= 1.5), peak memory %.2f (target <= 2)\n",
                     story.label.c_str(), r->second.first / p->second.first,

@@ -16,20 +16,19 @@ namespace dovra::bench {
 namespace {
 
 // The twenty language suffixes, in the order the language table lists them.
-const char* const kLanguages[20] = {"_usa", "_eng", "_srb", "_ru", "_fr", "_de", "_es", "_pt", "_ita", "_tr",
-                                    "_pl",  "_el",  "_hols", "_br", "_ar", "_ir", "_ja", "_id", "_ko", "_ch"};
+const char* const kLanguages[20] = {"_usa", "_eng", "_srb",  "_ru", "_fr", "_de", "_es", "_pt", "_ita", "_tr",
+                                    "_pl",  "_el",  "_hols", "_br", "_ar", "_ir", "_ja", "_id", "_ko",  "_ch"};
 const char* const kEmotions[9] = {"Neutral", "Joy", "Sad", "Angry", "Surprise", "Contempt", "Laugh", "Fear", "Cry"};
 const char* const kWords[] = {
-    "the",     "lighthouse", "harbour", "lantern",  "wind",    "sea",     "old",     "rope",   "stair",
-    "village", "festival",   "night",   "boat",     "gull",    "salt",    "key",     "brass",  "flame",
-    "door",    "window",     "baker",   "aunt",     "dog",     "tail",    "tea",     "cake",   "note",
-    "card",    "cliff",      "path",    "shell",    "storm",   "light",   "dark",    "quiet",  "bright",
-    "we",      "you",        "I",       "they",     "must",    "could",   "should",  "never",  "always",
-    "find",    "climb",      "ask",     "wait",     "listen",  "follow",  "open",    "close",  "carry",
-    "a",       "of",         "and",     "but",      "in",      "on",      "under",   "beyond", "with",
-    "tonight", "tomorrow",   "again",   "slowly",   "softly",  "perhaps", "really",  "here",   "there",
-    "blue",    "sandy",      "salty",   "strange",  "little",  "warm",    "cold",    "small",  "tall",
-    "stories", "secrets",    "mystery", "whispers", "footsteps", "waves", "roofs",   "buns",   "smoke"};
+    "the",      "lighthouse", "harbour", "lantern", "wind",     "sea",       "old",    "rope",   "stair",   "village",
+    "festival", "night",      "boat",    "gull",    "salt",     "key",       "brass",  "flame",  "door",    "window",
+    "baker",    "aunt",       "dog",     "tail",    "tea",      "cake",      "note",   "card",   "cliff",   "path",
+    "shell",    "storm",      "light",   "dark",    "quiet",    "bright",    "we",     "you",    "I",       "they",
+    "must",     "could",      "should",  "never",   "always",   "find",      "climb",  "ask",    "wait",    "listen",
+    "follow",   "open",       "close",   "carry",   "a",        "of",        "and",    "but",    "in",      "on",
+    "under",    "beyond",     "with",    "tonight", "tomorrow", "again",     "slowly", "softly", "perhaps", "really",
+    "here",     "there",      "blue",    "sandy",   "salty",    "strange",   "little", "warm",   "cold",    "small",
+    "tall",     "stories",    "secrets", "mystery", "whispers", "footsteps", "waves",  "roofs",  "buns",    "smoke"};
 constexpr int kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 
 // Who speaks: narrator blocks take "Narator"; story lines the rigs and the panel actors.
@@ -80,16 +79,19 @@ std::string Escaped(const std::string& text) {
 }
 
 struct SceneSpec {
-    std::string name;            // "scene_" + shortName
+    std::string name;  // "scene_" + shortName
     std::string shortName;
-    std::string jumpAfter;       // a line action "NextScene_<jumpAfter>" at the scene's end
+    std::string jumpAfter;         // a line action "NextScene_<jumpAfter>" at the scene's end
     std::string branchA, branchB;  // the last choice jumps to these variants
 };
 
 // One scene file: lead-in blocks and choices, the jump that leaves a variant, in the given shape.
 std::string SceneXml(Writer& w, const SceneSpec& spec, const StoryShape& shape, bool chapterStart,
                      const std::vector<std::string>& backgroundMoves) {
-    struct Choice { int answers; int responseLines; };
+    struct Choice {
+        int answers;
+        int responseLines;
+    };
     std::vector<Choice> choices;
     int choiceLines = 0;
     for (int c = 0; c < shape.choicesPerScene; ++c) {
@@ -124,7 +126,8 @@ std::string SceneXml(Writer& w, const SceneSpec& spec, const StoryShape& shape, 
         int narrated = std::max(1, n / 3);
         x += "  <storyItem type=\"Narator\">\n";
         for (int i = 0; i < narrated; ++i)
-            line("line", "Narator", first && i == 0 ? (chapterStart ? "ShowChapterName_On" : "FadeIn_On") : sideAction(), 4);
+            line("line", "Narator",
+                 first && i == 0 ? (chapterStart ? "ShowChapterName_On" : "FadeIn_On") : sideAction(), 4);
         x += "  </storyItem>\n";
         if (n - narrated <= 0) return;
         x += "  <storyItem type=\"StoryLine\">\n";
@@ -145,8 +148,7 @@ std::string SceneXml(Writer& w, const SceneSpec& spec, const StoryShape& shape, 
         line("question", asker, "", 4);
         for (int a = 0; a < ch.answers; ++a) {
             x += "    <storyItem index=\"" + std::to_string(a) + "\">\n";
-            for (int r = 0; r < ch.responseLines; ++r)
-                line("line", r == 0 ? asker : kSpeakers[w.Pick(6)], "", 6);
+            for (int r = 0; r < ch.responseLines; ++r) line("line", r == 0 ? asker : kSpeakers[w.Pick(6)], "", 6);
             x += "    </storyItem>\n";
         }
         for (int a = 0; a < ch.answers; ++a) {
@@ -200,8 +202,8 @@ void CopyBase(const fs::path& base, const fs::path& out) {
         if (it != rel.end() && *it == "XML") {
             ++it;
             // Chapters' scene folders and the story book are generated.
-            if (it != rel.end() && (std::isdigit(static_cast<unsigned char>(it->string()[0])) ||
-                                    it->string() == "StoryBook.xml"))
+            if (it != rel.end() &&
+                (std::isdigit(static_cast<unsigned char>(it->string()[0])) || it->string() == "StoryBook.xml"))
                 continue;
         }
         if (entry.is_directory()) fs::create_directories(out / rel);
@@ -239,7 +241,8 @@ GeneratedCounts GenerateStory(const StoryShape& shape, const fs::path& contentDi
     book << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<storyBook>\n";
     for (int c = 1; c <= shape.chapters; ++c) {
         ++w.counts.chapters;
-        book << "  <chapter name=\"" << c << "\" state=\"" << (c == 1 ? "Unlock" : "Lock") << "\">\n    <nameLanguages>\n";
+        book << "  <chapter name=\"" << c << "\" state=\"" << (c == 1 ? "Unlock" : "Lock")
+             << "\">\n    <nameLanguages>\n";
         for (int l = 0; l < 20; ++l)
             book << "      <lang langauge=\"" << kLanguages[l] << "\">Chapter " << c << "</lang>\n";
         book << "    </nameLanguages>\n";
@@ -249,7 +252,8 @@ GeneratedCounts GenerateStory(const StoryShape& shape, const fs::path& contentDi
             ++w.counts.scenes;
             book << "    <scene name=\"" << spec.name << "\" isAvatar=\"0\" background=\""
                  << backgrounds[(c * 7 + s) % backgrounds.size()] << "\" side=\"Center\" sound=\""
-                 << sounds[(c + s) % sounds.size()] << "\" isEditAvatar=\"0\">\n      <actor name=\"Mira\"/>\n    </scene>\n";
+                 << sounds[(c + s) % sounds.size()]
+                 << "\" isEditAvatar=\"0\">\n      <actor name=\"Mira\"/>\n    </scene>\n";
             // One text per scene; the other languages get copies, which is what a reader pays for.
             std::string xml = SceneXml(w, spec, shape, s == 0, moves);
             for (int l = 0; l < languages; ++l) {
@@ -264,7 +268,8 @@ GeneratedCounts GenerateStory(const StoryShape& shape, const fs::path& contentDi
     book << "  <chapter name=\"" << shape.chapters + 1 << "\" state=\"End\">\n    <nameLanguages>\n";
     for (int l = 0; l < 20; ++l) book << "      <lang langauge=\"" << kLanguages[l] << "\">More stories soon</lang>\n";
     book << "    </nameLanguages>\n  </chapter>\n";
-    for (pugi::xml_node actor : baseBook.first_child().children("actor")) actor.print(book, "  ", pugi::format_indent, pugi::encoding_utf8, 1);
+    for (pugi::xml_node actor : baseBook.first_child().children("actor"))
+        actor.print(book, "  ", pugi::format_indent, pugi::encoding_utf8, 1);
     book << "</storyBook>\n";
     WriteText(contentDir / "Dovra/XML/StoryBook.xml", book.str(), w.counts);
     return w.counts;

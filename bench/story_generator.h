@@ -15,8 +15,8 @@ struct StoryShape {
     int scenesPerChapter = 50;  // variant pairs included
     int linesPerScene = 40;     // every line and question of the file
     int choicesPerScene = 4;
-    int wordsPerLine = 12;      // on average
-    int languages = 1;          // scene files written for the first n language suffixes
+    int wordsPerLine = 12;  // on average
+    int languages = 1;      // scene files written for the first n language suffixes
     std::uint32_t seed = 1;
 };
 

@@ -23,8 +23,9 @@ inline const std::filesystem::path& Root() {
         // In memory when the machine has such a folder: a file system on disk makes every
         // execution several times slower.
         std::error_code ec;
-        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                                                  : std::filesystem::temp_directory_path();
+        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
         std::string dir = (base / "dovra-fuzz-XXXXXX").string();
         if (!mkdtemp(dir.data())) abort();
         std::atexit([] {
@@ -48,11 +49,10 @@ inline void Start() {
 inline void WriteContent(std::string_view file, std::string_view bytes) {
     auto path = Root() / std::string(file);
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::string_view AsText(const uint8_t* data, size_t size) {
-    return {reinterpret_cast<const char*>(data), size};
-}
+inline std::string_view AsText(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 }  // namespace dovra::fuzz

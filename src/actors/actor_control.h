@@ -22,13 +22,13 @@ struct SpriteMesh;
 class ActorControl : public Component {
 public:
     // --- face ---
-    Animator* anim = nullptr;                  // the rig's animator (own node when unset)
-    const ActorData* myActorData = nullptr;    // the rig's entry in the actor table
+    Animator* anim = nullptr;                // the rig's animator (own node when unset)
+    const ActorData* myActorData = nullptr;  // the rig's entry in the actor table
     GlobalEnum::ActorEmotion emoCurrent = GlobalEnum::ActorEmotion::Neutral;
     GlobalEnum::ActorEmotion emoToChange = GlobalEnum::ActorEmotion::Neutral;
     std::vector<std::string> listEmoCurrent;
     std::vector<std::string> listEmoToChange;
-    float speed = 4;                           // emotion cross-fade rate per second
+    float speed = 4;  // emotion cross-fade rate per second
     std::string singleLayer = "none";
     float singleLayerSpeed = 1;
 
@@ -38,14 +38,14 @@ public:
     bool isEditorScene = false;
 
     // --- dressing (set in the rig asset) ---
-    Node* hairBack = nullptr;    // hair pieces with a SpriteMeshPart each
+    Node* hairBack = nullptr;  // hair pieces with a SpriteMeshPart each
     Node* hairFront = nullptr;
     Node* hairMiddle = nullptr;
-    Node* hairCrown = nullptr;   // shown or hidden
+    Node* hairCrown = nullptr;  // shown or hidden
     Renderer* eyeLeft = nullptr;
     Renderer* eyeRight = nullptr;
-    std::vector<Node*> listMouthColors;     // nodes with a Renderer
-    std::vector<Node*> ListOndraelParticle; // nodes with a ParticleSystem (tail effect)
+    std::vector<Node*> listMouthColors;      // nodes with a Renderer
+    std::vector<Node*> ListOndraelParticle;  // nodes with a ParticleSystem (tail effect)
     Node* meArmorHelmet = nullptr;
     std::vector<std::string> dress{"Blue", "Wedding", "Glitter", "Gold", "Nar", "Purple", "Red", "Warrior", "Cape"};
     int indexClothesDress = 0;
@@ -108,7 +108,6 @@ public:
     // "Dovra/Outfits/" + type + "/Dress_" + name + "/Me_" + name + "_" + part
     static std::string ClothesPartPath(const std::string& clothesType, const std::string& clothesName,
                                        const std::string& part);
-
 
 private:
     void SetClothesPart(const std::string& part, const std::string& clothesType, const std::string& clothesName);

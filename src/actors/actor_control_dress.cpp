@@ -42,9 +42,9 @@ std::optional<SpriteMesh> LoadMeshOrLog(const std::string& path) {
 }  // namespace
 
 const std::vector<std::string>& ActorControl::ClothesParts() {
-    static const std::vector<std::string> parts{"DanglyL",   "DanglyR",   "Dress", "ForearmL", "ForearmR",
-                                                "Torso",     "UpperArmL", "UpperArmR", "Foot_L", "Foot_R",
-                                                "Hood",      "HoodBGD",   "Pants", "CapeBGD",  "Veil"};
+    static const std::vector<std::string> parts{"DanglyL", "DanglyR",   "Dress",     "ForearmL", "ForearmR",
+                                                "Torso",   "UpperArmL", "UpperArmR", "Foot_L",   "Foot_R",
+                                                "Hood",    "HoodBGD",   "Pants",     "CapeBGD",  "Veil"};
     return parts;
 }
 
@@ -165,8 +165,7 @@ void ActorControl::SetAvatarParameter(const MyAvatarParameter& param) {
     if (ScreenManager::CurrentScreenName() == "scene_Template" &&
         OneOf(sceneName, {"scene_88a", "scene_88b", "scene_88c"}))
         SetClothes("Dresses", "Wedding");
-    else
-        SetClothesID("Dresses", param.clothesDressID);
+    else SetClothesID("Dresses", param.clothesDressID);
     SetClothesColor("Dresses", Picker::GetColor(param.clothesDressColor));
     SetHairID(param.hairTypeID);
     SetHairColor(tintable(param.hairTypeID) ? Picker::GetColor(param.hairTypeColor) : Color{1, 1, 1, 1});
@@ -202,7 +201,8 @@ void ActorControl::SetHiroHelmet(std::string onOff) {
         Log::Error("Samo Hiro moze da nosi Helmet!");
         return;
     }
-    if (Node* helmet = GetNode()->Find("BONE_Hips/BONE_Spine_1/BONE_Spine_2/BONE_Spine_3/BONE_Neck/BONE_Head/SPRITE_Hiroki_Slem"))
+    if (Node* helmet =
+            GetNode()->Find("BONE_Hips/BONE_Spine_1/BONE_Spine_2/BONE_Spine_3/BONE_Neck/BONE_Head/SPRITE_Hiroki_Slem"))
         helmet->SetActive(onOff == "On");
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "actors/actor_control.h"
+#include "actors/dialogue_box.h"
 #include "actors/stage_paths.h"
 #include "platform/animator.h"
 #include "platform/effects.h"
@@ -11,7 +12,6 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/widgets.h"
-#include "actors/dialogue_box.h"
 #include "shell/menu.h"
 #include "story/general_global_variables.h"
 #include "story/global_enum.h"
@@ -411,8 +411,8 @@ void ActorManager::FinishAnimationClock() {
 // ---------------------------------------------------------------- background, clothes, hair
 
 void ActorManager::BackgroundSet(std::string positionName) {
-    const char* op = positionName == "Center" ? "MoveCenter"
-                     : positionName == "Left" ? "MoveLeft"
+    const char* op = positionName == "Center"  ? "MoveCenter"
+                     : positionName == "Left"  ? "MoveLeft"
                      : positionName == "Right" ? "MoveRight"
                                                : nullptr;
     if (!op) {

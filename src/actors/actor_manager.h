@@ -20,8 +20,8 @@ public:
     OrderedMap<std::string, Node*> dicActors;  // actor name → panel or rig
     std::string currentActor = "none";
     std::string lastShowActor = "none";
-    Node* actorCamera = nullptr;               // "Actor Camera"
-    Component* backgroundMover = nullptr;      // the background slide on the actor camera
+    Node* actorCamera = nullptr;           // "Actor Camera"
+    Component* backgroundMover = nullptr;  // the background slide on the actor camera
     int animaH = 0;
     int animaMin = 0;
     MenuManager* _menuManager = nullptr;

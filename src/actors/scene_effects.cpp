@@ -48,10 +48,8 @@ void BackgroundMover::Awake() {
 void BackgroundMover::MoveLeft() { Slide(+1, maxRight); }
 void BackgroundMover::MoveRight() { Slide(-1, maxLeft); }
 void BackgroundMover::MoveCenter() {
-    if (backgroundHolder && backgroundHolder->localPosition.x < 0)
-        Slide(+1, 0);
-    else
-        Slide(-1, 0);
+    if (backgroundHolder && backgroundHolder->localPosition.x < 0) Slide(+1, 0);
+    else Slide(-1, 0);
 }
 
 void BackgroundMover::Slide(int direction, float target) {
@@ -59,16 +57,15 @@ void BackgroundMover::Slide(int direction, float target) {
     StopRoutine("MoveBackgroundLeft");
     factorSide = direction;
     maxFactor = target;
-    if (direction > 0)
-        StartRoutine("MoveBackgroundRight", MoveBackgroundRight());
-    else
-        StartRoutine("MoveBackgroundLeft", MoveBackgroundLeft());
+    if (direction > 0) StartRoutine("MoveBackgroundRight", MoveBackgroundRight());
+    else StartRoutine("MoveBackgroundLeft", MoveBackgroundLeft());
 }
 
 Routine BackgroundMover::MoveBackgroundRight() {
     co_await NextFrame();
     if (!backgroundHolder) co_return;
-    Log::Info("MoveBackgroundRight()" + FormatFloat(backgroundHolder->localPosition.x) + " < " + FormatFloat(maxFactor));
+    Log::Info("MoveBackgroundRight()" + FormatFloat(backgroundHolder->localPosition.x) + " < " +
+              FormatFloat(maxFactor));
     while (backgroundHolder->localPosition.x < maxFactor) {
         float x = backgroundHolder->localPosition.x + Time::deltaTime * 0.2f * speedMove * factorSide;
         backgroundHolder->localPosition.x = std::min(x, maxFactor);

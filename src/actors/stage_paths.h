@@ -21,14 +21,27 @@ constexpr const char* kMe = "Actors/Me/Me";
 
 // Every object the story logic finds by path on the story screen.
 constexpr const char* kLookedUp[] = {
-    "Canvas/Panel/TransitionCover",  "Canvas/Panel/ButtonMainMenu",  "Canvas/Panel/ButtonEditor",
-    "Canvas/Panel/ButtonEditorBackground", "Canvas/Panel/ButtonOWL", "Canvas/Panel/ButtonOWLribbon",
-    kButtonEOL,                      kButtonNext,                    kActorText,
-    kNamePlate,                      "Canvas/Panel/Talk/Actor_Text/HolderTexBox/PositionTexBox",
-    "Canvas/Panel/Talk/BlackCoverChoiceser", "Canvas/Panel/Talk/Choiceser/TextHolder/PositionTexBox",
-    "Canvas/Panel/Talk/Choiceser/Answer_0", "Canvas/Panel/Talk/Choiceser/Answer_1",
-    kBackgroundProlog,               kChapterTitle,
-    kBackground,                     "Actor Camera/BlackCoverLight", kMe, "Aplikacija/Piano",
+    "Canvas/Panel/TransitionCover",
+    "Canvas/Panel/ButtonMainMenu",
+    "Canvas/Panel/ButtonEditor",
+    "Canvas/Panel/ButtonEditorBackground",
+    "Canvas/Panel/ButtonOWL",
+    "Canvas/Panel/ButtonOWLribbon",
+    kButtonEOL,
+    kButtonNext,
+    kActorText,
+    kNamePlate,
+    "Canvas/Panel/Talk/Actor_Text/HolderTexBox/PositionTexBox",
+    "Canvas/Panel/Talk/BlackCoverChoiceser",
+    "Canvas/Panel/Talk/Choiceser/TextHolder/PositionTexBox",
+    "Canvas/Panel/Talk/Choiceser/Answer_0",
+    "Canvas/Panel/Talk/Choiceser/Answer_1",
+    kBackgroundProlog,
+    kChapterTitle,
+    kBackground,
+    "Actor Camera/BlackCoverLight",
+    kMe,
+    "Aplikacija/Piano",
 };
 
 }  // namespace dovra::stage_paths

@@ -1,6 +1,7 @@
 // `dovra autoplay`: the auto-play tester plays a chapter headless at the fixed frame time,
 // pressing the story screen's buttons; the run is written as a transcript of what the
 // screen showed.
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -9,20 +10,18 @@
 #include <optional>
 #include <random>
 #include <sstream>
-#include <algorithm>
 
 #include "app/commands.h"
 #include "app/process_state.h"
 #include "app/story_session.h"
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/resources.h"
 #include "platform/engine.h"
-#include "platform/node.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/node.h"
 #include "platform/prefs.h"
 #include "platform/registry.h"
+#include "platform/resources.h"
 #include "platform/screens.h"
 #include "platform/widgets.h"
 #include "platform/xmljson.h"
@@ -33,7 +32,6 @@
 namespace dovra {
 
 namespace {
-
 
 // Writes one JSON object a line; no file, no output.
 class Transcript {
@@ -54,8 +52,8 @@ struct Options {
     std::string name;  // default SelfDrive1; "Player" with --random
     int chapter = 0;
     std::string transcript;
-    double idleSeconds = 30;   // simulated seconds without a button press that end the run
-    double stuckSeconds = 5;   // simulated seconds on the story screen with nothing to press
+    double idleSeconds = 30;  // simulated seconds without a button press that end the run
+    double stuckSeconds = 5;  // simulated seconds on the story screen with nothing to press
     double maxSeconds = 4 * 3600;
     // Game speed. Above 1 a line shows whole as soon as its panel has opened, so the
     // tester's "next" after 0.6 s always finds the line ended.
@@ -129,8 +127,12 @@ RunResult PlayOnce(const Options& o, Transcript& out, std::optional<uint32_t> se
                 if (StoryRunner::Answers().empty()) noAnswers = true;
                 std::vector<std::string> texts;
                 for (const auto& a : StoryRunner::Answers()) texts.push_back(a.text);
-                out.Write({{"event", "answers"}, {"scene", e.at.sceneName}, {"item", e.at.item},
-                           {"actor", question.speaker}, {"question", question.boxText}, {"answers", texts}});
+                out.Write({{"event", "answers"},
+                           {"scene", e.at.sceneName},
+                           {"item", e.at.item},
+                           {"actor", question.speaker},
+                           {"question", question.boxText},
+                           {"answers", texts}});
                 break;
             }
             case StoryEventKind::AnswerChosen:
@@ -145,9 +147,16 @@ RunResult PlayOnce(const Options& o, Transcript& out, std::optional<uint32_t> se
     auto writeLine = [&] {
         if (!pendingLine) return;
         const ShownLine& l = *pendingLine;
-        out.Write({{"event", "line"}, {"chapter", l.at.chapter}, {"scene", l.at.sceneName}, {"item", l.at.item},
-                   {"line", l.at.line}, {"actor", l.speaker}, {"name", StoryRunner::NamePlate()},
-                   {"display", l.displayName}, {"text", l.boxText}, {"t", endedAt}});
+        out.Write({{"event", "line"},
+                   {"chapter", l.at.chapter},
+                   {"scene", l.at.sceneName},
+                   {"item", l.at.item},
+                   {"line", l.at.line},
+                   {"actor", l.speaker},
+                   {"name", StoryRunner::NamePlate()},
+                   {"display", l.displayName},
+                   {"text", l.boxText},
+                   {"t", endedAt}});
         pendingLine.reset();
     };
     size_t screensSeen = 0;
@@ -218,7 +227,8 @@ RunResult PlayOnce(const Options& o, Transcript& out, std::optional<uint32_t> se
         if (Log::ErrorCount() > errorsAtStart) result.ending += " (last error: " + ForTerminal(Log::LastError()) + ")";
         result.ending += ".";
     } else if (reason == "idle")
-        result.ending = "The story stopped: nothing happened for " + FormatSeconds(o.idleSeconds) + " simulated seconds.";
+        result.ending =
+            "The story stopped: nothing happened for " + FormatSeconds(o.idleSeconds) + " simulated seconds.";
     else result.ending = "The story was still going after " + FormatSeconds(o.maxSeconds) + " simulated seconds.";
     Prefs::Save();
     result.exitCode = reason == "screen" ? 0 : 1;
@@ -286,9 +296,10 @@ int RunAutoplay(CommandContext& ctx, Options o) {
 }  // namespace
 
 void AddAutoplayCommand(CLI::App& app, CommandContext& ctx) {
-    auto* cmd = app.add_subcommand("autoplay",
-                                   "Let the auto-play tester play a chapter headless: SelfDrive1 takes the first answer of "
-                                   "every choice, SelfDrive2 the second (exit 0 when the story leaves the story screen)");
+    auto* cmd =
+        app.add_subcommand("autoplay",
+                           "Let the auto-play tester play a chapter headless: SelfDrive1 takes the first answer of "
+                           "every choice, SelfDrive2 the second (exit 0 when the story leaves the story screen)");
     static Options o;
     cmd->add_option("--name", o.name,
                     "Player name that switches the tester on: SelfDrive1 or SelfDrive2 "

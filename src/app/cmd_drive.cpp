@@ -1,6 +1,6 @@
 // `dovra drive`: the screen driver. It runs the app from start-up headless at the fixed frame
-// time and reads one command a line (the table `kCommands`), printing one JSON object a line: every screen load, the result of every
-// command, and what a player could see for `dump`.
+// time and reads one command a line (the table `kCommands`), printing one JSON object a line: every screen load, the
+// result of every command, and what a player could see for `dump`.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,9 +13,9 @@
 #include "app/commands.h"
 #include "platform/effects.h"
 #include "platform/engine.h"
-#include "platform/picture.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/picture.h"
 #include "platform/prefs.h"
 #include "platform/screens.h"
 #include "platform/text.h"
@@ -33,8 +33,8 @@ struct CommandUsage {
     const char* args;
 };
 constexpr CommandUsage kCommands[] = {
-    {"wait", "S"},  {"press", "PATH"}, {"press-label", "TEXT"}, {"type", "PATH TEXT"}, {"slide", "PATH VALUE"},
-    {"back", ""},   {"pause", ""},     {"resume", ""},          {"dump", ""},          {"screenshot", "FILE"},
+    {"wait", "S"}, {"press", "PATH"}, {"press-label", "TEXT"}, {"type", "PATH TEXT"}, {"slide", "PATH VALUE"},
+    {"back", ""},  {"pause", ""},     {"resume", ""},          {"dump", ""},          {"screenshot", "FILE"},
     {"quit", ""},
 };
 
@@ -119,7 +119,8 @@ OrderedJson RigLooks() {
         std::string base = rig->GetNode()->Path() + "/";
         for (SpriteMeshPart* part : parts)
             if (part->mesh)
-                look.push_back({{"part", part->GetNode()->Path().substr(base.size())}, {"mesh", part->MeshName()},
+                look.push_back({{"part", part->GetNode()->Path().substr(base.size())},
+                                {"mesh", part->MeshName()},
                                 {"tint", Hex(part->color)}});
         rigs.push_back({{"path", rig->GetNode()->Path()}, {"parts", look}});
     }
@@ -135,16 +136,19 @@ OrderedJson Dump() {
         if (item.kind == "Text" && !item.text.empty()) texts.push_back({{"path", item.path}, {"text", item.text}});
     for (Button* b : AllButtons())
         if (Visible(b->GetNode()))
-            buttons.push_back({{"path", b->GetNode()->Path()}, {"label", ButtonLabel(*b)}, {"interactable", CheckTap(*b).Pressed()}});
+            buttons.push_back(
+                {{"path", b->GetNode()->Path()}, {"label", ButtonLabel(*b)}, {"interactable", CheckTap(*b).Pressed()}});
     std::vector<Slider*> all;
     if (Scene* scene = Engine::ActiveScene())
         for (const auto& root : scene->Roots()) root->GetComponentsInChildren(all, false);
     for (Slider* slider : all)
         if (Visible(slider->GetNode()))
-            sliders.push_back({{"path", slider->GetNode()->Path()}, {"value", slider->value}, {"min", slider->minValue},
+            sliders.push_back({{"path", slider->GetNode()->Path()},
+                               {"value", slider->value},
+                               {"min", slider->minValue},
                                {"max", slider->maxValue}});
-    return {{"event", "dump"},   {"screen", ScreenManager::CurrentScreenName()},
-            {"texts", texts},    {"buttons", buttons},
+    return {{"event", "dump"},    {"screen", ScreenManager::CurrentScreenName()},
+            {"texts", texts},     {"buttons", buttons},
             {"sliders", sliders}, {"rigs", RigLooks()}};
 }
 
@@ -175,10 +179,18 @@ public:
         else if (verb == "press-label") PressLabel(rest);
         else if (verb == "type") Type(rest);
         else if (verb == "slide") Slide(rest);
-        else if (verb == "back") NoArgs(verb, rest, [] { AppInput::PressBack(); }, true);
-        else if (verb == "pause") NoArgs(verb, rest, [] { AppInput::SetPaused(true); }, false);
-        else if (verb == "resume") NoArgs(verb, rest, [] { AppInput::SetPaused(false); }, false);
-        else if (verb == "dump") NoArgs(verb, rest, [] {}, false);
+        else if (verb == "back")
+            NoArgs(
+                verb, rest, [] { AppInput::PressBack(); }, true);
+        else if (verb == "pause")
+            NoArgs(
+                verb, rest, [] { AppInput::SetPaused(true); }, false);
+        else if (verb == "resume")
+            NoArgs(
+                verb, rest, [] { AppInput::SetPaused(false); }, false);
+        else if (verb == "dump")
+            NoArgs(
+                verb, rest, [] {}, false);
         else if (verb == "screenshot") Screenshot(rest);
         else if (verb == "quit") {
             if (!Trim(rest).empty()) {
@@ -227,8 +239,9 @@ private:
         if (matches.size() != 1) {
             std::string which;
             for (Button* b : matches) which += (which.empty() ? "" : ", ") + b->GetNode()->Path();
-            return Error(matches.empty() ? "no visible button that takes a tap reads \"" + label + "\""
-                                         : std::to_string(matches.size()) + " buttons read \"" + label + "\": " + which);
+            return Error(matches.empty()
+                             ? "no visible button that takes a tap reads \"" + label + "\""
+                             : std::to_string(matches.size()) + " buttons read \"" + label + "\": " + which);
         }
         std::string path = matches[0]->GetNode()->Path();
         matches[0]->Press();
@@ -318,8 +331,8 @@ int RunDrive(CommandContext& ctx, const std::string& scriptFile) {
 
 void AddDriveCommand(CLI::App& app, CommandContext& ctx) {
     const std::string description = "Run the app headless from start-up and drive it by commands, one a line (" +
-                                           CommandList(true) +
-                                           "); prints one JSON object a line (exit 1 when a command failed)";
+                                    CommandList(true) +
+                                    "); prints one JSON object a line (exit 1 when a command failed)";
     auto* cmd = app.add_subcommand("drive", description);
     static std::string script;
     cmd->add_option("--script", script, "Read the commands from FILE (default: standard input)");

@@ -11,10 +11,11 @@
 namespace dovra {
 
 void AddExploreCommand(CLI::App& app, CommandContext& ctx) {
-    auto* cmd = app.add_subcommand("explore",
-                                   "Walk every answer of every choice from a new player's start and report the scenes and "
-                                   "chapter ends reached (with exact path counts), what no path reaches and why, stalls "
-                                   "and cycles (exit 1 when a scene is unreachable or the story stalls)");
+    auto* cmd =
+        app.add_subcommand("explore",
+                           "Walk every answer of every choice from a new player's start and report the scenes and "
+                           "chapter ends reached (with exact path counts), what no path reaches and why, stalls "
+                           "and cycles (exit 1 when a scene is unreachable or the story stalls)");
     static ExploreOptions options;
     static bool asJson = false;
     static std::string language = "_usa";

@@ -107,12 +107,12 @@ OrderedJson BookJson(const StoryBook& book) {
     out["dicColorSkin"] = MapJson(book.dicColorSkin, ColorJson);
     out["dicColorHair"] = MapJson(book.dicColorHair, ColorJson);
     out["dicHairType"] = MapJson(book.dicHairType, [](const HairType& h) {
-        return OrderedJson{{"idHairType", h.idHairType}, {"back", h.back},         {"front", h.front},
-                           {"side", h.side},             {"isAvatar", h.isAvatar}, {"isColor", h.isColor},
-                           {"isCrown", h.isCrown}};
+        return OrderedJson{
+            {"idHairType", h.idHairType}, {"back", h.back},       {"front", h.front},    {"side", h.side},
+            {"isAvatar", h.isAvatar},     {"isColor", h.isColor}, {"isCrown", h.isCrown}};
     });
     out["dicClothesType"] = MapJson(book.dicClothesType, [](const ClothesType& c) {
-        return OrderedJson{{"idClothes", c.idClothes},         {"name", c.name},       {"category", c.category},
+        return OrderedJson{{"idClothes", c.idClothes},           {"name", c.name},       {"category", c.category},
                            {"isOndrael", EnumJson(c.isOndrael)}, {"isColor", c.isColor}, {"locked", c.locked}};
     });
     if (const auto& all = GlobalVariables::backgroundTexturesAll) {
@@ -147,7 +147,10 @@ OrderedJson ActionsJson(const std::vector<ActionStory>& actions) {
 }
 
 OrderedJson LineJson(const Line& l) {
-    return {{"actor", l.actor}, {"emotion", EnumJson(l.emotion)}, {"textLine", l.textLine}, {"actions", ActionsJson(l.actions)}};
+    return {{"actor", l.actor},
+            {"emotion", EnumJson(l.emotion)},
+            {"textLine", l.textLine},
+            {"actions", ActionsJson(l.actions)}};
 }
 
 OrderedJson LinesJson(const std::vector<Line>& lines) {
@@ -211,12 +214,15 @@ OrderedJson AvatarJson(const MyAvatarParameter& set, const StoryBook& book, cons
     out["source"] = source;
     out["parameter"] = OrderedJson::parse(set.ToJSON());
     const ClothesType* outfit = book.GetClothesType(set.clothesDressID);
-    out["clothesDress"] = outfit ? OrderedJson{{"idClothes", outfit->idClothes}, {"name", outfit->name},
-                                               {"isColor", outfit->isColor}, {"locked", outfit->locked}}
+    out["clothesDress"] = outfit ? OrderedJson{{"idClothes", outfit->idClothes},
+                                               {"name", outfit->name},
+                                               {"isColor", outfit->isColor},
+                                               {"locked", outfit->locked}}
                                  : OrderedJson(nullptr);
     const HairType* hair = book.GetHairType(set.hairTypeID);
-    out["hairType"] = hair ? OrderedJson{{"idHairType", hair->idHairType}, {"back", hair->back}, {"front", hair->front},
-                                         {"side", hair->side}, {"isColor", hair->isColor}, {"isCrown", hair->isCrown}}
+    out["hairType"] = hair ? OrderedJson{{"idHairType", hair->idHairType}, {"back", hair->back},
+                                         {"front", hair->front},           {"side", hair->side},
+                                         {"isColor", hair->isColor},       {"isCrown", hair->isCrown}}
                            : OrderedJson(nullptr);
     OrderedJson colors;
     for (auto [key, pair] : {std::pair{"mouthColor", set.mouthColor}, std::pair{"eyeColor", set.eyeColor},
@@ -271,11 +277,11 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
         const int sceneIndex = FindScene(chapter, sceneArg, first);
         if (sceneIndex < 0) {
             const size_t count = chapter.listStoryScene.size();
-            const std::string range = count == 0 ? "it has none"
+            const std::string range = count == 0  ? "it has none"
                                       : positions ? "a name, or 0 to " + std::to_string(count - 1)
                                                   : "a name, or 1 to " + std::to_string(count);
-            return void(ctx.exitCode = UsageError("chapter " + chapterArg + " has no scene \"" + sceneArg + "\" (" +
-                                                  range + ")"));
+            return void(ctx.exitCode =
+                            UsageError("chapter " + chapterArg + " has no scene \"" + sceneArg + "\" (" + range + ")"));
         }
         StoryScene* target = &chapter.listStoryScene[static_cast<size_t>(sceneIndex)];
         if (!langArg.empty()) GeneralGlobalVariables::strMyLanguage = langArg;
@@ -290,7 +296,8 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
     avatar->add_option("SET", avatarSetArg, "The set's name: Me (default) or Avatar");
     avatar->callback([&ctx] {
         if (avatarSetArg.empty() || avatarSetArg.find_first_of("/\\") != std::string::npos)
-            return void(ctx.exitCode = UsageError("SET must be a plain name such as Me or Avatar, not \"" + avatarSetArg + "\""));
+            return void(ctx.exitCode =
+                            UsageError("SET must be a plain name such as Me or Avatar, not \"" + avatarSetArg + "\""));
         if (!ctx.Prepare()) return;
         int64_t errors = Log::ErrorCount();
         MyAvatarParameter set(avatarSetArg);
@@ -305,13 +312,16 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
         else if (avatarSetArg == "Avatar") set = book.myAvatarParameterAvatar;
         else set.GetAvatarParameterFromDisk();
         bool stillThere = file && std::filesystem::is_regular_file(*file, ec);
-        std::string source = !hadFile ? "defaults: no file" : stillThere ? "file" : "defaults: the file was unreadable and is set aside";
+        std::string source = !hadFile     ? "defaults: no file"
+                             : stillThere ? "file"
+                                          : "defaults: the file was unreadable and is set aside";
         Print(AvatarJson(set, book, source));
         ctx.exitCode = StatusSince(errors);
     });
 
     auto* next = inspect->add_subcommand(
-        "next", "Where the story goes from the saved cursor: the chapter's start scene and the scene after the current one");
+        "next",
+        "Where the story goes from the saved cursor: the chapter's start scene and the scene after the current one");
     next->callback([&ctx] {
         if (!ctx.Prepare()) return;
         int64_t errors = Log::ErrorCount();

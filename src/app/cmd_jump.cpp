@@ -51,12 +51,13 @@ int RunJump(CommandContext& ctx, const JumpOptions& o) {
         return 1;
     }
     const StoryChapter& c = book->listChapter[static_cast<size_t>(chapter)];
-    std::cout << "The story goes on at chapter " << o.chapter << ", " << c.listStoryScene[static_cast<size_t>(scene)].nameScene
-              << ", story item " << o.item << ".\n";
+    std::cout << "The story goes on at chapter " << o.chapter << ", "
+              << c.listStoryScene[static_cast<size_t>(scene)].nameScene << ", story item " << o.item << ".\n";
     if (c.state == GlobalEnum::ChapterStatus::Unlock)
         std::cout << "Play it with: dovra play --chapter " << o.chapter << '\n';
     else
-        std::cout << "The chapter is not open yet; the test panel (player name Probator) starts it from the main menu.\n";
+        std::cout
+            << "The chapter is not open yet; the test panel (player name Probator) starts it from the main menu.\n";
     return 0;
 }
 

@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -27,12 +27,11 @@
 #include "app/window_player.h"
 #include "platform/audio_device.h"
 #include "platform/engine.h"
-#include "platform/screens.h"
 #include "platform/files.h"
-#include "platform/prefs.h"
-#include "platform/screens.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/screens.h"
 #include "platform/text.h"
 #include "platform/widgets.h"
 #include "playback/story_runner.h"
@@ -171,7 +170,8 @@ std::vector<std::string> Wrap(const std::string& text, size_t width) { return Wr
 // What the story screen shows, cleaned for the terminal.
 StageView ReadShown() {
     StageView v = ReadStage();
-    for (std::string* field : {&v.title, &v.speaker, &v.displayName, &v.text, &v.plainText, &v.note}) *field = ForTerminal(*field);
+    for (std::string* field : {&v.title, &v.speaker, &v.displayName, &v.text, &v.plainText, &v.note})
+        *field = ForTerminal(*field);
     for (auto& a : v.answers) a = ForTerminal(a);
     return v;
 }
@@ -195,9 +195,7 @@ std::string SpeakerLabel(const StageView& v) {
 // The text as typed so far, without the breaks the phone's box puts in at 37 columns, so the
 // terminal can wrap it at its own width. Right-to-left text keeps the box's lines: each was
 // shaped into display order on its own.
-std::string TerminalText(const StageView& v) {
-    return v.rightToLeft ? v.text : ReplaceAll(v.text, " \n", " ");
-}
+std::string TerminalText(const StageView& v) { return v.rightToLeft ? v.text : ReplaceAll(v.text, " \n", " "); }
 
 constexpr const char* kEditorButton = "Canvas/Panel/ButtonEditor";
 constexpr const char* kSoundsButton = "Canvas/Panel/ButtonSoundEditor";
@@ -341,7 +339,8 @@ void Draw(const std::vector<std::string>& lines, const std::string& keys, int wi
     std::string rule;
     for (int i = 0; i < width; ++i) rule += "─";
     // The keys line never wraps: a wrapped last line would scroll the whole screen.
-    std::string shownKeys = CodePointCount(keys) + 2 > static_cast<size_t>(width) ? FirstCodePoints(keys, width - 2) : keys;
+    std::string shownKeys =
+        CodePointCount(keys) + 2 > static_cast<size_t>(width) ? FirstCodePoints(keys, width - 2) : keys;
     out += "\x1b[2m" + rule + "\x1b[0m\n " + shownKeys;
     std::cout << out << std::flush;
 }
@@ -417,15 +416,24 @@ const char* EditorKey(char c) {
         case '1': return "1";
         case '2': return "2";
         case '3': return "3";
-        case '<': case ',': case 'a': return "<";
-        case '>': case '.': case 'd': return ">";
-        case '\r': case '\n': case ' ': case 'p': return "p";
+        case '<':
+        case ',':
+        case 'a': return "<";
+        case '>':
+        case '.':
+        case 'd': return ">";
+        case '\r':
+        case '\n':
+        case ' ':
+        case 'p': return "p";
         case 'h': return "h-";
         case 'H': return "h+";
         case 's': return "s-";
         case 'S': return "s+";
-        case 'o': case 'O': return "ok";
-        case 'b': case 'B': return "b";  // not Esc: arrow keys start with it
+        case 'o':
+        case 'O': return "ok";
+        case 'b':
+        case 'B': return "b";  // not Esc: arrow keys start with it
         default: return nullptr;
     }
 }
@@ -445,10 +453,17 @@ struct OwnView {
     bool (*leaves)(const std::string& command);
 };
 
-const OwnView kEditorView{"editor", editor_view::Active, editor_view::Compose, editor_view::Command, editor_view::Help,
-                          EditorKey, kEditorKeys, [](const std::string& c) { return c == "ok" || c == "b"; }};
-const OwnView kSoundView{"sounds", sound_view::Active, sound_view::Compose, sound_view::Command, sound_view::Help,
-                         sound_view::KeyCommand, sound_view::kKeys, [](const std::string& c) { return c == "b"; }};
+const OwnView kEditorView{"editor",
+                          editor_view::Active,
+                          editor_view::Compose,
+                          editor_view::Command,
+                          editor_view::Help,
+                          EditorKey,
+                          kEditorKeys,
+                          [](const std::string& c) { return c == "ok" || c == "b"; }};
+const OwnView kSoundView{
+    "sounds",         sound_view::Active,     sound_view::Compose, sound_view::Command,
+    sound_view::Help, sound_view::KeyCommand, sound_view::kKeys,   [](const std::string& c) { return c == "b"; }};
 
 // The view of the current screen, or nullptr when it has none of its own.
 const OwnView* CurrentOwnView() {
@@ -607,7 +622,9 @@ public:
             std::string label = SpeakerLabel(v);
             std::string said = label + '\x1f' + v.plainText;
             if (!v.plainText.empty() && said != detourRead) {
-                std::cout << "\n" << (label.empty() ? "" : label + ": ") << Join(Wrap(v.plainText, kLineModeWidth), "\n") << "\n";
+                std::cout << "\n"
+                          << (label.empty() ? "" : label + ": ") << Join(Wrap(v.plainText, kLineModeWidth), "\n")
+                          << "\n";
                 detourRead = said;
             }
             if (Time::time - quietSince <= kQuietSeconds) return false;
@@ -640,7 +657,8 @@ public:
                 lastShown = shown;
             }
             std::cout << (EditorOffered() ? "(e: avatar editor) " : "") << (SoundsOffered() ? "(s: sounds) " : "")
-                      << (v.answers.empty() ? "[Enter] next, b back, q quit> " : "choose 1-" + std::to_string(v.answers.size()) + ", b back, q quit> ")
+                      << (v.answers.empty() ? "[Enter] next, b back, q quit> "
+                                            : "choose 1-" + std::to_string(v.answers.size()) + ", b back, q quit> ")
                       << std::flush;
             std::string input;
             if (!std::getline(std::cin, input)) return true;
@@ -682,7 +700,8 @@ public:
         bool back = false;
         if (screen == kStory && IsDetour(now)) {
             bool flyby = now == "scene_CastleFlyby" || now == "scene_OwlRibbon";
-            std::cout << "\n" << StorySession::EndLine(now, false) << (flyby ? " It comes back by itself." : "") << "\n";
+            std::cout << "\n"
+                      << StorySession::EndLine(now, false) << (flyby ? " It comes back by itself." : "") << "\n";
         } else if (now == kStory && IsDetour(screen)) {
             std::cout << "\n(back in the story)\n";
             back = true;
@@ -747,7 +766,8 @@ std::vector<std::string> ComposeScreen(const ScreenView& s, int width, const std
     }
     lines.push_back("");
     for (const auto& item : s.items) {
-        std::string label = editing && item.input ? "[" + *editing + "_]  (Enter to confirm, Esc to cancel)" : ItemLabel(item);
+        std::string label =
+            editing && item.input ? "[" + *editing + "_]  (Enter to confirm, Esc to cancel)" : ItemLabel(item);
         lines.push_back(std::string("   ") + item.key + ") " + label);
     }
     return lines;
@@ -848,9 +868,8 @@ int PlayAppInTerminal() {
                 keys = KeysLine(v);
             } else {
                 s = ReadScreen();
-                if (editing && std::none_of(s.items.begin(), s.items.end(), [&](const ScreenItem& i) {
-                        return i.path == editing->first;
-                    }))
+                if (editing && std::none_of(s.items.begin(), s.items.end(),
+                                            [&](const ScreenItem& i) { return i.path == editing->first; }))
                     editing.reset();  // the field went away
                 lines = ComposeScreen(s, width, editing ? &editing->second : nullptr);
                 keys = editing ? "type, Enter confirm, Esc cancel" : "key: press · b back · q save and quit";
@@ -965,7 +984,7 @@ std::string AskNameOnFirstRun() {
 namespace {
 // Input fed through a pipe or from a file is someone driving line mode, not a player at a desk.
 bool InputIsFed() {
-    struct stat st{};
+    struct stat st {};
     return fstat(STDIN_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode));
 }
 }  // namespace
@@ -981,7 +1000,7 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
     }
     bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     bool window = mode == PlayMode::Window || (mode == PlayMode::Auto && DisplayAvailable() && !InputIsFed());
-    struct sigaction stop{};
+    struct sigaction stop {};
     stop.sa_handler = OnStopSignal;
     sigemptyset(&stop.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &stop, nullptr);
@@ -1019,7 +1038,7 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
     std::string name = playerName.empty() && terminal && chapter > 0 ? AskNameOnFirstRun() : playerName;
     if (auto error = session.Enter(chapter, name)) return UsageError(*error);
     // Without SA_RESTART, so a read waiting for the player's answer returns at once.
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
@@ -1041,8 +1060,7 @@ void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
     static int64_t frames = 0;
     auto* w = cmd->add_flag("--window", inWindow, "Play in a window (falls back to the terminal when none can open)");
     cmd->add_flag("--terminal", inTerminal, "Play in the terminal even when there is a display")->excludes(w);
-    cmd->add_option("--frames", frames, "Window: close after this many frames (for tests)")
-        ->check(MoreThanZero());
+    cmd->add_option("--frames", frames, "Window: close after this many frames (for tests)")->check(MoreThanZero());
     cmd->add_option("--chapter", chapter, "Play chapter N (from 1) directly, as a tap on its row would");
     cmd->add_option("--name", name,
                     "Your name in the story, stored as the name panel would (default: the saved name, "

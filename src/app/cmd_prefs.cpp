@@ -51,12 +51,9 @@ void AddPrefsCommand(CLI::App& app, CommandContext& ctx) {
             return;
         }
         if (!ctx.Prepare()) return;
-        if (asInt)
-            Prefs::SetInt(key, i);
-        else if (asFloat)
-            Prefs::SetFloat(key, f);
-        else
-            Prefs::SetString(key, value);
+        if (asInt) Prefs::SetInt(key, i);
+        else if (asFloat) Prefs::SetFloat(key, f);
+        else Prefs::SetString(key, value);
         if (!Prefs::Save()) ctx.exitCode = 1;
     });
 

@@ -124,7 +124,8 @@ int RunShot(CommandContext& ctx, const ShotOptions& o) {
         ScreenManager::LoadScreen(o.screen);
         Engine::Step();
         if (ScreenManager::CurrentScreenName() != o.screen) {
-            std::cerr << "dovra: the screen " << o.screen << " couldn't be shown: " << ScreenManager::LastLoadError() << '\n';
+            std::cerr << "dovra: the screen " << o.screen << " couldn't be shown: " << ScreenManager::LastLoadError()
+                      << '\n';
             return 1;
         }
     }

@@ -30,7 +30,8 @@ std::vector<Node*> Cards() {
     Node* content = Engine::Find(kContent);
     if (!content) return cards;
     for (const auto& child : content->Children())
-        if (child->Name() != "ButtonEmpty" && child->ActiveSelf() && !child->IsMarkedForDestroy()) cards.push_back(child.get());
+        if (child->Name() != "ButtonEmpty" && child->ActiveSelf() && !child->IsMarkedForDestroy())
+            cards.push_back(child.get());
     return cards;
 }
 
@@ -101,7 +102,8 @@ std::string Slide(const char* name, const char* label, std::string_view arg, flo
     float value = slider->value;
     if (arg == "+") value += step;
     else if (arg == "-") value -= step;
-    else if (!ParseFloat(Trim(std::string(arg)), value) || !std::isfinite(value)) return std::string("h and s take a number, + or -");
+    else if (!ParseFloat(Trim(std::string(arg)), value) || !std::isfinite(value))
+        return std::string("h and s take a number, + or -");
     if (!slider->Drag(value)) return "the colour picker can't be moved now";
     return std::string(label) + " " + Number(slider->value);
 }
@@ -120,7 +122,9 @@ int NearestTerminalColour(int r, int g, int b) {
     };
     int ri = nearestLevel(r), gi = nearestLevel(g), bi = nearestLevel(b);
     int cube = 16 + 36 * ri + 6 * gi + bi;
-    auto distance = [&](int cr, int cg, int cb) { return (cr - r) * (cr - r) + (cg - g) * (cg - g) + (cb - b) * (cb - b); };
+    auto distance = [&](int cr, int cg, int cb) {
+        return (cr - r) * (cr - r) + (cg - g) * (cg - g) + (cb - b) * (cb - b);
+    };
     int cubeDistance = distance(levels[ri], levels[gi], levels[bi]);
     int grey = std::clamp((((r + g + b) / 3) - 8 + 5) / 10, 0, 23);
     int greyValue = 8 + 10 * grey;
@@ -136,7 +140,8 @@ std::vector<std::string> Compose(int width, bool colour) {
     std::string bar = "Avatar editor:";
     for (int i = 0; i < 3; ++i) {
         bool current = editor->lastCategorySelected == categories[i];
-        bar += std::string(" ") + (current ? "[" : " ") + std::to_string(i + 1) + " " + names[i] + (current ? "]" : " ");
+        bar +=
+            std::string(" ") + (current ? "[" : " ") + std::to_string(i + 1) + " " + names[i] + (current ? "]" : " ");
     }
     lines.push_back(bar);
     if (editor->lastCategorySelected != "Eye") {
@@ -192,7 +197,8 @@ std::string Command(std::string_view raw) {
     }
     if (command.size() >= 1 && (command[0] == 'h' || command[0] == 's') && command != "s" && command != "h") {
         bool hue = command[0] == 'h';
-        return Slide(hue ? "SliderHue" : "SliderSaturation", hue ? "hue" : "shade", std::string_view(command).substr(1), 0.05f);
+        return Slide(hue ? "SliderHue" : "SliderSaturation", hue ? "hue" : "shade", std::string_view(command).substr(1),
+                     0.05f);
     }
     if (command == "ok") return Tap("Canvas/MainMenu/ButtonConfirm", "confirmed");
     if (command == "b") return Tap("Canvas/MainMenu/ButtonBack", "back to the story, nothing saved");

@@ -6,9 +6,10 @@
 
 int main(int argc, char** argv) {
     using namespace dovra;
-    CLI::App app{"Dovra plays interactive illustrated stories told in chapters and scenes, and gives "
-                 "story authors and testers tools to inspect and check their content.",
-                 "dovra"};
+    CLI::App app{
+        "Dovra plays interactive illustrated stories told in chapters and scenes, and gives "
+        "story authors and testers tools to inspect and check their content.",
+        "dovra"};
     app.formatter(std::make_shared<HelpFormatter>());
     app.set_version_flag("--version", std::string("dovra ") + DOVRA_VERSION);
     CommandContext ctx;

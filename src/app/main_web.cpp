@@ -27,12 +27,15 @@
 namespace dovra {
 namespace {
 
+// The bodies are JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_JS(int, PageCanvasWidth, (), { return dovraPage.canvasWidth(); });
 EM_JS(int, PageCanvasHeight, (), { return dovraPage.canvasHeight(); });
 EM_JS(void, PagePersist, (), { dovraPage.persist(); });
 EM_JS(void, PageStopped, (const char* title, const char* reason), {
     dovraPage.stopped(UTF8ToString(title), UTF8ToString(reason));
 });
+// clang-format on
 
 struct WebPlayer {
     DrawList shown;  // what the player sees: taps land on it
@@ -117,7 +120,9 @@ EMSCRIPTEN_KEEPALIVE const char* dovra_field() {
     nlohmann::json j;
     if (field) {
         const Rect& b = player.editingBox;
-        j = {{"path", player.editing}, {"text", field->text}, {"limit", field->characterLimit},
+        j = {{"path", player.editing},
+             {"text", field->text},
+             {"limit", field->characterLimit},
              {"box", {b.x, b.y, b.width, b.height}}};
     }
     out = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -44,12 +44,14 @@ std::string LastWord(const std::string& message) {
     size_t end = message.find_last_not_of("\" ");
     if (end == std::string::npos) return {};
     size_t start = message.find_last_of(" .\"", end);
-    return message.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    return message.substr(start == std::string::npos ? 0 : start + 1,
+                          end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 // Turns the loaders' content faults reported since `from` into check messages, with the
 // line of the JSON file they point at.
-void CollectErrors(const Diagnostics::Collector& faults, size_t from, CheckReport& report, std::set<std::string>& seen) {
+void CollectErrors(const Diagnostics::Collector& faults, size_t from, CheckReport& report,
+                   std::set<std::string>& seen) {
     const auto& items = faults.Items();
     for (size_t i = from; i < items.size(); ++i) {
         const Diagnostic& d = items[i];

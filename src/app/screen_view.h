@@ -9,8 +9,8 @@ namespace dovra {
 
 struct ScreenItem {
     std::string path;
-    std::string label;     // the button's text ("" when it shows none); an input field's text
-    bool input = false;    // an input field rather than a button
+    std::string label;        // the button's text ("" when it shows none); an input field's text
+    bool input = false;       // an input field rather than a button
     bool lockedLook = false;  // the label is a row's locked-look text ("TextLock")
     char key = 0;
 };

@@ -185,22 +185,34 @@ std::vector<std::string> Compose(int width, bool colour) {
     return lines;
 }
 
-std::string Help() { return "N pick, N VALUE volume (0-1), + - step, m mute, < > place, o open, save, reset, close, b back"; }
+std::string Help() {
+    return "N pick, N VALUE volume (0-1), + - step, m mute, < > place, o open, save, reset, close, b back";
+}
 
 const char* KeyCommand(char key) {
     static const char* const digits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
     if (key >= '1' && key <= '9') return digits[key - '1'];
     switch (key) {
-        case '+': case '=': return "+";
-        case '-': case '_': return "-";
-        case 'm': case 'M': return "m";
-        case '<': case ',': return "<";
-        case '>': case '.': return ">";
-        case 'o': case 'O': return "o";
-        case 's': case 'S': return "save";
-        case 'r': case 'R': return "reset";
-        case 'c': case 'C': return "close";
-        case 'b': case 'B': return "b";  // not Esc: arrow keys start with it
+        case '+':
+        case '=': return "+";
+        case '-':
+        case '_': return "-";
+        case 'm':
+        case 'M': return "m";
+        case '<':
+        case ',': return "<";
+        case '>':
+        case '.': return ">";
+        case 'o':
+        case 'O': return "o";
+        case 's':
+        case 'S': return "save";
+        case 'r':
+        case 'R': return "reset";
+        case 'c':
+        case 'C': return "close";
+        case 'b':
+        case 'B': return "b";  // not Esc: arrow keys start with it
         default: return nullptr;
     }
 }
@@ -223,13 +235,16 @@ std::string Command(std::string_view raw) {
     }
     if (command == "+" || command == "-") return SetVolume(*c, chosen, command);
     if (command == "m") return Mute(*c, chosen);
-    if (command.rfind("m ", 0) == 0 && SplitEffect(Trim(command.substr(2)), index, rest) && rest.empty()) return Mute(*c, index);
+    if (command.rfind("m ", 0) == 0 && SplitEffect(Trim(command.substr(2)), index, rest) && rest.empty())
+        return Mute(*c, index);
     if (command == "<" || command == ">") return OpenPlace(*c, command == "<" ? -1 : 1);
     if (command == "o") return OpenPlace(*c, 0);
     if (command == "save")
         return TapPath(std::string(kPanelButtons) + "ButtonSave", "saved to " + JsonData::CopyPath().string());
-    if (command == "reset") return TapPath(std::string(kPanelButtons) + "ButtonReset", "the shipped volumes are back (save keeps them)");
-    if (command == "close") return TapPath(std::string(kPanelButtons) + "ButtonClose", "closed, unsaved changes dropped");
+    if (command == "reset")
+        return TapPath(std::string(kPanelButtons) + "ButtonReset", "the shipped volumes are back (save keeps them)");
+    if (command == "close")
+        return TapPath(std::string(kPanelButtons) + "ButtonClose", "closed, unsaved changes dropped");
     if (command == "b") return TapPath(kBack, "back to the story");
     return "unknown: " + command + " (" + Help() + ")";
 }

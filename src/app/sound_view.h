@@ -22,6 +22,7 @@ std::string Command(std::string_view command);
 // A key of the full-screen player as a command; nullptr for a key that means nothing here.
 const char* KeyCommand(char key);
 // The keys, for the full-screen player's bottom line.
-constexpr const char* kKeys = "1-9 effect  +/- volume  m mute  </> place  o open  s save  r reset  c close  b back  q quit";
+constexpr const char* kKeys =
+    "1-9 effect  +/- volume  m mute  </> place  o open  s save  r reset  c close  b back  q quit";
 
 }  // namespace dovra::sound_view

@@ -63,8 +63,7 @@ std::optional<std::string> StorySession::Enter(int chapter, const std::string& p
     const int count = static_cast<int>(book->listChapter.size());
     if (chapter < 0) return "chapters count from 1: " + DescribeChapterCount(*book);
     const int index = chapter > 0 ? chapter - 1 : book->PeekCurrentChapter();
-    if (index >= count && chapter == 0)
-        return "every chapter has been played (play one again with --chapter N)";
+    if (index >= count && chapter == 0) return "every chapter has been played (play one again with --chapter N)";
     if (index < 0 || index >= count)
         return "there is no chapter " + std::to_string(chapter) + ": " + DescribeChapterCount(*book);
     const StoryChapter& c = book->listChapter[index];
@@ -72,7 +71,8 @@ std::optional<std::string> StorySession::Enter(int chapter, const std::string& p
     if (c.state == GlobalEnum::ChapterStatus::Lock && !c.listStoryScene.empty()) {
         std::string open;
         for (int i = 0; i < count; ++i)
-            if (book->listChapter[i].state == GlobalEnum::ChapterStatus::Unlock && !book->listChapter[i].listStoryScene.empty())
+            if (book->listChapter[i].state == GlobalEnum::ChapterStatus::Unlock &&
+                !book->listChapter[i].listStoryScene.empty())
                 open += (open.empty() ? "" : ", ") + std::to_string(i + 1);
         return "chapter " + number + " is locked" +
                (index > 0 ? " until chapter " + std::to_string(index) + " is played to its end" : std::string()) +
@@ -95,7 +95,11 @@ std::string StorySession::EndLine() const {
 }
 
 std::string StorySession::EndLine(const std::string& screen, bool notBuilt) {
-    struct Where { const char* screen; const char* lead; const char* what; };
+    struct Where {
+        const char* screen;
+        const char* lead;
+        const char* what;
+    };
     static constexpr Where places[] = {
         {"EndMenu", "The chapter is over: the story went to", "the end menu"},
         {"MainMenu", "You left the story (your place is saved): it went to", "the main menu"},
@@ -142,7 +146,9 @@ void ReadMomentAndPhone(StageView& v) {
             if (!text) continue;
             bool owner = bubble->Name() == phone->mainSms->Name();
             std::string sender = owner ? phone->mainActor : "Me";
-            v.phone.emplace_back(StoryRunner::DisplayName(sender), ReplaceAll(ReplaceAll(text->GetText(), "****", GlobalVariables::strMyName), "++++", GlobalVariables::strMyAvatarName));
+            v.phone.emplace_back(StoryRunner::DisplayName(sender),
+                                 ReplaceAll(ReplaceAll(text->GetText(), "****", GlobalVariables::strMyName), "++++",
+                                            GlobalVariables::strMyAvatarName));
         }
     }
 }
@@ -159,7 +165,8 @@ std::string DescribeStoryState() {
              std::to_string(book->GetCurrentNumOfLine());
     if (StoryItem* item = book->GetCurrentStoryItem()) {
         where += " (" + std::string(EnumName(item->type).value_or("?"));
-        if (auto* choice = dynamic_cast<Choices*>(item); choice && choice->listAnswers.empty()) where += " without answers";
+        if (auto* choice = dynamic_cast<Choices*>(item); choice && choice->listAnswers.empty())
+            where += " without answers";
         where += ")";
     }
     return where;

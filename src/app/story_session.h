@@ -56,20 +56,20 @@ private:
 // front end draws besides them (the chapter title, the note).
 struct StageView {
     bool onStoryScreen = false;
-    std::string title;          // the chapter title, while it is shown
-    std::string speaker;        // the actor key of the line or question shown, "" for none
-    std::string displayName;    // its name in the story language (the player's name for "Me")
-    std::string text;           // the text box's text as typed so far
-    std::string plainText;      // the whole line: names put in, not wrapped for the phone's box
+    std::string title;        // the chapter title, while it is shown
+    std::string speaker;      // the actor key of the line or question shown, "" for none
+    std::string displayName;  // its name in the story language (the player's name for "Me")
+    std::string text;         // the text box's text as typed so far
+    std::string plainText;    // the whole line: names put in, not wrapped for the phone's box
     bool italic = false;
     bool rightToLeft = false;
-    std::string note;           // the note panel's text, while the note is open
-    std::string moment;         // the caption of the moment on screen ("" for none)
+    std::string note;    // the note panel's text, while the note is open
+    std::string moment;  // the caption of the moment on screen ("" for none)
     // The phone's bubbles in order, as the sender's name and the message ("" for no phone).
     std::vector<std::pair<std::string, std::string>> phone;
-    bool typing = false;        // the line is still typing
-    bool lineEnded = false;     // the line is complete: "next" takes a tap
-    bool leaving = false;       // the story asked for another screen
+    bool typing = false;               // the line is still typing
+    bool lineEnded = false;            // the line is complete: "next" takes a tap
+    bool leaving = false;              // the story asked for another screen
     std::vector<std::string> answers;  // the answers that take a tap, in order
     int answersOffered = 0;            // answers of the choice (the buttons reveal one by one)
 };

@@ -142,7 +142,8 @@ int GameWindow::Run() {
     if (!failed.empty()) {
         std::cout << StorySession::EndLine(failed) << '\n';
         if (Resources::Exists("Dovra/Screens/" + failed, ".json")) {
-            std::cerr << "dovra: the screen " << failed << " couldn't be built: " << ScreenManager::LastLoadError() << '\n';
+            std::cerr << "dovra: the screen " << failed << " couldn't be built: " << ScreenManager::LastLoadError()
+                      << '\n';
             return 1;
         }
         return 0;

@@ -41,8 +41,9 @@ void EditorChapterManager::Awake() {
         Log::Error("Ne mogu da pronadjem objekat Chapters/ChapterScroll/Scroll");
         return;
     }
-    subscription = ColorHSVtoRGBE::AddOnColorSlideChange(
-        [this](Color32 color, float hue, float saturation) { ColorHSVtoRGBE_OnColorSlideChange(color, hue, saturation); });
+    subscription = ColorHSVtoRGBE::AddOnColorSlideChange([this](Color32 color, float hue, float saturation) {
+        ColorHSVtoRGBE_OnColorSlideChange(color, hue, saturation);
+    });
     if (btnFirstCategory) btnFirstCategory->InvokeClick();
 }
 
@@ -146,7 +147,8 @@ void EditorChapterManager::OnScrollItemClothesClicked(const ClothesType& clothes
     bool dresses = clothesData.category == "Dresses";
     if (clothesData.isColor) {
         ShowColorPalete();
-        if (actorMe && colorHSVtoRGBE) actorMe->SetClothesColor(lastCategorySelected, colorHSVtoRGBE->GetLastSetColor());
+        if (actorMe && colorHSVtoRGBE)
+            actorMe->SetClothesColor(lastCategorySelected, colorHSVtoRGBE->GetLastSetColor());
         if (dresses && colorHSVtoRGBE) tempAvatarParameter.clothesDressColor = colorHSVtoRGBE->GetLastColorVector2();
     } else {
         HideColorPalete();

@@ -81,9 +81,10 @@ void ScrolItemEditorHair::OnStatusChange() {
     if (!data) return;
     SetLabel(GetNode(), data->idHairType);
     // Tintable styles ("c6") share the picture of their plain twin ("6").
-    std::string key = data->isColor && data->idHairType.size() > 1 && !std::isdigit(static_cast<unsigned char>(data->idHairType[0]))
-                          ? data->idHairType.substr(1)
-                          : data->idHairType;
+    std::string key =
+        data->isColor && data->idHairType.size() > 1 && !std::isdigit(static_cast<unsigned char>(data->idHairType[0]))
+            ? data->idHairType.substr(1)
+            : data->idHairType;
     const Sprite* sprite = GlobalVariables::GetSpriteByName("hair_" + key, kHairCardSheet);
     Node* thumb = GetNode()->Find("Image/Thumb");
     Node* thumbC = GetNode()->Find("Image/ThumbC");

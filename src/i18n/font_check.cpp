@@ -44,7 +44,8 @@ std::string Titles(const std::string& suffix, bool rightToLeft) {
     XmlDoc xml;
     ParseXml(xml, book->text, book->name, true);
     for (const pugi::xpath_node& lang : xml.doc.select_nodes("//chapter/nameLanguages/lang"))
-        if (suffix == lang.node().attribute("langauge").value()) all += Shown(lang.node().child_value(), rightToLeft) + "\n";
+        if (suffix == lang.node().attribute("langauge").value())
+            all += Shown(lang.node().child_value(), rightToLeft) + "\n";
     return all;
 }
 
@@ -73,7 +74,8 @@ void CheckFonts(CheckReport& report) {
         if (!StartsWith(entry, prefix) || !EndsWith(entry, ".xml")) continue;
         std::string suffix = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
         std::string file = "Dovra/XML/Language/" + entry;
-        auto table = Resources::LoadTextWithExtension("Dovra/XML/Language/" + entry.substr(0, entry.size() - 4), ".xml");
+        auto table =
+            Resources::LoadTextWithExtension("Dovra/XML/Language/" + entry.substr(0, entry.size() - 4), ".xml");
         if (!table) continue;
         XmlDoc xml;
         ParseXml(xml, table->text, table->name, true);

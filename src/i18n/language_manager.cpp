@@ -28,7 +28,7 @@ std::string LanguageManager::soundOn, LanguageManager::soundOff, LanguageManager
 
 namespace {
 struct Position {
-    const char* name;        // "" for a reserved position
+    const char* name;  // "" for a reserved position
     const char* englishText;
 };
 // The language file's positions. Skin colours come before hair accessories, and hair
@@ -99,10 +99,13 @@ LanguageManager* FirstIn(const Scene* scene) {
 
 const std::array<std::string*, LanguageManager::kTableSize>& LanguageManager::TableFields() {
     static const std::array<std::string*, kTableSize> fields = {
-        &soundOn, &soundOff, &languages, &rate, &setName, nullptr, nullptr, &chooseLanguage, &insertName, &end,
-        &moreGames, nullptr, &chapter, &toBeContinue, nullptr, &updatePopUp, nullptr, &completPrevious, &settings,
-        &hairStyles, &skinColors, &hairAccessories, &eyeColours, &outfits, &hairColours, &wingsColors,
-        &chooseEpisode, &privacyPolicy, &reportProblem, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        &soundOn,     &soundOff,        &languages,       &rate,          &setName,
+        nullptr,      nullptr,          &chooseLanguage,  &insertName,    &end,
+        &moreGames,   nullptr,          &chapter,         &toBeContinue,  nullptr,
+        &updatePopUp, nullptr,          &completPrevious, &settings,      &hairStyles,
+        &skinColors,  &hairAccessories, &eyeColours,      &outfits,       &hairColours,
+        &wingsColors, &chooseEpisode,   &privacyPolicy,   &reportProblem, nullptr,
+        nullptr,      nullptr,          nullptr,          nullptr,        nullptr};
     return fields;
 }
 

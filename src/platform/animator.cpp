@@ -49,9 +49,9 @@ bool ReadVec(const Json& j, TrackProperty property, Vec3& out) {
 
 bool ReadProperty(const std::string& name, TrackProperty& out) {
     static const std::pair<const char*, TrackProperty> names[] = {{"position", TrackProperty::Position},
-                                                                   {"anchoredPosition", TrackProperty::AnchoredPosition},
-                                                                   {"alpha", TrackProperty::Alpha},
-                                                                   {"scale", TrackProperty::Scale}};
+                                                                  {"anchoredPosition", TrackProperty::AnchoredPosition},
+                                                                  {"alpha", TrackProperty::Alpha},
+                                                                  {"scale", TrackProperty::Scale}};
     for (auto& [n, p] : names)
         if (name == n) {
             out = p;
@@ -136,8 +136,8 @@ void ReadState(const Json& j, Reader& r, AnimatorLayer& layer) {
 
 bool ReadCondition(const Json& j, const std::vector<AnimatorParameter>& params, Reader& r, AnimatorCondition& out) {
     static const std::pair<const char*, AnimatorCondition::Mode> modes[] = {
-        {"true", AnimatorCondition::Mode::True},     {"false", AnimatorCondition::Mode::False},
-        {"equals", AnimatorCondition::Mode::Equals}, {"notEquals", AnimatorCondition::Mode::NotEquals},
+        {"true", AnimatorCondition::Mode::True},       {"false", AnimatorCondition::Mode::False},
+        {"equals", AnimatorCondition::Mode::Equals},   {"notEquals", AnimatorCondition::Mode::NotEquals},
         {"greater", AnimatorCondition::Mode::Greater}, {"less", AnimatorCondition::Mode::Less}};
     out.parameter = j.is_object() ? j.value("parameter", "") : "";
     auto known = std::find_if(params.begin(), params.end(), [&](auto& p) { return p.name == out.parameter; });
@@ -162,8 +162,8 @@ void ReadTransition(const Json& j, const std::vector<AnimatorParameter>& params,
     if (t.from == "any") t.from.clear();
     t.to = j.value("to", "");
     if ((!t.from.empty() && layer.FindState(t.from) < 0) || layer.FindState(t.to) < 0) {
-        r.ErrorIn("layer " + layer.name, "a transition names no state \"" +
-                (layer.FindState(t.to) < 0 ? t.to : t.from) + "\"");
+        r.ErrorIn("layer " + layer.name,
+                  "a transition names no state \"" + (layer.FindState(t.to) < 0 ? t.to : t.from) + "\"");
         return;
     }
     if (j.contains("exitTime")) {
@@ -232,7 +232,9 @@ AnimatorLayer PanelLayer(const Json& j, Reader& r, bool startOpen) {
         Vec3 closedValue, openValue;
         if (!ReadProperty(prop, track.property) || !t.contains("closed") || !t.contains("open") ||
             !ReadVec(t["closed"], track.property, closedValue) || !ReadVec(t["open"], track.property, openValue)) {
-            r.Error("a panel track needs a \"property\" (position, anchoredPosition, alpha or scale), \"closed\" and \"open\"");
+            r.Error(
+                "a panel track needs a \"property\" (position, anchoredPosition, alpha or scale), \"closed\" and "
+                "\"open\"");
             continue;
         }
         track.path = t.value("path", "");
@@ -267,10 +269,15 @@ AnimatorLayer PanelLayer(const Json& j, Reader& r, bool startOpen) {
     auto trigger = [](const char* from) {
         return AnimatorTransition{from, "Opening", {{"IsOpenTrigger", M::True, 0}}, false, 1};
     };
-    layer.transitions = {when("Closed", "Opening", M::True),   when("Opening", "Closing", M::False),
-                         {"Opening", "Open", {}, true, 1},      when("Open", "Closing", M::False),
-                         when("Closing", "Opening", M::True),   {"Closing", "Closed", {}, true, 1},
-                         trigger("Closed"), trigger("Open"), trigger("Closing")};
+    layer.transitions = {when("Closed", "Opening", M::True),
+                         when("Opening", "Closing", M::False),
+                         {"Opening", "Open", {}, true, 1},
+                         when("Open", "Closing", M::False),
+                         when("Closing", "Opening", M::True),
+                         {"Closing", "Closed", {}, true, 1},
+                         trigger("Closed"),
+                         trigger("Open"),
+                         trigger("Closing")};
     layer.defaultState = startOpen ? "Open" : "Closed";
     return layer;
 }
@@ -311,7 +318,8 @@ std::shared_ptr<const AnimatorController> ReadAnimatorController(const Json& dat
     }
     if (tmpl == "Panel") {
         bool startOpen = data.value("startOpen", false);
-        c->parameters = {{"IsOpen", ParameterType::Bool, startOpen ? 1.f : 0.f}, {"IsOpenTrigger", ParameterType::Trigger, 0}};
+        c->parameters = {{"IsOpen", ParameterType::Bool, startOpen ? 1.f : 0.f},
+                         {"IsOpenTrigger", ParameterType::Trigger, 0}};
     }
     ReadParameters(data.value("parameters", Json::array()), r, c->parameters);
     if (tmpl == "Panel") c->layers.push_back(PanelLayer(data, r, data.value("startOpen", false)));
@@ -425,7 +433,8 @@ AnimatorParameter* Animator::Param(std::string_view name, ParameterType type, bo
     for (auto& p : parameters)
         if (p.name == name && matches(p.type)) return &p;
     if (!quiet)
-        Log::Error(Where() + " has no " + kParamTypes[static_cast<int>(type)] + " parameter \"" + std::string(name) + "\"");
+        Log::Error(Where() + " has no " + kParamTypes[static_cast<int>(type)] + " parameter \"" + std::string(name) +
+                   "\"");
     return nullptr;
 }
 
@@ -511,7 +520,8 @@ float Animator::GetNormalizedTime(int layer) const {
 }
 
 void Animator::Play(std::string_view stateName, int layer) {
-    int idx = layer >= 0 && static_cast<size_t>(layer) < layers.size() ? controller->layers[layer].FindState(stateName) : -1;
+    int idx =
+        layer >= 0 && static_cast<size_t>(layer) < layers.size() ? controller->layers[layer].FindState(stateName) : -1;
     if (idx < 0) {
         Log::Error(Where() + " has no state \"" + std::string(stateName) + "\" on layer " + std::to_string(layer));
         return;
@@ -625,8 +635,7 @@ void Animator::Advance(float seconds) {
                 float at = e.time + cycle * s.duration;
                 if (!due(at)) continue;
                 FireEvent(e);
-                if (keep != controller || li >= layers.size() || layers[li].state != stateAtStart ||
-                    layers[li].fresh) {
+                if (keep != controller || li >= layers.size() || layers[li].state != stateAtStart || layers[li].fresh) {
                     moved = true;
                     break;
                 }

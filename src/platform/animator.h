@@ -47,8 +47,8 @@ struct AnimatorTransition {
 };
 
 struct AnimatorEvent {
-    float time = 0;   // seconds into the state
-    Binding call;     // targetPath "" is the animator's node, "./A/B" below it, else absolute
+    float time = 0;  // seconds into the state
+    Binding call;    // targetPath "" is the animator's node, "./A/B" below it, else absolute
 };
 
 enum class TrackProperty { Position, AnchoredPosition, Alpha, Scale };
@@ -76,8 +76,8 @@ struct AnimatorState {
 
 struct AnimatorLayer {
     std::string name;
-    float weight = 1;           // start weight (the first layer always counts fully)
-    std::string defaultState;   // "" is the first state
+    float weight = 1;          // start weight (the first layer always counts fully)
+    std::string defaultState;  // "" is the first state
     std::vector<AnimatorState> states;
     std::vector<AnimatorTransition> transitions;  // any-state ones are checked first
     int FindState(std::string_view stateName) const;
@@ -167,11 +167,11 @@ private:
     // A transition's names resolved to positions once per controller, so that a frame
     // compares numbers, not texts.
     struct TransitionIndex {
-        int fromState = -1;          // -1 from any state; -2 names no state
+        int fromState = -1;  // -1 from any state; -2 names no state
         int toState = -1;
-        bool hasTrigger = false;     // a trigger among its conditions
-        std::vector<int> parameters; // per condition: the first parameter of that name, or -1
-        std::vector<int> triggers;   // every trigger parameter its conditions name
+        bool hasTrigger = false;      // a trigger among its conditions
+        std::vector<int> parameters;  // per condition: the first parameter of that name, or -1
+        std::vector<int> triggers;    // every trigger parameter its conditions name
     };
     bool ConditionsHold(const AnimatorTransition& t, const TransitionIndex& index) const;
 
@@ -179,8 +179,8 @@ private:
     std::vector<AnimatorParameter> parameters;
     std::vector<LayerRuntime> layers;
     std::vector<std::vector<TransitionIndex>> transitionIndex;  // per layer, per transition
-    std::vector<bool> layerHasExitTime;  // per layer: a transition of it waits for an exit time
-    uint64_t parameterWrites = 1;        // counts every change of a parameter
+    std::vector<bool> layerHasExitTime;                         // per layer: a transition of it waits for an exit time
+    uint64_t parameterWrites = 1;                               // counts every change of a parameter
 };
 
 // The common panel controller's flag: a panel opens when "IsOpen" turns true and closes when

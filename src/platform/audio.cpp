@@ -45,10 +45,8 @@ void AudioPlayer::Advance(float seconds) {
     time += seconds;
     float length = clip->length;
     if (length <= 0 || time < length) return;
-    if (loop)
-        time = std::fmod(time, length);
-    else
-        Stop();
+    if (loop) time = std::fmod(time, length);
+    else Stop();
 }
 
 const std::vector<AudioPlayer*>& AudioPlayer::Live() { return livePlayers; }

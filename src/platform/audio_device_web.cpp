@@ -16,11 +16,14 @@
 namespace dovra {
 namespace {
 
+// The bodies are JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_JS(void, PageAudioPlay, (double id, const char* file, int loop, double volume), {
     dovraPage.audioPlay(id, UTF8ToString(file), loop != 0, volume);
 });
 EM_JS(void, PageAudioStop, (double id), { dovraPage.audioStop(id); });
 EM_JS(void, PageAudioVolume, (double id, double volume), { dovraPage.audioVolume(id, volume); });
+// clang-format on
 
 struct Voice {
     int plays = 0;

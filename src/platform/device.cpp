@@ -77,7 +77,8 @@ bool DesktopDevice::IsOpenableUrl(std::string_view url) {
 
 bool DesktopDevice::OpenUrl(std::string_view url) {
     if (!IsOpenableUrl(url)) {
-        Log::Error("Refused to open URL " + Quoted(Printable(url)) + ": only http, https and mailto links without "
+        Log::Error("Refused to open URL " + Quoted(Printable(url)) +
+                   ": only http, https and mailto links without "
                    "blanks or control characters are opened");
         return false;
     }
@@ -93,12 +94,15 @@ bool DesktopDevice::OpenUrl(std::string_view url) {
 #ifdef __EMSCRIPTEN__
 namespace {
 // In the browser a link opens in a new tab; there are no programs to start.
+// The bodies are JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_JS(int, OpenInBrowser, (const char* url), {
     const link = UTF8ToString(url);
     if (!/^(https?:|mailto:)/i.test(link)) return 0;
     window.open(link, "_blank", "noopener");
     return 1;
 });
+// clang-format on
 }  // namespace
 
 bool DesktopDevice::Spawn(const std::string& argument) {
@@ -302,7 +306,7 @@ bool DesktopDevice::AppendAnalytics(const std::string& event) {
     std::error_code ec;
     std::filesystem::create_directories(path->parent_path(), ec);
     std::time_t now = std::time(nullptr);
-    std::tm utc {};
+    std::tm utc{};
     char stamp[32] = "";
     if (gmtime_r(&now, &utc)) std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
     nlohmann::ordered_json record = {{"time", stamp}, {"event", event}};

@@ -15,7 +15,7 @@ struct Diagnostic {
     std::string file;   // the resource path, as the reader named it ("Dovra/Screens/MainMenu")
     std::string where;  // the place in the file: an object path, "state Opening", ""; never parsed
     std::string message;
-    int line = 0;       // 1-based when the reader knows it, else 0
+    int line = 0;  // 1-based when the reader knows it, else 0
     bool operator==(const Diagnostic&) const = default;
 };
 

@@ -19,10 +19,10 @@ class Component;
 struct Time {
     static inline float frameTime = 1.f / 60.f;  // unscaled length of one frame
     static inline float timeScale = 1.f;
-    static inline float deltaTime = 0;          // scaled, of the current frame
+    static inline float deltaTime = 0;  // scaled, of the current frame
     static inline float unscaledDeltaTime = 0;
-    static inline double time = 0;              // scaled seconds since start
-    static inline double realTime = 0;          // unscaled seconds since start
+    static inline double time = 0;      // scaled seconds since start
+    static inline double realTime = 0;  // unscaled seconds since start
     static inline int64_t frameCount = 0;
 };
 

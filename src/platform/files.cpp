@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 fs::path dataFolder;
 std::function<void()> writtenListener;
-}
+}  // namespace
 
 fs::path DataFolder::DefaultPath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "dovra";
@@ -126,7 +126,10 @@ std::optional<std::string> ReadWholeFile(int fd, std::string* why) {
     size_t length = 0;
     for (;;) {
         if (text.size() == length)
-            text.resize(std::min<size_t>(length > 0 ? 2 * length : expected > 0 ? expected + 1 : 4096, kMaxReadFileBytes + 1));
+            text.resize(std::min<size_t>(length > 0     ? 2 * length
+                                         : expected > 0 ? expected + 1
+                                                        : 4096,
+                                         kMaxReadFileBytes + 1));
         if (length > kMaxReadFileBytes) return tooLarge(std::nullopt);
         ssize_t n = ::read(fd, text.data() + length, text.size() - length);
         if (n < 0 && errno == EINTR) continue;

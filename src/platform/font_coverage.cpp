@@ -48,7 +48,8 @@ Face Match(const std::string& family) {
         face.match.reset();
         return face;
     }
-    if (FcPatternGetString(match, FC_FILE, 0, &value) == FcResultMatch) face.file = reinterpret_cast<const char*>(value);
+    if (FcPatternGetString(match, FC_FILE, 0, &value) == FcResultMatch)
+        face.file = reinterpret_cast<const char*>(value);
     FcPatternGetCharSet(match, FC_CHARSET, 0, &face.charset);
     return face;
 }
@@ -60,7 +61,9 @@ std::vector<std::string> Families(std::string_view pattern) {
     return families;
 }
 
-bool NeverMissing(char32_t c) { return c == U' ' || c == U'\n' || c == U'\r' || c == U'\t' || c == 0x200C || c == 0x200D; }
+bool NeverMissing(char32_t c) {
+    return c == U' ' || c == U'\n' || c == U'\r' || c == U'\t' || c == 0x200C || c == 0x200D;
+}
 
 }  // namespace
 
@@ -78,7 +81,8 @@ std::u32string FontCoverage::Missing(std::string_view pattern, std::string_view 
     std::u32string missing;
     for (char32_t c : ToUtf32(text)) {
         if (NeverMissing(c) || missing.find(c) != std::u32string::npos) continue;
-        bool has = std::any_of(faces.begin(), faces.end(), [c](const Face& f) { return FcCharSetHasChar(f.charset, c); });
+        bool has =
+            std::any_of(faces.begin(), faces.end(), [c](const Face& f) { return FcCharSetHasChar(f.charset, c); });
         if (!has) missing.push_back(c);
     }
     return missing;
@@ -97,7 +101,8 @@ std::string FontCoverage::FamilyCovering(std::u32string_view text) {
         if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch ||
             FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)
             continue;
-        if (std::all_of(text.begin(), text.end(), [charset](char32_t c) { return NeverMissing(c) || FcCharSetHasChar(charset, c); }))
+        if (std::all_of(text.begin(), text.end(),
+                        [charset](char32_t c) { return NeverMissing(c) || FcCharSetHasChar(charset, c); }))
             found.push_back(reinterpret_cast<const char*>(family));
     }
     if (fonts) FcFontSetDestroy(fonts);

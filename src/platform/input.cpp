@@ -27,9 +27,7 @@ void AppInput::PressBack() {
 
 bool AppInput::GetKeyDownEscape() { return backDown; }
 
-void AppInput::EndFrame() {
-    backDown = false;
-}
+void AppInput::EndFrame() { backDown = false; }
 
 int AppInput::BackPressCount() { return backPresses; }
 

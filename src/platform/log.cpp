@@ -39,7 +39,8 @@ struct RepeatFilter {
     template <typename Emit>
     void Flush(Emit emit) {
         if (repeats > 0)
-            emit(level, "(the line above repeated " + std::to_string(repeats) + " more time" + (repeats == 1 ? "" : "s") + ")");
+            emit(level, "(the line above repeated " + std::to_string(repeats) + " more time" +
+                            (repeats == 1 ? "" : "s") + ")");
         repeats = 0;
         any = false;
         last.clear();
@@ -84,7 +85,6 @@ void Log::SetStderr(StderrMode mode) {
 }
 
 bool Log::TakesInfo() { return capturing || logFile.is_open() || stderrMode == StderrMode::All; }
-
 
 bool Log::OpenFile(const std::string& path) {
     CloseFile();

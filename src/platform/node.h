@@ -72,9 +72,9 @@ public:
     void SetAsLastSibling();
 
     // Lookups return nullptr when nothing matches; inactive nodes are found too.
-    Node* FindChild(std::string_view childName) const;   // direct child
-    Node* Find(std::string_view relativePath) const;     // "A/B/C" below this node
-    Node* FindDeep(std::string_view nodeName);           // this node or any descendant, depth first
+    Node* FindChild(std::string_view childName) const;  // direct child
+    Node* Find(std::string_view relativePath) const;    // "A/B/C" below this node
+    Node* FindDeep(std::string_view nodeName);          // this node or any descendant, depth first
 
     // Transform: local position, z rotation (degrees) and scale; world values follow the
     // parents. Rect nodes keep their anchored position in localPosition's x and y.
@@ -133,7 +133,7 @@ public:
         uint64_t version = 0;  // TreeVersion when `needed` was found
         bool needed = true;    // some component below has work for that frame walk
     };
-    WalkCache walkCache[2];    // the Update and LateUpdate walks
+    WalkCache walkCache[2];  // the Update and LateUpdate walks
     bool IsAwake() const { return awake; }
     bool IsMarkedForDestroy() const { return markedForDestroy; }
     void SetOwnerScene(Scene* s) { ownerScene = s; }

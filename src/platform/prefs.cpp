@@ -42,8 +42,8 @@ bool Exec(const char* sql) {
 // Reads every row into `values`. False when the file isn't a usable store.
 bool LoadAll(std::string& why) {
     char* err = nullptr;
-    if (sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)", nullptr,
-                     nullptr, &err) != SQLITE_OK) {
+    if (sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)", nullptr, nullptr,
+                     &err) != SQLITE_OK) {
         why = err ? err : "can't create table";
         sqlite3_free(err);
         return false;
@@ -174,15 +174,15 @@ bool Prefs::Open(const fs::path& dataDir) {
     }
     fs::rename(filePath, aside, ec);
     if (ec) {
-        Log::Error("Preference store " + filePath.string() + " is unreadable (" + why +
-                   ") and can't be moved aside (" + ec.message() + "); using an empty store in memory");
+        Log::Error("Preference store " + filePath.string() + " is unreadable (" + why + ") and can't be moved aside (" +
+                   ec.message() + "); using an empty store in memory");
         fs::path wanted = filePath;
         OpenInMemory();
         unsavable = "the store " + wanted.string() + " can't be opened (" + why + ")";
         return false;
     }
-    Log::Error("Preference store " + filePath.string() + " is unreadable (" + why + "); moved it to " +
-               aside.string() + " and started an empty store");
+    Log::Error("Preference store " + filePath.string() + " is unreadable (" + why + "); moved it to " + aside.string() +
+               " and started an empty store");
     for (const char* side : {"-journal", "-wal", "-shm"}) {
         fs::path extra = filePath;
         extra += side;
@@ -312,13 +312,12 @@ bool Prefs::Save() {
     bool ok = true;
     for (const auto& w : pending) {
         if (w.op == PendingWrite::Op::Set)
-            ok = RunKeyed("INSERT INTO prefs(key, value) VALUES(?1, ?2) "
-                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                          w.key, &w.value);
-        else if (w.op == PendingWrite::Op::Delete)
-            ok = RunKeyed("DELETE FROM prefs WHERE key = ?1", w.key, nullptr);
-        else
-            ok = sqlite3_exec(db, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
+            ok = RunKeyed(
+                "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                w.key, &w.value);
+        else if (w.op == PendingWrite::Op::Delete) ok = RunKeyed("DELETE FROM prefs WHERE key = ?1", w.key, nullptr);
+        else ok = sqlite3_exec(db, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!ok) break;
     }
     if (!ok) {
@@ -358,8 +357,6 @@ std::optional<std::string> Prefs::CheckWritable() {
     return why;
 }
 
-std::vector<std::pair<std::string, PrefValue>> Prefs::All() {
-    return {values.begin(), values.end()};
-}
+std::vector<std::pair<std::string, PrefValue>> Prefs::All() { return {values.begin(), values.end()}; }
 
 }  // namespace dovra

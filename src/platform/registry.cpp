@@ -98,9 +98,7 @@ const ComponentKind* ComponentRegistry::FindByType(std::type_index type) {
     return it == byType.end() ? nullptr : it->second;
 }
 
-const ComponentKind* ComponentRegistry::KindOf(const Component& component) {
-    return FindByType(typeid(component));
-}
+const ComponentKind* ComponentRegistry::KindOf(const Component& component) { return FindByType(typeid(component)); }
 
 std::vector<const ComponentKind*> ComponentRegistry::All() {
     std::vector<const ComponentKind*> all;

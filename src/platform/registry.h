@@ -30,10 +30,30 @@ struct OpArg {
     Node* object = nullptr;
 
     static OpArg None() { return {}; }
-    static OpArg Text(std::string t) { OpArg a; a.type = Type::Text; a.text = std::move(t); return a; }
-    static OpArg Int(int v) { OpArg a; a.type = Type::Int; a.intValue = v; return a; }
-    static OpArg Float(float v) { OpArg a; a.type = Type::Float; a.floatValue = v; return a; }
-    static OpArg Object(Node* n) { OpArg a; a.type = Type::Object; a.object = n; return a; }
+    static OpArg Text(std::string t) {
+        OpArg a;
+        a.type = Type::Text;
+        a.text = std::move(t);
+        return a;
+    }
+    static OpArg Int(int v) {
+        OpArg a;
+        a.type = Type::Int;
+        a.intValue = v;
+        return a;
+    }
+    static OpArg Float(float v) {
+        OpArg a;
+        a.type = Type::Float;
+        a.floatValue = v;
+        return a;
+    }
+    static OpArg Object(Node* n) {
+        OpArg a;
+        a.type = Type::Object;
+        a.object = n;
+        return a;
+    }
 
     // Conversions used when an operation's parameter kind differs from the argument's.
     std::string AsText() const;
@@ -44,12 +64,25 @@ struct OpArg {
 
 // Kinds of fields screen content can set. Node and component references are written as
 // object paths in content and resolved once the whole screen exists.
-enum class FieldType { Bool, Int, Float, Text, Vec2, Vec3, Color, NodeRef, ComponentRef, NodeList, TextList, FloatList };
+enum class FieldType {
+    Bool,
+    Int,
+    Float,
+    Text,
+    Vec2,
+    Vec3,
+    Color,
+    NodeRef,
+    ComponentRef,
+    NodeList,
+    TextList,
+    FloatList
+};
 
 struct FieldInfo {
     std::string name;
     FieldType type;
-    std::function<void*(Component&)> address;  // where the value lives in a component
+    std::function<void*(Component&)> address;      // where the value lives in a component
     std::type_index componentType = typeid(void);  // ComponentRef: the referenced kind
 };
 
@@ -127,9 +160,8 @@ public:
     }
     template <typename R, typename Arg>
     KindBuilder& Op(const std::string& name, R (T::*method)(Arg)) {
-        kind.ops.insert_or_assign(name, [method](Component& c, const OpArg& a) {
-            (static_cast<T&>(c).*method)(detail::ConvertArg<Arg>(a));
-        });
+        kind.ops.insert_or_assign(
+            name, [method](Component& c, const OpArg& a) { (static_cast<T&>(c).*method)(detail::ConvertArg<Arg>(a)); });
         return *this;
     }
     // Class-wide operations of a kind (its static functions), called on any of its components.
@@ -140,7 +172,8 @@ public:
     }
     template <typename R, typename Arg>
     KindBuilder& Op(const std::string& name, R (*function)(Arg)) {
-        kind.ops.insert_or_assign(name, [function](Component&, const OpArg& a) { function(detail::ConvertArg<Arg>(a)); });
+        kind.ops.insert_or_assign(name,
+                                  [function](Component&, const OpArg& a) { function(detail::ConvertArg<Arg>(a)); });
         return *this;
     }
     template <typename F>
@@ -175,7 +208,7 @@ KindBuilder<T> RegisterKind(std::string name) {
 #define DOVRA_CONCAT_INNER(a, b) a##b
 #define DOVRA_CONCAT(a, b) DOVRA_CONCAT_INNER(a, b)
 // Registers a component kind at static-initialisation time; chain .Op / .Field / .Base after it.
-#define DOVRA_COMPONENT(Type, Name)                                                     \
+#define DOVRA_COMPONENT(Type, Name)                                                            \
     [[maybe_unused]] static ::dovra::KindBuilder<Type> DOVRA_CONCAT(dovraKind_, __COUNTER__) = \
         ::dovra::RegisterKind<Type>(Name)
 

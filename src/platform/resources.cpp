@@ -238,7 +238,9 @@ const SpriteSheet* Resources::LoadSpriteSheet(std::string_view resourcePath) {
             Sprite sprite;
             sprite.name = s["name"].get<std::string>();
             sprite.sheet = sheet->name;
-            auto num = [&](const char* key) { return s.contains(key) && s[key].is_number() ? s[key].get<float>() : 0.f; };
+            auto num = [&](const char* key) {
+                return s.contains(key) && s[key].is_number() ? s[key].get<float>() : 0.f;
+            };
             sprite.rect = {num("x"), num("y"), num("w"), num("h")};
             sheet->sprites.push_back(std::move(sprite));
         }
@@ -258,7 +260,8 @@ std::optional<AudioClip> Resources::ReadAudioClip(std::string_view resourcePath)
         auto json = ParseJson(res->text, res->file.string());
         if (!json || !json->is_object()) return std::nullopt;
         AudioClip clip{std::string(resourcePath), "", 0.f};
-        if (auto file = json->find("file"); file != json->end() && file->is_string()) clip.file = file->get<std::string>();
+        if (auto file = json->find("file"); file != json->end() && file->is_string())
+            clip.file = file->get<std::string>();
         if (json->contains("length") && (*json)["length"].is_number()) clip.length = (*json)["length"].get<float>();
         return clip;
     }

@@ -11,8 +11,8 @@
 namespace dovra {
 
 struct TextResource {
-    std::string name;                // the resource path as asked for
-    std::filesystem::path file;      // the file that was read
+    std::string name;            // the resource path as asked for
+    std::filesystem::path file;  // the file that was read
     std::string text;
 };
 
@@ -36,9 +36,9 @@ struct SpriteSheet {
 };
 
 struct AudioClip {
-    std::string name;   // resource path
-    std::string file;   // sound file beside the descriptor; may be empty
-    float length = 0;   // seconds
+    std::string name;  // resource path
+    std::string file;  // sound file beside the descriptor; may be empty
+    float length = 0;  // seconds
     bool operator==(const AudioClip&) const = default;
 };
 

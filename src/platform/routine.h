@@ -66,16 +66,16 @@ private:
 enum class WaitKind { None, Seconds, UnscaledSeconds, NextFrame, EndOfFrame };
 
 struct RoutineState {
-    uint64_t id = 0;          // unique while the state lives; the engine looks states up by it
+    uint64_t id = 0;  // unique while the state lives; the engine looks states up by it
     std::string name;
     Component* owner = nullptr;
     Routine::Handle root;     // outermost coroutine frame (owned)
     Routine::Handle current;  // innermost running frame
     WaitKind wait = WaitKind::NextFrame;
-    double resumeAt = 0;      // for Seconds: scaled time; UnscaledSeconds: real time
+    double resumeAt = 0;  // for Seconds: scaled time; UnscaledSeconds: real time
     bool finished = false;
     bool stopped = false;
-    bool running = false;     // inside ResumeRoutine right now
+    bool running = false;  // inside ResumeRoutine right now
     int64_t lastResumedFrame = -1;
     RoutineState();
     ~RoutineState();

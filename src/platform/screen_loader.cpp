@@ -220,7 +220,8 @@ void ReadComponent(const Json& j, Node* node, LoadContext& ctx) {
     std::string kindName = j["kind"].get<std::string>();
     const ComponentKind* kind = ComponentRegistry::Find(kindName);
     if (!kind || !kind->create) {
-        ctx.Error(kind ? "component kind " + kindName + " can't be created from content" : "no component kind " + kindName);
+        ctx.Error(kind ? "component kind " + kindName + " can't be created from content"
+                       : "no component kind " + kindName);
         return;
     }
     Component* c = node->AddComponent(kind->create());
@@ -368,7 +369,8 @@ bool ReadOpArg(const Json& j, Binding& b) {
     else if (j.is_number()) b.arg = OpArg::Float(j.get<float>());
     else if (j.is_boolean()) b.arg = OpArg::Int(j.get<bool>() ? 1 : 0);
     else if (j.is_null()) b.arg = OpArg::None();
-    else if (j.is_object() && j.size() == 1 && j.contains("object") && (j["object"].is_string() || j["object"].is_null())) {
+    else if (j.is_object() && j.size() == 1 && j.contains("object") &&
+             (j["object"].is_string() || j["object"].is_null())) {
         b.arg.type = OpArg::Type::Object;
         b.argPath = j["object"].is_string() ? j["object"].get<std::string>() : "";
     } else {
@@ -397,7 +399,8 @@ void LoadContext::ReadBinding(const Json& data, std::function<void(Binding)> don
     auto withTarget = [self, b, done](Node* target) mutable {
         if (!target) return;  // already reported
         if (!target->GetComponent(b.kind))
-            return self.Error("\"" + (b.targetPath.empty() ? target->Path() : b.targetPath) + "\" has no component " + b.kind);
+            return self.Error("\"" + (b.targetPath.empty() ? target->Path() : b.targetPath) + "\" has no component " +
+                              b.kind);
         b.target = target;
         if (b.targetPath.empty()) b.targetPath = target->Path();
         // An object argument without a path is an empty one, for the receiver to fill in.

@@ -44,8 +44,8 @@ public:
     // Used by the loader.
     struct Pending {
         std::string file;
-        Node* node = nullptr;       // the node whose content asked
-        Node* fileRoot = nullptr;   // root of the file being read, for "./" paths
+        Node* node = nullptr;      // the node whose content asked
+        Node* fileRoot = nullptr;  // root of the file being read, for "./" paths
         std::string path;
         std::function<void(Node*)> done;
     };

@@ -86,9 +86,9 @@ void HandlerList::Invoke(const std::string& where, Node* self, const OpArg& valu
 
 namespace {
 constexpr std::array<std::string_view, 4> fontStyleNames{"Normal", "Bold", "Italic", "BoldAndItalic"};
-constexpr std::array<std::string_view, 9> anchorNames{"UpperLeft", "UpperCenter", "UpperRight",
+constexpr std::array<std::string_view, 9> anchorNames{"UpperLeft",  "UpperCenter",  "UpperRight",
                                                       "MiddleLeft", "MiddleCenter", "MiddleRight",
-                                                      "LowerLeft", "LowerCenter", "LowerRight"};
+                                                      "LowerLeft",  "LowerCenter",  "LowerRight"};
 
 std::string Where(const Component& c, std::string_view what) {
     return (c.GetNode() ? c.GetNode()->Path() : std::string("(no object)")) + " " + std::string(what);
@@ -123,12 +123,14 @@ void Text::SetAlignment(std::string name) {
 
 void Text::LoadContent(const Json& data, LoadContext& ctx) {
     if (data.contains("fontStyle")) {
-        auto style = data["fontStyle"].is_string() ? ParseFontStyle(data["fontStyle"].get<std::string>()) : std::nullopt;
+        auto style =
+            data["fontStyle"].is_string() ? ParseFontStyle(data["fontStyle"].get<std::string>()) : std::nullopt;
         if (style) fontStyle = *style;
         else ctx.Error("Text: \"fontStyle\" is one of Normal, Bold, Italic, BoldAndItalic");
     }
     if (data.contains("alignment")) {
-        auto anchor = data["alignment"].is_string() ? ParseTextAnchor(data["alignment"].get<std::string>()) : std::nullopt;
+        auto anchor =
+            data["alignment"].is_string() ? ParseTextAnchor(data["alignment"].get<std::string>()) : std::nullopt;
         if (anchor) alignment = *anchor;
         else ctx.Error("Text: \"alignment\" is one of UpperLeft ... LowerRight");
     }
@@ -159,9 +161,7 @@ void Image::LoadContent(const Json& data, LoadContext& ctx) {
 
 // ---- button ----
 
-bool Button::CanPress() const {
-    return IsActiveAndEnabled() && interactable && IsInteractableInHierarchy(GetNode());
-}
+bool Button::CanPress() const { return IsActiveAndEnabled() && interactable && IsInteractableInHierarchy(GetNode()); }
 
 bool Button::Press() {
     if (!CanPress()) return false;
@@ -245,9 +245,7 @@ void Slider::SetPersistentListenerState(int index, bool on) {
 
 // ---- input field ----
 
-void InputField::Awake() {
-    SetText(text);
-}
+void InputField::Awake() { SetText(text); }
 
 void InputField::Show() {
     if (textComponent) textComponent->SetText(text);
@@ -261,7 +259,9 @@ void InputField::SetText(std::string value) {
     Show();
 }
 
-bool InputField::CanEdit() const { return IsActiveAndEnabled() && interactable && IsInteractableInHierarchy(GetNode()); }
+bool InputField::CanEdit() const {
+    return IsActiveAndEnabled() && interactable && IsInteractableInHierarchy(GetNode());
+}
 
 bool InputField::Type(std::string value) {
     if (!CanEdit()) return false;
@@ -528,7 +528,9 @@ bool PressButtonAt(std::string_view path) {
 namespace {
 struct ScreenRect {
     float left, bottom, right, top;
-    bool Overlaps(const ScreenRect& o) const { return left < o.right && o.left < right && bottom < o.top && o.bottom < top; }
+    bool Overlaps(const ScreenRect& o) const {
+        return left < o.right && o.left < right && bottom < o.top && o.bottom < top;
+    }
 };
 
 std::optional<ScreenRect> RectOf(const Node* node) {
@@ -581,8 +583,9 @@ const Node* FindBlocker(const Node* target) {
         bool later = nOrder > order || (nOrder == order && passed);
         // A layer as large as the screen takes every tap, also on rows scrolled out of view.
         if (later && !IsAncestorOf(n, target) && IsBlockingGroup(n))
-            if (auto r = RectOf(n); r && (r->Overlaps(*area) || (r->right - r->left >= static_cast<float>(Screen::width) &&
-                                                                  r->top - r->bottom >= static_cast<float>(Screen::height)))) {
+            if (auto r = RectOf(n);
+                r && (r->Overlaps(*area) || (r->right - r->left >= static_cast<float>(Screen::width) &&
+                                             r->top - r->bottom >= static_cast<float>(Screen::height)))) {
                 found = n;
                 return;
             }
@@ -642,14 +645,12 @@ namespace {
 template <typename T>
 void AddHandlerFields(const char* kindName, const std::string& prefix, HandlerList T::*list) {
     ComponentKind& kind = ComponentRegistry::Add(kindName, typeid(T));
-    kind.fields.insert_or_assign(prefix + "Targets",
-                                 FieldInfo{prefix + "Targets", FieldType::NodeList, [list](Component& c) -> void* {
-                                               return &(static_cast<T&>(c).*list).targets;
-                                           }});
-    kind.fields.insert_or_assign(prefix + "Objects",
-                                 FieldInfo{prefix + "Objects", FieldType::NodeList, [list](Component& c) -> void* {
-                                               return &(static_cast<T&>(c).*list).objects;
-                                           }});
+    kind.fields.insert_or_assign(
+        prefix + "Targets", FieldInfo{prefix + "Targets", FieldType::NodeList,
+                                      [list](Component& c) -> void* { return &(static_cast<T&>(c).*list).targets; }});
+    kind.fields.insert_or_assign(
+        prefix + "Objects", FieldInfo{prefix + "Objects", FieldType::NodeList,
+                                      [list](Component& c) -> void* { return &(static_cast<T&>(c).*list).objects; }});
 }
 
 [[maybe_unused]] const bool registered = [] {

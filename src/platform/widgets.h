@@ -63,7 +63,9 @@ public:
         list.push_back({++lastId, std::move(f)});
         return lastId;
     }
-    void Remove(int id) { std::erase_if(list, [id](const auto& entry) { return entry.first == id; }); }
+    void Remove(int id) {
+        std::erase_if(list, [id](const auto& entry) { return entry.first == id; });
+    }
     void Clear() { list.clear(); }
     size_t Count() const { return list.size(); }
     // Runs a snapshot, so a handler may add or remove handlers while it runs.
@@ -78,7 +80,17 @@ private:
 };
 
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 std::string_view FontStyleName(FontStyle style);
 std::optional<FontStyle> ParseFontStyle(std::string_view name);  // "Normal", "Bold", "Italic", "BoldAndItalic"
@@ -221,8 +233,8 @@ private:
 
 class Scrollbar : public Component, public ContentLoadable {
 public:
-    float value = 0;  // 0..1
-    float size = 1;   // part of the content in view, 0..1
+    float value = 0;        // 0..1
+    float size = 1;         // part of the content in view, 0..1
     int numberOfSteps = 0;  // 0 or 1: continuous
     bool interactable = true;
     // Optional pictures that show the value: the fill image's fill amount follows it and
@@ -285,7 +297,7 @@ private:
     void Changed();
 
     Vec2 normalized{0, 1};
-    Vec2 placedAt{};       // where this view last put (or saw) the content
+    Vec2 placedAt{};             // where this view last put (or saw) the content
     float barH = -1, barV = -1;  // the scroll bar values this view last set or saw
 };
 
@@ -329,8 +341,8 @@ bool BlocksRaycastsInHierarchy(const Node* node);
 struct VisibleItem {
     Node* node = nullptr;
     std::string path;
-    std::string kind;    // "Text" or "Image"
-    std::string text;    // Text
+    std::string kind;  // "Text" or "Image"
+    std::string text;  // Text
     std::string font;
     FontStyle fontStyle = FontStyle::Normal;
     TextAnchor alignment = TextAnchor::UpperLeft;
@@ -339,10 +351,10 @@ struct VisibleItem {
     std::string sheet;
     float fillAmount = 1;
     Color color{};
-    float alpha = 1;     // effective canvas-group alpha (the colour's own alpha is apart)
+    float alpha = 1;  // effective canvas-group alpha (the colour's own alpha is apart)
     Vec3 worldPosition{};
     RectTransform rect{};
-    int sortingOrder = 0;  // of the nearest canvas
+    int sortingOrder = 0;    // of the nearest canvas
     bool pressable = false;  // a button on this node would take a tap now
 };
 

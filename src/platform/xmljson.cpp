@@ -35,8 +35,8 @@ void Finish(XmlDoc& out, const pugi::xml_parse_result& result, std::string_view 
     }
     out.error.clear();
     if (!out.ok) {
-        out.error = std::string(resourceName) + ": XML error at byte " + std::to_string(out.errorOffset) + ": " +
-                    description;
+        out.error =
+            std::string(resourceName) + ": XML error at byte " + std::to_string(out.errorOffset) + ": " + description;
         if (!quiet) Log::Error(out.error);
     }
 }
@@ -99,7 +99,8 @@ std::optional<J> ParseAny(std::string_view text, std::string_view resourceName, 
     if (auto deep = FindTooDeepJson(text)) {
         if (!quiet)
             Diagnostics::ContentError(std::string(resourceName), "",
-                                      "JSON error at byte " + std::to_string(*deep) + ": arrays and objects nested deeper than " +
+                                      "JSON error at byte " + std::to_string(*deep) +
+                                          ": arrays and objects nested deeper than " +
                                           std::to_string(kMaxNestingDepth) + " levels");
         return std::nullopt;
     }
@@ -113,7 +114,8 @@ std::optional<J> ParseAny(std::string_view text, std::string_view resourceName, 
             std::string what = e.what();
             if (auto tagEnd = what.find("] "); what.starts_with("[json.exception.") && tagEnd != std::string::npos)
                 what.erase(0, tagEnd + 2);
-            Diagnostics::ContentError(std::string(resourceName), "", "JSON error at byte " + std::to_string(offset) + ": " + what);
+            Diagnostics::ContentError(std::string(resourceName), "",
+                                      "JSON error at byte " + std::to_string(offset) + ": " + what);
         }
         return std::nullopt;
     } catch (const nlohmann::json::exception& e) {

@@ -1,7 +1,7 @@
 #pragma once
 // Parsing helpers that report a failure with the resource name and byte offset.
-#include <pugixml.hpp>
 #include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 
 #include <optional>
 #include <string>
@@ -21,7 +21,7 @@ using OrderedJson = nlohmann::ordered_json;
 struct XmlDoc {
     pugi::xml_document doc;
     bool ok = false;
-    std::string error;       // "<resource>: XML error at byte N: <description>"
+    std::string error;  // "<resource>: XML error at byte N: <description>"
     ptrdiff_t errorOffset = -1;
     // What the parser read before a failure stays in doc (pugixml keeps the partial tree).
 };

@@ -20,8 +20,8 @@
 #include "playback/phone.h"
 #include "playback/story_manager.h"
 #include "playback/text_box.h"
-#include "sound/sound_manager.h"
 #include "shell/aplikacija.h"
+#include "sound/sound_manager.h"
 #include "story/action_names.h"
 #include "story/global_enum.h"
 #include "story/global_variables.h"
@@ -88,12 +88,14 @@ std::vector<ActionManager::ActionRow>& ActionManager::Rows() {
         {{"MomentGrandpa", 1}, story, [](M m, P p) { m._storyManager->MomentGrandpa(p[0]); }},
         {{"MomentSplit", 1}, story, [](M m, P p) { m._storyManager->MomentAnimationSplit(p[0]); }},
         {{"AnimationActor", 1}, none, [](M m, P p) { m.AnimationActor(p[0]); }},
-        {{"AnimationActorStop", 1}, none,
+        {{"AnimationActorStop", 1},
+         none,
          [](M m, P p) {
              m.AnimationActor(p[0]);
              if (m._actorManager) m._actorManager->AnimationActorCurrActor();
          }},
-        {{"ClockSet", 2}, actors,
+        {{"ClockSet", 2},
+         actors,
          [](M m, P p) {
              int hour = 0, minute = 0;
              if (!ParseInt(p[0], hour) || !ParseInt(p[1], minute)) {
@@ -116,7 +118,8 @@ std::vector<ActionManager::ActionRow>& ActionManager::Rows() {
         {{"SoundBackgroundChange", 1}, none, [](M, P p) { SoundManager::SoundBackgroundAction(p[0]); }},
         {{"StopMusic", 0}, none, [](M m, P) { m.StopMusic(); }},
         // The sender may be left out.
-        {{"SMSConversation", 1}, none,
+        {{"SMSConversation", 1},
+         none,
          [](M m, P p) { m.StartSmsConversation(p.size() > 0 ? p[0] : "", p.size() > 1 ? p[1] : ""); }},
         {{"MenuSlide", 0}, none, [](M m, P) { m.PhoneSlideStart(); }},
         {{"MenuSlideNext", 0}, none, [](M m, P) { m.PhoneSlideNext(); }},
@@ -175,10 +178,8 @@ void ActionManager::DoAction(const ActionStory& action) {
 
 void ActionManager::AnimationActor(const std::string& anima) {
     GlobalVariables::strAnimActor = anima;
-    if (_actorManager)
-        _actorManager->AnimationActorCurrActor();
-    else
-        Log::Error("AnimationActor: nema ActorManager na \"Aplikacija\"");
+    if (_actorManager) _actorManager->AnimationActorCurrActor();
+    else Log::Error("AnimationActor: nema ActorManager na \"Aplikacija\"");
 }
 
 void ActionManager::Shake() {
@@ -288,10 +289,8 @@ void ActionManager::ScreenDetour(const char* markerKey, const char* buttonPath) 
         Button* button = node ? node->GetComponent<Button>() : nullptr;
         // The handlers run whether or not the button is shown: the line's own typing
         // has just hidden "ButtonNext".
-        if (button)
-            button->InvokeClick();
-        else
-            Log::Error("No button Canvas/" + path + " for a screen detour");
+        if (button) button->InvokeClick();
+        else Log::Error("No button Canvas/" + path + " for a screen detour");
     };
     if (Prefs::HasKey(markerKey)) {
         press("Panel/Talk/ButtonNext");
@@ -305,13 +304,10 @@ void ActionManager::ScreenDetour(const char* markerKey, const char* buttonPath) 
 
 void ActionManager::AnalitcStoryItem(const std::string& scene, const std::string& item) {
     const std::string event = "StortyItem|scene|" + scene + "|item|" + item;
-    if (Aplikacija* app = Aplikacija::Instance())
-        app->FlurryEvent(event);
-    else
-        Device().CallActivity("flurryAnalytics", event);
+    if (Aplikacija* app = Aplikacija::Instance()) app->FlurryEvent(event);
+    else Device().CallActivity("flurryAnalytics", event);
 }
 
-DOVRA_COMPONENT(ActionManager, "ActionManager")
-    .Op("DoAction", &ActionManager::DoActionString);
+DOVRA_COMPONENT(ActionManager, "ActionManager").Op("DoAction", &ActionManager::DoActionString);
 
 }  // namespace dovra

@@ -6,9 +6,9 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/screen_loader.h"
+#include "sound/sound_editor.h"
 #include "story/global_variables.h"
 #include "story/story_model.h"
-#include "sound/sound_editor.h"
 
 namespace dovra {
 

@@ -144,10 +144,8 @@ void StoryManager::Show(const Line* shown) {
             return;
         }
         Log::Info("dosli smo do kraja, treba preci na sledeci StoryItem");
-        if (book->GetNextStoryItem())
-            Show(book->GetCurrentLine());
-        else
-            EndOfScene();
+        if (book->GetNextStoryItem()) Show(book->GetCurrentLine());
+        else EndOfScene();
         return;
     }
 
@@ -329,10 +327,8 @@ void StoryManager::EndOfStory() {
 // ---------------------------------------------------------------- presentation actions
 
 void StoryManager::SetActiveAt(const char* path, bool active) {
-    if (Node* node = Engine::Find(path))
-        node->SetActive(active);
-    else
-        Log::Error(std::string("Nema objekta : ") + path);
+    if (Node* node = Engine::Find(path)) node->SetActive(active);
+    else Log::Error(std::string("Nema objekta : ") + path);
 }
 
 void StoryManager::ShowChapterName() {
@@ -368,12 +364,9 @@ void StoryManager::MomentAnimationText(std::string parameter) {
         Log::Error("Nema MomentControler na \"Canvas\"");
         return;
     }
-    if (parameter == "On")
-        ComponentRegistry::Invoke(*moments, "ShowMoment");
-    else if (parameter == "Off")
-        ComponentRegistry::Invoke(*moments, "HideMoment");
-    else
-        ComponentRegistry::Invoke(*moments, "ShowMomentIndex", OpArg::Int(index));
+    if (parameter == "On") ComponentRegistry::Invoke(*moments, "ShowMoment");
+    else if (parameter == "Off") ComponentRegistry::Invoke(*moments, "HideMoment");
+    else ComponentRegistry::Invoke(*moments, "ShowMomentIndex", OpArg::Int(index));
 }
 
 void StoryManager::MomentAnimationSplit(std::string trigger) {

@@ -78,8 +78,8 @@ ShownLine Describe(const Line& line, bool question) {
     shown.storedText = line.textLine;
     const bool thought = TextBox::IsThought(line.textLine);
     std::string text = thought ? TextBox::RemoveThoughtMarks(line.textLine) : line.textLine;
-    shown.plainText = ReplaceAll(ReplaceAll(text, "****", GlobalVariables::strMyName), "++++",
-                                 GlobalVariables::strMyAvatarName);
+    shown.plainText =
+        ReplaceAll(ReplaceAll(text, "****", GlobalVariables::strMyName), "++++", GlobalVariables::strMyAvatarName);
     if (TextBox* box = CurrentTextBox()) shown.boxText = box->FormatLine(text);
     else shown.boxText = shown.plainText;
     shown.italic = thought || line.actor == "Narator" || line.actor == "Shadow";

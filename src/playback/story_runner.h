@@ -38,9 +38,9 @@ std::string_view StoryEventName(StoryEventKind kind);  // "line shown", ...
 struct StoryEvent {
     StoryEventKind kind;
     StoryPosition at;
-    int answer = -1;     // AnswerChosen: the answer's index
-    std::string screen;  // ScreenAsked: the screen's name
-    bool moment = false; // LineStaged: an action of the line showed a moment
+    int answer = -1;      // AnswerChosen: the answer's index
+    std::string screen;   // ScreenAsked: the screen's name
+    bool moment = false;  // LineStaged: an action of the line showed a moment
 };
 
 // The line (or the question of a choice) shown now.
@@ -69,12 +69,12 @@ public:
 
     // ---- what is shown now
     static const ShownLine& Current();
-    static std::string ShownText();  // the text box's text as typed so far
-    static bool Typing();            // a line is shown and not yet complete
-    static bool LineEnded();         // the line is complete and "next" takes a tap
+    static std::string ShownText();               // the text box's text as typed so far
+    static bool Typing();                         // a line is shown and not yet complete
+    static bool LineEnded();                      // the line is complete and "next" takes a tap
     static std::vector<OfferedAnswer> Answers();  // empty unless a choice is up
     static bool AllAnswersPressable();            // every offered answer has been revealed
-    static bool Leaving();  // a screen has been asked for: the story screen takes no more taps
+    static bool Leaving();                        // a screen has been asked for: the story screen takes no more taps
     static const std::string& AskedScreen();
     static std::string NamePlate();  // the name plate's text, "" while it is hidden
 

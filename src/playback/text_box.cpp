@@ -34,9 +34,7 @@ StoryManager* FindStoryManager() {
 
 }  // namespace
 
-bool TextBox::IsRightToLeft() {
-    return GeneralGlobalVariables::IsRightToLeftLanguage(LanguageManager::chosenLanguage);
-}
+bool TextBox::IsRightToLeft() { return GeneralGlobalVariables::IsRightToLeftLanguage(LanguageManager::chosenLanguage); }
 
 bool TextBox::IsThought(const std::string& text) { return !text.empty() && text[0] == '#'; }
 
@@ -133,10 +131,8 @@ void TextBox::SetPosition(Node* actorPanel) {
     if (animator) {
         wasClosed = _menuManager ? _menuManager->PlayOpenSingleAnimaton(animator) : SetOpenFlag(*animator, true);
     }
-    if (wasClosed)
-        SetColor();  // the opening animation's event starts the typing
-    else
-        AnimScaleFinish();
+    if (wasClosed) SetColor();  // the opening animation's event starts the typing
+    else AnimScaleFinish();
 }
 
 void TextBox::AnimScaleFinish() {
@@ -277,7 +273,6 @@ DOVRA_COMPONENT(TextBox, "TextBox")
     .Op("Next", &TextBox::Next)
     .Op("SetColor", &TextBox::SetColor);
 DOVRA_COMPONENT(TextBoxShadow, "TextBoxShadow");
-DOVRA_COMPONENT(TextBoxShadowSMS, "TextBoxShadowSMS")
-    .Op("AddNote", &TextBoxShadowSMS::AddNote);
+DOVRA_COMPONENT(TextBoxShadowSMS, "TextBoxShadowSMS").Op("AddNote", &TextBoxShadowSMS::AddNote);
 
 }  // namespace dovra

@@ -12,6 +12,8 @@ namespace dovra {
 
 namespace {
 
+// The bodies are JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_JS(void, CanvasBegin, (int width, int height, double r, double g, double b), {
     dovraPage.begin(width, height, r, g, b);
 });
@@ -32,6 +34,7 @@ EM_JS(void, CanvasText,
           dovraPage.text(UTF8ToString(text), UTF8ToString(font), style, alignment, size, rightToLeft != 0, x, y, w, h,
                          rotation, r, g, b, a);
       });
+// clang-format on
 
 // The picture file of a sheet, or of a sprite mesh (a bare picture at its resource path),
 // as a path in the page's file system; "" when there is none.

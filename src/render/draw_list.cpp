@@ -5,12 +5,12 @@
 #include <map>
 #include <numbers>
 
+#include "platform/arabic_shaper.h"
 #include "platform/effects.h"
 #include "platform/engine.h"
 #include "platform/node.h"
-#include "platform/scene.h"
-#include "platform/arabic_shaper.h"
 #include "platform/picture.h"
+#include "platform/scene.h"
 #include "platform/text.h"
 
 namespace dovra {
@@ -51,8 +51,8 @@ struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     Vec2 operator()(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Affine operator*(const Affine& o) const {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-                a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     static Affine Local(Vec2 position, float degrees, Vec2 scale) {
         float r = degrees * std::numbers::pi_v<float> / 180.f;
@@ -72,11 +72,11 @@ struct View {
 
 // The walk's state for one object.
 struct Frame {
-    Affine m;             // the object's local units to view units
-    Vec2 min{}, max{};    // its rectangle in local units (canvas objects)
+    Affine m;           // the object's local units to view units
+    Vec2 min{}, max{};  // its rectangle in local units (canvas objects)
     bool onCanvas = false;
-    int order = 0;        // the nearest canvas's sorting order
-    float alpha = 1;      // canvas groups' alpha
+    int order = 0;    // the nearest canvas's sorting order
+    float alpha = 1;  // canvas groups' alpha
     bool blocksTaps = true;
     Node* button = nullptr;  // nearest node above with a button
 };
@@ -118,7 +118,9 @@ struct Builder {
     }
 
     void AddCanvas(DrawCommand cmd, int order) { canvas.push_back({std::move(cmd), order, 0, sequence++}); }
-    void AddWorld(DrawCommand cmd, int order, float depth) { world.push_back({std::move(cmd), order, depth, sequence++}); }
+    void AddWorld(DrawCommand cmd, int order, float depth) {
+        world.push_back({std::move(cmd), order, depth, sequence++});
+    }
 
     // The child's frame: rect transforms against the parent's rectangle; objects without
     // one fill their parent's rectangle, moved by their local position.
@@ -339,7 +341,8 @@ void BuildDrawList(const std::vector<Node*>& roots, int width, int height, DrawL
         if (x.order != y.order) return x.order < y.order;
         return x.depth > y.depth;
     });
-    std::stable_sort(b.canvas.begin(), b.canvas.end(), [](const Pending& x, const Pending& y) { return x.order < y.order; });
+    std::stable_sort(b.canvas.begin(), b.canvas.end(),
+                     [](const Pending& x, const Pending& y) { return x.order < y.order; });
     std::stable_sort(b.hits.begin(), b.hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     out.commands.reserve(b.world.size() + b.canvas.size());
     for (auto& p : b.world) out.commands.push_back(std::move(p.command));

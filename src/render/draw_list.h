@@ -66,7 +66,7 @@ struct HitRegion {
 struct DrawList {
     int width = 0;
     int height = 0;
-    float canvasScale = 1;  // target pixels per reference pixel
+    float canvasScale = 1;         // target pixels per reference pixel
     Color background{0, 0, 0, 1};  // the camera's clear colour
     std::vector<DrawCommand> commands;
     std::vector<HitRegion> hits;

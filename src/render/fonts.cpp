@@ -61,7 +61,8 @@ Fonts::~Fonts() {
 }
 
 const Fonts::Face* Fonts::Match(const std::string& family, FontStyle style, char32_t cp, bool anyFamily) {
-    auto key = std::make_tuple(anyFamily ? std::string() : family, static_cast<int>(style), anyFamily ? cp : 0, anyFamily);
+    auto key =
+        std::make_tuple(anyFamily ? std::string() : family, static_cast<int>(style), anyFamily ? cp : 0, anyFamily);
     if (auto it = matched.find(key); it != matched.end()) return it->second.get();
     FcPattern* pattern = StylePattern(style, cp);
     if (!anyFamily) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));

@@ -49,7 +49,7 @@ private:
     bool ready = false;
     std::map<std::tuple<std::string, int, char32_t>, const Face*> byLetter;  // family+style, letter
     std::map<std::tuple<std::string, int, char32_t, bool>, std::unique_ptr<Face>> matched;
-    std::map<std::tuple<std::string, int, int>, TTF_Font*> open;            // file, index, size
+    std::map<std::tuple<std::string, int, int>, TTF_Font*> open;  // file, index, size
 };
 
 }  // namespace dovra

@@ -17,10 +17,18 @@ namespace {
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); }
 
-bool IsRight(TextAnchor a) { return a == TextAnchor::UpperRight || a == TextAnchor::MiddleRight || a == TextAnchor::LowerRight; }
-bool IsCentre(TextAnchor a) { return a == TextAnchor::UpperCenter || a == TextAnchor::MiddleCenter || a == TextAnchor::LowerCenter; }
-bool IsMiddle(TextAnchor a) { return a == TextAnchor::MiddleLeft || a == TextAnchor::MiddleCenter || a == TextAnchor::MiddleRight; }
-bool IsLower(TextAnchor a) { return a == TextAnchor::LowerLeft || a == TextAnchor::LowerCenter || a == TextAnchor::LowerRight; }
+bool IsRight(TextAnchor a) {
+    return a == TextAnchor::UpperRight || a == TextAnchor::MiddleRight || a == TextAnchor::LowerRight;
+}
+bool IsCentre(TextAnchor a) {
+    return a == TextAnchor::UpperCenter || a == TextAnchor::MiddleCenter || a == TextAnchor::LowerCenter;
+}
+bool IsMiddle(TextAnchor a) {
+    return a == TextAnchor::MiddleLeft || a == TextAnchor::MiddleCenter || a == TextAnchor::MiddleRight;
+}
+bool IsLower(TextAnchor a) {
+    return a == TextAnchor::LowerLeft || a == TextAnchor::LowerCenter || a == TextAnchor::LowerRight;
+}
 
 // The picture file of a sheet, or of a sprite mesh (a bare picture at its resource path).
 std::optional<std::filesystem::path> PictureFile(const std::string& sheetPath) {
@@ -174,8 +182,8 @@ const Painter::Look* Painter::LookOf(const Sheet& sheet, const DrawCommand& cmd,
     auto it = sheet.looks.find(cmd.sprite);
     if (it == sheet.looks.end()) return nullptr;
     const Look& look = it->second;
-    bool inside = srcX >= look.x && srcY >= look.y && srcX + srcW <= look.x + look.width &&
-                  srcY + srcH <= look.y + look.height;
+    bool inside =
+        srcX >= look.x && srcY >= look.y && srcX + srcW <= look.x + look.width && srcY + srcH <= look.y + look.height;
     return inside ? &look : nullptr;
 }
 
@@ -267,8 +275,9 @@ void Painter::DrawSprite(const DrawCommand& cmd) {
         if (SDL_Texture* picture = ScaledSprite(cmd, sheet.texture, src.x, src.y, src.w, src.h, width, height)) {
             SDL_SetTextureAlphaMod(picture, a);
             SDL_SetTextureBlendMode(picture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_FRect dst{static_cast<float>(static_cast<int>(cmd.box.x)), static_cast<float>(static_cast<int>(cmd.box.y)),
-                          static_cast<float>(width), static_cast<float>(height)};
+            SDL_FRect dst{static_cast<float>(static_cast<int>(cmd.box.x)),
+                          static_cast<float>(static_cast<int>(cmd.box.y)), static_cast<float>(width),
+                          static_cast<float>(height)};
             SDL_RenderCopyF(renderer, picture, nullptr, &dst);
             return;
         }
@@ -278,7 +287,9 @@ void Painter::DrawSprite(const DrawCommand& cmd) {
     SDL_SetTextureBlendMode(sheet.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FRect dst = ToSdl(cmd.box);
     if (cmd.rotation == 0 && flip == 0) SDL_RenderCopyF(renderer, sheet.texture, &src, &dst);
-    else SDL_RenderCopyExF(renderer, sheet.texture, &src, &dst, cmd.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
+    else
+        SDL_RenderCopyExF(renderer, sheet.texture, &src, &dst, cmd.rotation, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
 }
 
 // The text laid out in a width × height box and drawn in its colour (alpha aside), cropped
@@ -376,9 +387,10 @@ Painter::Cached Painter::RenderText(const DrawCommand& cmd, int width, int heigh
     if (x0 < x1) {
         out.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, x1 - x0, y1 - y0);
         if (out.texture) {
-            SDL_UpdateTexture(out.texture, nullptr,
-                              static_cast<const uint8_t*>(canvas->pixels) + static_cast<size_t>(y0) * canvas->pitch + x0 * 4,
-                              canvas->pitch);
+            SDL_UpdateTexture(
+                out.texture, nullptr,
+                static_cast<const uint8_t*>(canvas->pixels) + static_cast<size_t>(y0) * canvas->pitch + x0 * 4,
+                canvas->pitch);
             SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
             out.width = x1 - x0, out.height = y1 - y0;
             out.offsetX = x0, out.offsetY = y0;
@@ -394,8 +406,9 @@ void Painter::DrawText(const DrawCommand& cmd) {
     if (width <= 0 || height <= 0) return;
     uint8_t r = Byte(cmd.color.r), g = Byte(cmd.color.g), b = Byte(cmd.color.b);
     std::string key = cmd.text + '\x1f' + cmd.font + '\x1f' + std::to_string(static_cast<int>(cmd.fontStyle)) + ' ' +
-                      std::to_string(static_cast<int>(cmd.alignment)) + ' ' + std::to_string(std::lround(cmd.fontSize)) +
-                      ' ' + std::to_string(width) + 'x' + std::to_string(height) + (cmd.rightToLeft ? "r " : "l ") +
+                      std::to_string(static_cast<int>(cmd.alignment)) + ' ' +
+                      std::to_string(std::lround(cmd.fontSize)) + ' ' + std::to_string(width) + 'x' +
+                      std::to_string(height) + (cmd.rightToLeft ? "r " : "l ") +
                       std::to_string((r << 16) | (g << 8) | b);
     auto it = texts.find(key);
     if (it == texts.end()) it = texts.emplace(std::move(key), RenderText(cmd, width, height)).first;
@@ -438,8 +451,8 @@ std::vector<bool> Painter::Hidden(const DrawList& list, bool& coversTarget) {
             SDL_Rect src{static_cast<int>(cmd.source.x), static_cast<int>(cmd.source.y),
                          static_cast<int>(cmd.source.width), static_cast<int>(cmd.source.height)};
             if (cmd.sprite.empty()) src = {0, 0, sheet.width, sheet.height};
-            const Look* look = sheet.texture && src.w > 0 && src.h > 0 ? LookOf(sheet, cmd, src.x, src.y, src.w, src.h)
-                                                                       : nullptr;
+            const Look* look =
+                sheet.texture && src.w > 0 && src.h > 0 ? LookOf(sheet, cmd, src.x, src.y, src.w, src.h) : nullptr;
             opaque = look && look->opaque;
         }
         if (!opaque) continue;
@@ -457,7 +470,8 @@ void Painter::Draw(const DrawList& list) {
     std::vector<bool> hidden = Hidden(list, covered);
     if (!covered) {
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer, Byte(list.background.r), Byte(list.background.g), Byte(list.background.b), 255);
+        SDL_SetRenderDrawColor(renderer, Byte(list.background.r), Byte(list.background.g), Byte(list.background.b),
+                               255);
         SDL_RenderClear(renderer);
     }
     for (size_t i = 0; i < list.commands.size(); ++i) {
@@ -490,8 +504,8 @@ void OffscreenRenderer::Resize(int width, int height) {
     if (surface) SDL_FreeSurface(surface);
     renderer = nullptr;
     picture = dovra::Picture(width, height);
-    surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.rgba.data(), width, height, 32, width * 4,
-                                                 SDL_PIXELFORMAT_RGBA32);
+    surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(picture.rgba.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
     if (!renderer) {
         Log::Error(std::string("can't draw offscreen: ") + SDL_GetError());
@@ -525,7 +539,8 @@ const dovra::Picture& OffscreenRenderer::Render(const DrawList& list) {
 
 std::optional<dovra::Picture> RenderScreen(int width, int height) {
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
-        Log::Error("screen capture: a size of " + std::to_string(width) + "x" + std::to_string(height) + " can't be drawn");
+        Log::Error("screen capture: a size of " + std::to_string(width) + "x" + std::to_string(height) +
+                   " can't be drawn");
         return std::nullopt;
     }
     static OffscreenRenderer offscreen;

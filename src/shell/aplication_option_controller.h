@@ -14,7 +14,7 @@ class Image;
 class AplicationOptionController : public Component, public ContentLoadable {
 public:
     Image* soundButton = nullptr;
-    std::optional<Sprite> sprtSoundOn;   // content keys "sprtSoundOn", "sprtSoundOff"
+    std::optional<Sprite> sprtSoundOn;  // content keys "sprtSoundOn", "sprtSoundOff"
     std::optional<Sprite> sprtSoundOff;
     Node* btnLanguageHolder = nullptr;
     Image* curentlanguageImage = nullptr;

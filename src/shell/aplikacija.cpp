@@ -134,7 +134,9 @@ void Aplikacija::ShowHideLikeUs(Animator* animator) {
     }
 }
 
-void Aplikacija::ShowHideLikeUsObject(Node* panel) { ShowHideLikeUs(panel ? panel->GetComponent<Animator>() : nullptr); }
+void Aplikacija::ShowHideLikeUsObject(Node* panel) {
+    ShowHideLikeUs(panel ? panel->GetComponent<Animator>() : nullptr);
+}
 
 namespace {
 // A direct load, without the transition cover.

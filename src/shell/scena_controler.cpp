@@ -20,7 +20,15 @@ namespace {
 constexpr std::string_view kMainMenu = "MainMenu";
 
 // Destination codes of GlobalVariables::isNextScene.
-enum NextScene : int32_t { kHome = 0, kNext = 1, kEndMenu = 2, kEditor = 3, kOwl = 4, kSoundEditor = 5, kOwlRibbon = 6 };
+enum NextScene : int32_t {
+    kHome = 0,
+    kNext = 1,
+    kEndMenu = 2,
+    kEditor = 3,
+    kOwl = 4,
+    kSoundEditor = 5,
+    kOwlRibbon = 6
+};
 
 // The screen each destination code leads to.
 std::string_view DestinationScreen(int32_t code) {

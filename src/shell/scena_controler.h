@@ -15,7 +15,7 @@ class MenuManager;
 class ScenaControler : public Component {
 public:
     MenuManager* menuManager = nullptr;
-    Node* blackCover = nullptr;       // "TransitionCover" on the main menu, else "Panel/TransitionCover"
+    Node* blackCover = nullptr;          // "TransitionCover" on the main menu, else "Panel/TransitionCover"
     Component* scrollManager = nullptr;  // the chapter list builder, taken on first use
 
     void Awake() override;

@@ -139,7 +139,8 @@ void ScrolItemChapter::OnClick() {
                 OnStatusChange();
             } else if (ScreenManager::CurrentScreenName() == "MainMenu") {
                 Node* popUp = Engine::Find("Canvas/PopUp");
-                if (auto* manager = popUp ? popUp->GetComponent<PopUpManager>() : nullptr) manager->ShowFinishPrevious();
+                if (auto* manager = popUp ? popUp->GetComponent<PopUpManager>() : nullptr)
+                    manager->ShowFinishPrevious();
             }
             break;
         case Status::End: break;

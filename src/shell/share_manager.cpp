@@ -31,7 +31,9 @@ std::optional<Picture> ShareManager::SharePicture(const Sprite& sprite, bool kee
     return out;
 }
 
-void ShareManager::SetShareDesign(Node* imageNode) { SetShareDesign(imageNode ? imageNode->GetComponent<Image>() : nullptr); }
+void ShareManager::SetShareDesign(Node* imageNode) {
+    SetShareDesign(imageNode ? imageNode->GetComponent<Image>() : nullptr);
+}
 
 void ShareManager::SetShareDesign(Image* image) {
     if (!image) {

@@ -86,10 +86,8 @@ std::optional<std::vector<Sound>> JsonData::ReturnData() {
 void JsonData::ReadData() {
     SoundCollection* c = Collection();
     if (!c) return;
-    if (auto copy = ReturnData())
-        c->sounds = std::move(*copy);
-    else
-        c->sounds = ReadDataFromResources();
+    if (auto copy = ReturnData()) c->sounds = std::move(*copy);
+    else c->sounds = ReadDataFromResources();
 }
 
 Sound* JsonData::ReturnDataSound(const std::string& soundName) {
@@ -209,10 +207,8 @@ void SoundCollection::Start() {
             if (auto* tap = button->GetComponent<Button>()) tap->AddListener([this, button] { PreviewSound(button); });
         }
     Sound* current = Data()->ReturnDataSound(GlobalVariables::backgroundToSet);
-    if (current)
-        OpenPanel(current->name);
-    else
-        Log::Error("error sound");
+    if (current) OpenPanel(current->name);
+    else Log::Error("error sound");
 }
 
 std::vector<Node*> SoundCollection::Rows() const {
@@ -315,7 +311,9 @@ void SoundCollection::ResetEffect() {
     OpenPanel(s->name);
 }
 
-const Sprite* SoundCollection::ReturnButton(const std::string& name) const { return icons ? icons->Find(name) : nullptr; }
+const Sprite* SoundCollection::ReturnButton(const std::string& name) const {
+    return icons ? icons->Find(name) : nullptr;
+}
 
 void ClickOnSound::Click() {
     Node* canvas = Engine::Find("Canvas");
@@ -345,9 +343,7 @@ void ClickOnDeleteEffect::SetMusicButton() {
     image->color = off ? colorMusicOff : colorMusicOn;
 }
 
-DOVRA_COMPONENT(JsonData, "JsonData")
-    .Op("ReadData", &JsonData::ReadData)
-    .Op("SaveData", &JsonData::SaveData);
+DOVRA_COMPONENT(JsonData, "JsonData").Op("ReadData", &JsonData::ReadData).Op("SaveData", &JsonData::SaveData);
 
 DOVRA_COMPONENT(ExecuteEffect, "ExecuteEffect");
 

@@ -66,7 +66,7 @@ AudioSource* MakeAmbiencePlayer(Node* parent, const SoundEffect& effect);
 
 class SoundCollection : public Component {
 public:
-    std::string textureIcons;       // names the icon sprite sheet "Dovra/Texture/" + it
+    std::string textureIcons;        // names the icon sprite sheet "Dovra/Texture/" + it
     Node* buttonTemplate = nullptr;  // a background button
     Node* rowTemplate = nullptr;     // an effect row: icon, slider, "DeleteButton"
     Node* panelPreview = nullptr;

@@ -41,8 +41,8 @@ void SetMusicEnabled(AudioSource* source, bool on) {
 }
 
 bool Quiet(const std::string& sound, bool stopping) {
-    static constexpr std::array<const char*, 6> kPlain{"Phone", "Calling", "PhoneSMS", "PhotoCamera", "PhoneEndCall",
-                                                       "MainTheme"};
+    static constexpr std::array<const char*, 6> kPlain{"Phone",       "Calling",      "PhoneSMS",
+                                                       "PhotoCamera", "PhoneEndCall", "MainTheme"};
     size_t count = stopping ? kPlain.size() - 1 : kPlain.size();
     return std::find(kPlain.begin(), kPlain.begin() + count, sound) != kPlain.begin() + count;
 }
@@ -117,10 +117,8 @@ void SoundManager::SoundOff() {
 }
 
 void SoundManager::SoundSwitch() {
-    if (soundOn)
-        SoundOff();
-    else
-        SoundOn();
+    if (soundOn) SoundOff();
+    else SoundOn();
 }
 
 void SoundManager::CheckBackgroundMusic() {

@@ -12,8 +12,8 @@ namespace dovra {
 
 struct ActionSpec {
     std::string_view name;
-    int parameters = 0;   // the parameters it reads; the content gives the others a dummy "On"
-    bool played = true;   // false: documented, carried out by a part of the system not built yet
+    int parameters = 0;  // the parameters it reads; the content gives the others a dummy "On"
+    bool played = true;  // false: documented, carried out by a part of the system not built yet
 };
 
 // In the dispatcher's order. Empty until the dispatcher's table has registered itself.
@@ -32,7 +32,7 @@ struct ActorAnimation {
     std::string_view actorHolds;
 };
 inline constexpr ActorAnimation kActorAnimations[] = {
-    {"SMSnotif", "SMS"}, {"SMSopen", "SMS"}, {"Phone", "Phone"},
+    {"SMSnotif", "SMS"},   {"SMSopen", "SMS"},     {"Phone", "Phone"},
     {"LaylaMaramaOn", ""}, {"LaylaMaramaOff", ""}, {"Money", "Ana"},
 };
 

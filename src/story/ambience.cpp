@@ -50,7 +50,8 @@ std::optional<JsonWrapper> ReadAmbience(std::string_view text, std::vector<std::
         Sound sound;
         sound.name = Value<std::string>(s, "name", "", where, problems);
         where += " \"" + sound.name + "\"";
-        if (s.contains("backgroundSound")) sound.backgroundSound = Value<std::string>(s, "backgroundSound", "", where, problems);
+        if (s.contains("backgroundSound"))
+            sound.backgroundSound = Value<std::string>(s, "backgroundSound", "", where, problems);
         auto effects = s.find("effects");
         if (effects == s.end() || !effects->is_array()) {
             problems.push_back(where + ": \"effects\" is not a list");

@@ -12,8 +12,8 @@ namespace dovra {
 
 class SoundEffect {
 public:
-    std::string name;  // clip "Dovra/AudioEffect/" + name
-    float volume = 1;  // 0..1
+    std::string name;     // clip "Dovra/AudioEffect/" + name
+    float volume = 1;     // 0..1
     int startDelay = 0;   // seconds before the first playback
     int repeatDelay = 0;  // seconds between later playbacks
 };

@@ -55,8 +55,8 @@ public:
     ClothesType() = default;
     // body and locked are decimal integers (0 when not a number; the reader checks them
     // first), isColor is true exactly when "1".
-    ClothesType(std::string id, std::string name, std::string category, std::string_view body,
-                std::string_view isColor, std::string_view locked);
+    ClothesType(std::string id, std::string name, std::string category, std::string_view body, std::string_view isColor,
+                std::string_view locked);
 };
 
 template <>

@@ -2,7 +2,6 @@
 
 #include "story/ambience.h"
 
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -134,7 +133,8 @@ private:
     std::optional<XmlFile> LoadXml(const std::string& resource, bool required) {
         auto res = Resources::LoadText(resource);
         if (!res) {
-            if (!Resources::LastLoadFault().empty()) Error(resource + ".xml", 0, "file is not read: " + Resources::LastLoadFault());
+            if (!Resources::LastLoadFault().empty())
+                Error(resource + ".xml", 0, "file is not read: " + Resources::LastLoadFault());
             else if (required) Error(resource + ".xml", 0, "file is missing");
             return std::nullopt;
         }
@@ -181,19 +181,22 @@ private:
                 auto warn = [&](int line, uint32_t cp, const std::string& where) {
                     char code[16];
                     std::snprintf(code, sizeof code, "U+%04X", cp);
-                    checker->Warning(file->file, line, where + " contains the control character " + code +
-                                                           "; it is not shown, and never sent to a terminal");
+                    checker->Warning(file->file, line,
+                                     where + " contains the control character " + code +
+                                         "; it is not shown, and never sent to a terminal");
                 };
                 if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
                     std::string_view value = node.value();
                     if (auto hit = FindControlCharacter(value)) {
-                        int line = file->Line(node) + static_cast<int>(std::count(value.begin(), value.begin() + hit->first, '\n'));
+                        int line = file->Line(node) +
+                                   static_cast<int>(std::count(value.begin(), value.begin() + hit->first, '\n'));
                         warn(line, hit->second, "the text of <" + std::string(node.parent().name()) + ">");
                     }
                 } else if (node.type() == pugi::node_element) {
                     for (auto a : node.attributes())
                         if (auto hit = FindControlCharacter(a.value()))
-                            warn(file->Line(node), hit->second, "attribute \"" + std::string(a.name()) + "\" of <" + node.name() + ">");
+                            warn(file->Line(node), hit->second,
+                                 "attribute \"" + std::string(a.name()) + "\" of <" + node.name() + ">");
                 }
                 return true;
             }
@@ -223,8 +226,8 @@ private:
         if (!value) return std::nullopt;
         int n = 0;
         if (!ParseInt(*value, n)) {
-            Error(f.file, f.Line(node), "\"" + std::string(attribute) + "\" of <" + node.name() + "> is not a number: " +
-                                            Quote(*value));
+            Error(f.file, f.Line(node),
+                  "\"" + std::string(attribute) + "\" of <" + node.name() + "> is not a number: " + Quote(*value));
             return std::nullopt;
         }
         return n;
@@ -233,8 +236,9 @@ private:
     void FlagValue(const XmlFile& f, pugi::xml_node node, const char* attribute) {
         auto a = node.attribute(attribute);
         if (a && std::string_view(a.value()) != "0" && std::string_view(a.value()) != "1")
-            Warning(f.file, f.Line(node), "\"" + std::string(attribute) + "\" is " + Quote(a.value()) +
-                                              "; only \"1\" switches it on, anything else counts as \"0\"");
+            Warning(f.file, f.Line(node),
+                    "\"" + std::string(attribute) + "\" is " + Quote(a.value()) +
+                        "; only \"1\" switches it on, anything else counts as \"0\"");
     }
 
     // ---- background catalogue -------------------------------------------------------
@@ -242,8 +246,10 @@ private:
         const std::string resource = kRoot + "/XML/backgroundAll";
         auto res = Resources::LoadText(resource);
         if (!res) {
-            Error(resource + ".json", 0, Resources::LastLoadFault().empty() ? "background catalogue is missing"
-                                             : "background catalogue is not read: " + Resources::LastLoadFault());
+            Error(resource + ".json", 0,
+                  Resources::LastLoadFault().empty()
+                      ? "background catalogue is missing"
+                      : "background catalogue is not read: " + Resources::LastLoadFault());
             return;
         }
         std::string file = resource + res->file.extension().string();
@@ -274,7 +280,8 @@ private:
             };
             auto name = str("backgroundName");
             if (!name || !str("prefabName"))
-                Error(file, 0, "entry " + std::to_string(i) + " needs the strings \"backgroundName\" and \"prefabName\"");
+                Error(file, 0,
+                      "entry " + std::to_string(i) + " needs the strings \"backgroundName\" and \"prefabName\"");
             else if (!backgrounds.insert(*name).second)
                 Warning(file, 0, "background " + Quote(*name) + " is listed twice; the first entry is used");
             ++i;
@@ -310,11 +317,13 @@ private:
             for (const SoundEffect& effect : sound.effects) {
                 int effectLine = lineOf(effect.name);
                 if (!AudioExists(kRoot + "/AudioEffect/" + effect.name))
-                    Error(file, effectLine, "unknown ambience clip " + Quote(effect.name) + ": no AudioEffect/" + effect.name);
+                    Error(file, effectLine,
+                          "unknown ambience clip " + Quote(effect.name) + ": no AudioEffect/" + effect.name);
             }
         }
         for (const auto& background : backgrounds)
-            if (!covered.count(background)) Warning(file, 0, "background " + Quote(background) + " has no ambience entry");
+            if (!covered.count(background))
+                Warning(file, 0, "background " + Quote(background) + " has no ambience entry");
     }
 
     // ---- story book ------------------------------------------------------------------
@@ -337,8 +346,8 @@ private:
         info.name = name.value_or("");
         info.state = state.value_or("");
         if (state && !IsMember<ChapterStatus>(*state))
-            Error(f.file, info.line, "unknown chapter state " + Quote(*state) +
-                                         " (Unlock, FreeToUnlock, Lock, End or Promotion)");
+            Error(f.file, info.line,
+                  "unknown chapter state " + Quote(*state) + " (Unlock, FreeToUnlock, Lock, End or Promotion)");
         bool promotion = info.state == "Promotion";
         if (name) {
             if (!promotion && !IsDecimal(*name))
@@ -361,19 +370,17 @@ private:
         if (promotion) {
             for (const char* link : {"linkgp", "linkios"}) {
                 auto node = ch.child(link);
-                if (!node)
-                    Error(f.file, info.line, "promotion entry has no <" + std::string(link) + ">");
-                else
-                    Required(f, node, "url");
+                if (!node) Error(f.file, info.line, "promotion entry has no <" + std::string(link) + ">");
+                else Required(f, node, "url");
             }
         } else {
             info.hasScenes = true;
             std::set<std::string> sceneNames;
             for (auto sc : ch.children("scene")) CheckSceneHeader(f, sc, info, sceneNames);
             if (info.scenes.size() > Parser::kMaxScenesPerChapter)
-                Error(f.file, info.line, "chapter " + Quote(info.name) + " has " + std::to_string(info.scenes.size()) +
-                                             " scenes; the story reads the first " +
-                                             std::to_string(Parser::kMaxScenesPerChapter));
+                Error(f.file, info.line,
+                      "chapter " + Quote(info.name) + " has " + std::to_string(info.scenes.size()) +
+                          " scenes; the story reads the first " + std::to_string(Parser::kMaxScenesPerChapter));
             if (info.scenes.empty() && info.state != "End")
                 Error(f.file, info.line, "chapter " + Quote(info.name) + " has no <scene>");
             if (info.state != "End" && !info.scenes.empty()) MarkFinalScenes(info);
@@ -404,11 +411,13 @@ private:
             else if (!StartsWith(*name, "scene_"))
                 Warning(f.file, scene.line, "scene name " + Quote(*name) + " does not begin with \"scene_\"");
             if (!names.insert(*name).second)
-                Warning(f.file, scene.line, "a second scene named " + Quote(*name) + " in chapter " +
-                                                Quote(chapter.name) + "; jumps go to the first");
+                Warning(f.file, scene.line,
+                        "a second scene named " + Quote(*name) + " in chapter " + Quote(chapter.name) +
+                            "; jumps go to the first");
         }
         if (haveBackgrounds && sc.attribute("background") && !backgrounds.count(scene.background))
-            Warning(f.file, scene.line, "background " + Quote(scene.background) + " is not in the background catalogue");
+            Warning(f.file, scene.line,
+                    "background " + Quote(scene.background) + " is not in the background catalogue");
         for (auto actor : sc.children("actor")) {
             auto actorName = Required(f, actor, "name");
             if (!actorName) continue;
@@ -461,7 +470,8 @@ private:
         std::set<std::string> seen;
         for (auto actor : list.children("actor")) {
             auto name = Required(*f, actor, "name");
-            if (name && !seen.insert(*name).second) Error(f->file, f->Line(actor), "a second entry for " + Quote(*name));
+            if (name && !seen.insert(*name).second)
+                Error(f->file, f->Line(actor), "a second entry for " + Quote(*name));
             if (name && !actors.contains(*name))
                 Warning(f->file, f->Line(actor), "actor " + Quote(*name) + " is not in the story book");
             std::set<std::string> suffixes;
@@ -497,14 +507,16 @@ private:
                             Error(f->file, f->Line(color), "\"" + std::string(channel) + "\" is outside 0 to 255");
                     }
                     if (id && !ids.insert(*id).second)
-                        Error(f->file, f->Line(color), "a second <color> with id " + Quote(*id) + " in <" + section + ">");
+                        Error(f->file, f->Line(color),
+                              "a second <color> with id " + Quote(*id) + " in <" + section + ">");
                 }
         }
         std::set<std::string> hairIds;
         for (auto sec : root.children("hairType"))
             for (auto hair : sec.children("hair")) {
                 auto id = Required(*f, hair, "id");
-                for (const char* a : {"back", "front", "middle", "isAvatar", "isColor", "isCrown"}) Required(*f, hair, a);
+                for (const char* a : {"back", "front", "middle", "isAvatar", "isColor", "isCrown"})
+                    Required(*f, hair, a);
                 for (const char* a : {"isAvatar", "isColor", "isCrown"}) FlagValue(*f, hair, a);
                 if (id && !hairIds.insert(*id).second)
                     Error(f->file, f->Line(hair), "a second <hair> with id " + Quote(*id));
@@ -525,8 +537,7 @@ private:
                 if (name) clothesNames.insert(*name);
                 if (id && !clothesIds.insert(*id).second)
                     Error(f->file, f->Line(clothes), "a second <clothes> with id " + Quote(*id));
-                else if (id)
-                    idLines.push_back({*id, f->Line(clothes)});
+                else if (id) idLines.push_back({*id, f->Line(clothes)});
             }
         if (!clothesNames.count("SchoolUniform"))
             Warning(f->file, 0, "no outfit named \"SchoolUniform\", the player's starting outfit");
@@ -576,8 +587,9 @@ private:
                 ++it;
                 continue;
             }
-            Warning(kRoot + "/XML", 0, "language folder " + Quote(*it) +
-                                           " is not a language the player can choose; its scenes are never read");
+            Warning(kRoot + "/XML", 0,
+                    "language folder " + Quote(*it) +
+                        " is not a language the player can choose; its scenes are never read");
             it = languages.erase(it);
         }
     }
@@ -590,8 +602,9 @@ private:
         for (const auto& entry : actorNameLanguages)
             for (const auto& lang : languages)
                 if (!entry.suffixes.count(lang))
-                    Warning(entry.file, entry.line, "actor " + Quote(entry.actor) + " has no display name for " +
-                                                        Quote(lang) + "; its name plate fails in that language");
+                    Warning(entry.file, entry.line,
+                            "actor " + Quote(entry.actor) + " has no display name for " + Quote(lang) +
+                                "; its name plate fails in that language");
     }
 
     void CheckLanguageTables() {
@@ -607,18 +620,19 @@ private:
             bool storyLanguage = languages.count(suffix) != 0;
             if (!Resources::LoadText(resource)) {
                 if (storyLanguage)
-                    Warning(resource + ".xml", 0, "no language table for " + Quote(suffix) +
-                                                      "; screens keep the texts of the last language loaded");
+                    Warning(resource + ".xml", 0,
+                            "no language table for " + Quote(suffix) +
+                                "; screens keep the texts of the last language loaded");
                 continue;
             }
             auto f = LoadXml(resource, false);
             if (!f) continue;
             size_t count = 0;
-            for (auto child : f->xml.doc.document_element().children())
-                count += child.type() == pugi::node_element;
+            for (auto child : f->xml.doc.document_element().children()) count += child.type() == pugi::node_element;
             if (count < kLanguageTableSize)
-                Error(f->file, 0, "the table has " + std::to_string(count) + " texts; all " +
-                                      std::to_string(kLanguageTableSize) + " positions must be present");
+                Error(f->file, 0,
+                      "the table has " + std::to_string(count) + " texts; all " + std::to_string(kLanguageTableSize) +
+                          " positions must be present");
         }
     }
 
@@ -656,19 +670,19 @@ private:
                         CheckSceneFile(*f, ch, scene);
                         if (order.size() < 2) continue;  // no translation to compare with
                         auto outline = SceneOutline(*f);
-                        if (reference)
-                            CompareOutlines(*f, referenceLang, *reference, outline);
-                        else
-                            reference = std::move(outline), referenceLang = lang;
+                        if (reference) CompareOutlines(*f, referenceLang, *reference, outline);
+                        else reference = std::move(outline), referenceLang = lang;
                     }
                 }
                 if (present.empty())
-                    Error(bookFile, scene.line, "scene " + Quote(scene.name) + " of chapter " + Quote(ch.name) +
-                                                    " has no scene file in any language folder");
+                    Error(bookFile, scene.line,
+                          "scene " + Quote(scene.name) + " of chapter " + Quote(ch.name) +
+                              " has no scene file in any language folder");
                 else
                     for (const auto& lang : missing)
-                        Error(bookFile, scene.line, "scene " + Quote(scene.name) + " has no file in " + kRoot + "/XML/" +
-                                                        ch.name + "/" + lang + " (" + present.front() + " has one)");
+                        Error(bookFile, scene.line,
+                              "scene " + Quote(scene.name) + " has no file in " + kRoot + "/XML/" + ch.name + "/" +
+                                  lang + " (" + present.front() + " has one)");
             }
             // Files no scene header names are never played.
             for (const auto& lang : languages)
@@ -696,10 +710,11 @@ private:
                 if (name == "storyItem")
                     outline.push_back({child.offset_debug(), "item " + attr(child, "type") + attr(child, "index")});
                 else if (name == "line" || name == "question")
-                    outline.push_back({child.offset_debug(), name + " " + attr(child, "actor") + " " + attr(child, "emotion") +
-                                                          " " + attr(child, "action")});
+                    outline.push_back({child.offset_debug(), name + " " + attr(child, "actor") + " " +
+                                                                 attr(child, "emotion") + " " + attr(child, "action")});
                 else if (name == "answer")
-                    outline.push_back({child.offset_debug(), "answer " + attr(child, "idResponse") + " " + attr(child, "action")});
+                    outline.push_back(
+                        {child.offset_debug(), "answer " + attr(child, "idResponse") + " " + attr(child, "action")});
                 walk(child);
             }
         };
@@ -707,19 +722,17 @@ private:
         return outline;
     }
 
-    static std::string Describe(const std::string& entry) {
-        return entry.empty() ? "nothing" : Quote(Trim(entry));
-    }
+    static std::string Describe(const std::string& entry) { return entry.empty() ? "nothing" : Quote(Trim(entry)); }
 
-    void CompareOutlines(const XmlFile& f, const std::string& otherLang, const Outline& other,
-                         const Outline& mine) {
+    void CompareOutlines(const XmlFile& f, const std::string& otherLang, const Outline& other, const Outline& mine) {
         for (size_t i = 0; i < std::max(mine.size(), other.size()); ++i) {
             std::string a = i < mine.size() ? mine[i].second : "", b = i < other.size() ? other[i].second : "";
             if (a == b) continue;
             int line = i < mine.size() ? f.lines.LineOf(f.text, mine[i].first)
                                        : (mine.empty() ? 0 : f.lines.LineOf(f.text, mine.back().first));
-            Warning(f.file, line, "differs from the " + otherLang + " version: " + Describe(a) + " where it has " +
-                                    Describe(b) + " (a translation keeps items, actors, emotions and actions)");
+            Warning(f.file, line,
+                    "differs from the " + otherLang + " version: " + Describe(a) + " where it has " + Describe(b) +
+                        " (a translation keeps items, actors, emotions and actions)");
             return;
         }
     }
@@ -744,17 +757,20 @@ private:
                     ++lines;
                 }
                 if (firstItem && scene.isLast && lines == 0)
-                    Error(f.file, f.Line(child), "the first item of a final scene has no lines; the chapter is never "
-                                                 "marked finished");
+                    Error(f.file, f.Line(child),
+                          "the first item of a final scene has no lines; the chapter is never "
+                          "marked finished");
             } else if (*type == "Choices" || *type == "ChoicesQuest") {
                 if (firstItem && scene.isLast && *type == "ChoicesQuest")
-                    Error(f.file, f.Line(child), "a final scene must not begin with a ChoicesQuest; the chapter is "
-                                                 "never marked finished");
+                    Error(f.file, f.Line(child),
+                          "a final scene must not begin with a ChoicesQuest; the chapter is "
+                          "never marked finished");
                 CheckChoices(ctx, child);
             } else {
-                Error(f.file, f.Line(child), "unknown item type " + Quote(*type) +
-                                                 "; the scene stops here (Narator, StoryLine, Choices, ChoicesQuest or "
-                                                 "TheEnd)");
+                Error(f.file, f.Line(child),
+                      "unknown item type " + Quote(*type) +
+                          "; the scene stops here (Narator, StoryLine, Choices, ChoicesQuest or "
+                          "TheEnd)");
                 continue;
             }
             firstItem = false;
@@ -766,10 +782,9 @@ private:
         const auto& f = *ctx.file;
         auto question = item.child("question");
         if (!question)
-            Error(f.file, f.Line(item), "<storyItem type=\"" + std::string(item.attribute("type").value()) +
-                                            "\"> has no <question>");
-        else
-            CheckLine(ctx, question);
+            Error(f.file, f.Line(item),
+                  "<storyItem type=\"" + std::string(item.attribute("type").value()) + "\"> has no <question>");
+        else CheckLine(ctx, question);
         int responses = 0;
         for (auto response : item.children("storyItem")) {
             RequiredInt(f, response, "index");
@@ -780,8 +795,9 @@ private:
         for (auto answer : item.children("answer")) {
             ++answers;
             if (auto id = RequiredInt(f, answer, "idResponse"); id && (*id < 0 || *id >= responses))
-                Error(f.file, f.Line(answer), "answer names response " + std::to_string(*id) + ", but the choice has " +
-                                                  std::to_string(responses) + " responses");
+                Error(f.file, f.Line(answer),
+                      "answer names response " + std::to_string(*id) + ", but the choice has " +
+                          std::to_string(responses) + " responses");
             if (auto action = answer.attribute("action")) CheckActions(ctx, answer, action.value());
             CheckTextSize(f, answer);
         }
@@ -796,8 +812,9 @@ private:
         auto emotion = Required(f, line, "emotion");
         bool emotionKnown = emotion && IsMember<ActorEmotion>(*emotion);
         if (emotion && !emotionKnown)
-            Error(f.file, lineNo, "unknown emotion " + Quote(*emotion) +
-                                      " (Neutral, Joy, Sad, Angry, Surprise, Contempt, Laugh, Fear or Cry)");
+            Error(f.file, lineNo,
+                  "unknown emotion " + Quote(*emotion) +
+                      " (Neutral, Joy, Sad, Angry, Surprise, Contempt, Laugh, Fear or Cry)");
         if (actor) CheckSpeaker(ctx, lineNo, *actor, emotionKnown ? *emotion : std::string());
         std::string text = line.text().get();
         if (text == "#") Warning(f.file, lineNo, "a thought needs a \"#\" at each end");
@@ -808,10 +825,12 @@ private:
     void CheckTextSize(const XmlFile& f, pugi::xml_node node) {
         size_t bytes = 0;
         for (auto child : node.children())
-            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) bytes += std::strlen(child.value());
+            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+                bytes += std::strlen(child.value());
         if (bytes > Parser::kMaxTextBytes)
-            Error(f.file, f.Line(node), "a text of " + std::to_string(bytes) + " bytes; the story cuts it to " +
-                                            std::to_string(Parser::kMaxTextBytes));
+            Error(f.file, f.Line(node),
+                  "a text of " + std::to_string(bytes) + " bytes; the story cuts it to " +
+                      std::to_string(Parser::kMaxTextBytes));
     }
 
     void CheckSpeaker(const SceneContext& ctx, int lineNo, const std::string& actor, const std::string& emotion) {
@@ -829,8 +848,9 @@ private:
                     inCast |= (base == kActorBaseNames.end() ? cast : base->second) == actor;
                 }
                 if (!inCast) {
-                    Error(file, lineNo, "actor " + Quote(actor) + " is not on stage: add it to the cast of " +
-                                            Quote(ctx.scene->name) + " in the story book");
+                    Error(file, lineNo,
+                          "actor " + Quote(actor) + " is not on stage: add it to the cast of " +
+                              Quote(ctx.scene->name) + " in the story book");
                     return;
                 }
             }
@@ -840,7 +860,8 @@ private:
             const auto* sprites = SheetSprites("Texture/" + info->texture);
             std::string picture = ReplaceAll(actor, "_Phone", "") + "_" + emotion;
             if (!sprites || !sprites->count(picture))
-                Warning(file, lineNo, "no emotion picture " + Quote(picture) + " in the sheet Texture/" + info->texture);
+                Warning(file, lineNo,
+                        "no emotion picture " + Quote(picture) + " in the sheet Texture/" + info->texture);
         }
     }
 
@@ -862,13 +883,15 @@ private:
             }
             if (!spec->played) Warning(file, lineNo, "action " + Quote(function) + " is not played yet");
             if (params.empty()) {
-                Warning(file, lineNo, "action " + Quote(piece) + " has no parameter; write " + Quote(piece + "_On") +
-                                          " for actions that take none");
+                Warning(file, lineNo,
+                        "action " + Quote(piece) + " has no parameter; write " + Quote(piece + "_On") +
+                            " for actions that take none");
             }
             int needed = spec->parameters;
             if (static_cast<int>(params.size()) < needed) {
-                Error(file, lineNo, "action " + Quote(function) + " needs " + std::to_string(needed) + " parameter" +
-                                        (needed == 1 ? "" : "s") + ": " + Quote(piece));
+                Error(file, lineNo,
+                      "action " + Quote(function) + " needs " + std::to_string(needed) + " parameter" +
+                          (needed == 1 ? "" : "s") + ": " + Quote(piece));
                 continue;
             }
             CheckParameters(ctx, lineNo, function, params, node.attribute("actor").value());
@@ -887,8 +910,9 @@ private:
                 for (const auto& a : kActorAnimations) names += (names.empty() ? "" : ", ") + std::string(a.name);
                 Error(file, lineNo, "unknown actor animation " + Quote(p[0]) + " (there are " + names + ")");
             } else if (!actor.empty() && actor.find(known->actorHolds) == std::string_view::npos) {
-                Error(file, lineNo, "the actor animation " + Quote(p[0]) + " doesn't play on " + Quote(actor) +
-                                        " (only on an actor whose name holds " + Quote(known->actorHolds) + ")");
+                Error(file, lineNo,
+                      "the actor animation " + Quote(p[0]) + " doesn't play on " + Quote(actor) +
+                          " (only on an actor whose name holds " + Quote(known->actorHolds) + ")");
             }
         } else if (function == "Moment") {
             int n = 0;
@@ -896,8 +920,9 @@ private:
                 Error(file, lineNo, "\"Moment\" takes \"On\", \"Off\" or a moment number, not " + Quote(p[0]));
             else if ((p[0] == "On" && ctx.scene->moments == 0) ||
                      (p[0] != "On" && p[0] != "Off" && (n < 0 || static_cast<size_t>(n) >= ctx.scene->moments)))
-                Error(file, lineNo, "scene " + Quote(ctx.scene->name) + " has " + std::to_string(ctx.scene->moments) +
-                                        " moments; \"Moment_" + p[0] + "\" shows none");
+                Error(file, lineNo,
+                      "scene " + Quote(ctx.scene->name) + " has " + std::to_string(ctx.scene->moments) +
+                          " moments; \"Moment_" + p[0] + "\" shows none");
         } else if (function == "SoundOn" || function == "SoundOff") {
             if (!AudioExists(kRoot + "/Audio/Effects/" + p[0]))
                 Error(file, lineNo, "unknown sound effect " + Quote(p[0]) + ": no clip Audio/Effects/" + p[0]);
@@ -922,15 +947,17 @@ private:
         if (value == "AnswerA" || value == "AnswerB" || value == "AnswerC") return;
         if (value == "Check") {
             if (!GlobalVariables::HasCheckRule(ctx.scene->name))
-                Warning(file, lineNo, "scene " + Quote(ctx.scene->name) +
-                                          " has no check rule; \"Check\" goes on with the next scene in order");
+                Warning(file, lineNo,
+                        "scene " + Quote(ctx.scene->name) +
+                            " has no check rule; \"Check\" goes on with the next scene in order");
             return;
         }
         if (ctx.chapter->FindScene("scene_" + value)) return;
         // A value a later chapter's start rule looks for ends this chapter on purpose.
         if (GlobalVariables::IsStartRuleValue(ctx.scene->name, value)) return;
-        Error(file, lineNo, "\"NextScene_" + value + "\" names no scene of chapter " + Quote(ctx.chapter->name) +
-                                " (there is no \"scene_" + value + "\"); the chapter would end here");
+        Error(file, lineNo,
+              "\"NextScene_" + value + "\" names no scene of chapter " + Quote(ctx.chapter->name) +
+                  " (there is no \"scene_" + value + "\"); the chapter would end here");
     }
 };
 
@@ -943,9 +970,8 @@ size_t CheckReport::ErrorCount() const {
 size_t CheckReport::WarningCount() const { return messages.size() - ErrorCount(); }
 
 bool CheckReport::Has(std::string_view file, std::string_view text) const {
-    return std::any_of(messages.begin(), messages.end(), [&](const auto& m) {
-        return m.file == file && m.message.find(text) != std::string::npos;
-    });
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const auto& m) { return m.file == file && m.message.find(text) != std::string::npos; });
 }
 
 CheckReport CheckContent() {
@@ -960,9 +986,7 @@ std::string FormatCheckLine(const CheckMessage& m) {
 }
 
 std::string FormatCheckSummary(const CheckReport& report) {
-    auto count = [](size_t n, const char* word) {
-        return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-    };
+    auto count = [](size_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); };
     return count(report.ErrorCount(), "error") + ", " + count(report.WarningCount(), "warning");
 }
 

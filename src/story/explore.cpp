@@ -80,9 +80,9 @@ struct Node {
     Kind kind = Kind::SceneEntry;
     int chapter = 0, scene = 0, item = -1;
     Values values;
-    std::string reason;     // of a stall
-    std::vector<int> next;  // successors; a choice has one per answer shown, in order
-    std::vector<bool> back; // the edge closes a cycle (not followed by the counts)
+    std::string reason;      // of a stall
+    std::vector<int> next;   // successors; a choice has one per answer shown, in order
+    std::vector<bool> back;  // the edge closes a cycle (not followed by the counts)
 };
 
 bool IsTerminal(Kind kind) { return kind == Kind::FinalLine || kind == Kind::Stall; }
@@ -122,9 +122,9 @@ private:
     StoryBook& book;
     std::vector<Node> nodes;
     std::unordered_map<std::string, int> byKey;
-    Values inStore;  // the branching values the preference store holds now
-    std::unordered_map<std::string, int> lastChapterOf;      // scene name → last chapter that has it
-    std::vector<std::set<std::string>> keptInChapter;         // names whose value outlives the scene's end
+    Values inStore;                                              // the branching values the preference store holds now
+    std::unordered_map<std::string, int> lastChapterOf;          // scene name → last chapter that has it
+    std::vector<std::set<std::string>> keptInChapter;            // names whose value outlives the scene's end
     std::vector<std::vector<std::vector<std::string>>> jumpsOf;  // chapter → scene → the values it may store
     std::vector<std::string> errors;
     std::set<std::string> errorSeen;
@@ -158,8 +158,8 @@ private:
         return scene->listStoryItems[i].get();
     }
     void ForgetAnswerAtCursor() {
-        if (auto* choice = dynamic_cast<Choices*>(ItemAt(book.PeekCurrentChapter(), book.GetCurrentNumOfScene(),
-                                                         book.GetCurrentNumOfStoryItem())))
+        if (auto* choice = dynamic_cast<Choices*>(
+                ItemAt(book.PeekCurrentChapter(), book.GetCurrentNumOfScene(), book.GetCurrentNumOfStoryItem())))
             choice->ClearAnswer();
     }
     void SetCursor(int c, int s, int i, int line) {
@@ -439,8 +439,8 @@ std::string Explorer::Reason(int c, int s, const std::vector<std::vector<bool>>&
             std::string jump = Quote("NextScene_" + shortName) + " in " + other.nameScene;
             if (int(oc) != c) {
                 if (!GlobalVariables::IsStartRuleValue(other.nameScene, shortName)) continue;
-                if (!reached[oc][os]) return "the start rule reading " + jump + " never fires: " + other.nameScene +
-                                             " is never reached";
+                if (!reached[oc][os])
+                    return "the start rule reading " + jump + " never fires: " + other.nameScene + " is never reached";
                 return "the start rule reading " + jump + " never leads here";
             }
             if (!reached[oc][os]) return "its jump " + jump + " is in a scene no path reaches";
@@ -509,9 +509,7 @@ ExploreReport Explorer::Run(int only) {
     }
 
     // Counts on the graph without its cycle-closing edges; a single chapter stops at its end.
-    auto followed = [&](const Node& n, size_t e) {
-        return !n.back[e] && !(only >= 0 && n.kind == Kind::ChapterEnd);
-    };
+    auto followed = [&](const Node& n, size_t e) { return !n.back[e] && !(only >= 0 && n.kind == Kind::ChapterEnd); };
     std::vector<BigCount> in(nodes.size()), out(nodes.size());
     for (int s : sources) in[s] += BigCount(1);
     for (auto it = postorder.rbegin(); it != postorder.rend(); ++it) {
@@ -554,13 +552,14 @@ ExploreReport Explorer::Run(int only) {
             endReached[n.chapter] = true;
             endingPaths[n.chapter] += through;
         } else if (n.kind == Kind::Choice) {
-            bool same = n.next.size() > 1 && std::all_of(n.next.begin(), n.next.end(), [&](int m) { return m == n.next[0]; });
+            bool same =
+                n.next.size() > 1 && std::all_of(n.next.begin(), n.next.end(), [&](int m) { return m == n.next[0]; });
             auto key = std::make_tuple(n.chapter, n.scene, n.item);
             auto it = choiceSame.find(key);
             choiceSame[key] = (it == choiceSame.end() ? true : it->second) && same;
         } else if (n.kind == Kind::Stall && inScope(n.chapter)) {
-            report.stalls.push_back({book.listChapter[n.chapter].name, SceneName(n.chapter, n.scene), n.item, n.reason,
-                                     in[id].ToString()});
+            report.stalls.push_back(
+                {book.listChapter[n.chapter].name, SceneName(n.chapter, n.scene), n.item, n.reason, in[id].ToString()});
         }
     }
     // Cycles, and cycles the story never leaves.
@@ -575,9 +574,10 @@ ExploreReport Explorer::Run(int only) {
             if (!cycleSeen.insert({n.chapter, from, target}).second) continue;
             report.cycles.push_back({book.listChapter[n.chapter].name, from, target});
             if (out[n.next[e]].IsZero())
-                report.stalls.push_back({book.listChapter[n.chapter].name, from, n.item,
-                                         "the story goes round from " + from + " back to " + target + " and never leaves",
-                                         in[n.next[e]].ToString()});
+                report.stalls.push_back(
+                    {book.listChapter[n.chapter].name, from, n.item,
+                     "the story goes round from " + from + " back to " + target + " and never leaves",
+                     in[n.next[e]].ToString()});
         }
     }
 
@@ -588,7 +588,8 @@ ExploreReport Explorer::Run(int only) {
         for (size_t s = 0; s < chapter.listStoryScene.size(); ++s) {
             const StoryScene& scene = chapter.listStoryScene[s];
             if (!reached[c][s]) {
-                report.unreachable.push_back({chapter.name, scene.nameScene, Reason(c, int(s), reached, entered, endReached)});
+                report.unreachable.push_back(
+                    {chapter.name, scene.nameScene, Reason(c, int(s), reached, entered, endReached)});
                 continue;
             }
             report.scenes.push_back({chapter.name, scene.nameScene, scenePaths[c][s].ToString()});
@@ -601,8 +602,8 @@ ExploreReport Explorer::Run(int only) {
                     report.sameChoices.push_back({chapter.name, scene.nameScene, int(i), question});
                 for (size_t a = 0; a < choice->listAnswers.size(); ++a) {
                     std::string why = it == choiceSame.end() ? "the choice is never offered"
-                                      : a >= 4              ? "only the first four answers are shown"
-                                                            : "";
+                                      : a >= 4               ? "only the first four answers are shown"
+                                                             : "";
                     if (!why.empty())
                         report.unreachableAnswers.push_back(
                             {chapter.name, scene.nameScene, int(i), int(a), choice->listAnswers[a].textAnswer, why});
@@ -696,7 +697,8 @@ std::string FormatExploreJson(const ExploreReport& r) {
     j["states"] = r.states;
     if (!r.note.empty()) j["note"] = r.note;
     j["scenes"] = OrderedJson::array();
-    for (const auto& s : r.scenes) j["scenes"].push_back({{"chapter", s.chapter}, {"scene", s.scene}, {"paths", s.paths}});
+    for (const auto& s : r.scenes)
+        j["scenes"].push_back({{"chapter", s.chapter}, {"scene", s.scene}, {"paths", s.paths}});
     j["endings"] = OrderedJson::array();
     for (const auto& e : r.endings) j["endings"].push_back({{"chapter", e.chapter}, {"paths", e.paths}});
     j["unreachable"] = OrderedJson::array();
@@ -704,11 +706,16 @@ std::string FormatExploreJson(const ExploreReport& r) {
         j["unreachable"].push_back({{"chapter", u.chapter}, {"scene", u.scene}, {"reason", u.reason}});
     j["unreachableAnswers"] = OrderedJson::array();
     for (const auto& a : r.unreachableAnswers)
-        j["unreachableAnswers"].push_back({{"chapter", a.chapter}, {"scene", a.scene}, {"item", a.item},
-                                           {"answer", a.answer}, {"text", a.text}, {"reason", a.reason}});
+        j["unreachableAnswers"].push_back({{"chapter", a.chapter},
+                                           {"scene", a.scene},
+                                           {"item", a.item},
+                                           {"answer", a.answer},
+                                           {"text", a.text},
+                                           {"reason", a.reason}});
     j["sameChoices"] = OrderedJson::array();
     for (const auto& c : r.sameChoices)
-        j["sameChoices"].push_back({{"chapter", c.chapter}, {"scene", c.scene}, {"item", c.item}, {"question", c.question}});
+        j["sameChoices"].push_back(
+            {{"chapter", c.chapter}, {"scene", c.scene}, {"item", c.item}, {"question", c.question}});
     j["stalls"] = OrderedJson::array();
     for (const auto& s : r.stalls) {
         OrderedJson one = {{"chapter", s.chapter}, {"scene", s.scene}};

@@ -9,9 +9,12 @@ namespace dovra {
 class GeneralGlobalVariables {
 public:
     // Every accepted language suffix; a suffix is accepted when this string contains it.
-    static constexpr std::string_view kAcceptedLanguages = "_usa_eng_srb_ru_fr_de_es_pt_ita_tr_pl_el_hols_br_ar_ir_ja_id_ko_ch";
+    static constexpr std::string_view kAcceptedLanguages =
+        "_usa_eng_srb_ru_fr_de_es_pt_ita_tr_pl_el_hols_br_ar_ir_ja_id_ko_ch";
     // The language setting's own test (SetMyLanguge): the list contains the suffix.
-    static bool IsAcceptedLanguage(std::string_view suffix) { return kAcceptedLanguages.find(suffix) != std::string_view::npos; }
+    static bool IsAcceptedLanguage(std::string_view suffix) {
+        return kAcceptedLanguages.find(suffix) != std::string_view::npos;
+    }
     // For what a user types (--lang): one whole entry of the list ("_usa", not "_us").
     static bool IsListedLanguage(std::string_view suffix);
 

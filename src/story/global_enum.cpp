@@ -4,8 +4,6 @@
 
 namespace dovra {
 
-void GlobalEnum::LogUnknownName(std::string_view name) {
-    Log::Error("GetEnumType :" + std::string(name) + "_");
-}
+void GlobalEnum::LogUnknownName(std::string_view name) { Log::Error("GetEnumType :" + std::string(name) + "_"); }
 
 }  // namespace dovra

@@ -53,7 +53,7 @@ struct EnumTraits<GlobalEnum::ChapterStatus> {
 };
 template <>
 struct EnumTraits<GlobalEnum::ActorEmotion> {
-    static constexpr std::array<std::string_view, 9> names{"Neutral", "Joy",   "Sad",  "Angry", "Surprise",
+    static constexpr std::array<std::string_view, 9> names{"Neutral",  "Joy",   "Sad",  "Angry", "Surprise",
                                                            "Contempt", "Laugh", "Fear", "Cry"};
 };
 template <>

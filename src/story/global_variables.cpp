@@ -156,8 +156,9 @@ void GlobalVariables::SetStoryBook() {
         int32_t chapter = storyBook->PeekCurrentChapter(), scene = storyBook->GetCurrentNumOfScene();
         int64_t chapters = static_cast<int64_t>(storyBook->listChapter.size());
         bool chapterOutside = chapter < 0 || chapter > chapters;  // one past the last: the story is over
-        bool sceneOutside = !chapterOutside && chapter < chapters &&
-                            (scene < 0 || static_cast<size_t>(scene) >= storyBook->listChapter[chapter].listStoryScene.size());
+        bool sceneOutside =
+            !chapterOutside && chapter < chapters &&
+            (scene < 0 || static_cast<size_t>(scene) >= storyBook->listChapter[chapter].listStoryScene.size());
         bool outside = chapterOutside || sceneOutside || storyBook->GetCurrentNumOfStoryItem() < 0 ||
                        storyBook->GetCurrentNumOfLine() < 0 || storyBook->GetCurrentAnswerIndex() < -1;
         if (outside) RestartChapterAfterBadPosition();
@@ -261,7 +262,9 @@ void GlobalVariables::SetMyName(std::string_view name) {
 }
 void GlobalVariables::SetMyAvatartName(std::string_view name) { SetPlayerValue(strMyAvatarName, "myAvatarName", name); }
 void GlobalVariables::SetMyClothes(std::string_view clothes) { SetPlayerValue(strMyChlothes, "myclothes", clothes); }
-void GlobalVariables::SetWeponBowOnMe(std::string_view value) { SetPlayerValue(strWeponBowOnMe, "WeponBowOnMe", value); }
+void GlobalVariables::SetWeponBowOnMe(std::string_view value) {
+    SetPlayerValue(strWeponBowOnMe, "WeponBowOnMe", value);
+}
 
 bool GlobalVariables::ShowStartLanguage() {
     if (Prefs::HasKey("isAppStarted")) return false;

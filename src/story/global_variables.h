@@ -8,28 +8,29 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ordered_map.h"
 #include "platform/resources.h"
 #include "story/catalogue.h"
-#include "platform/ordered_map.h"
 #include "story/story_model.h"
 
 namespace dovra {
 
 class GlobalVariables {
 public:
-    using ActorNames = OrderedMap<std::string, OrderedMap<std::string, std::string>>;  // actor → (language suffix → name)
+    using ActorNames =
+        OrderedMap<std::string, OrderedMap<std::string, std::string>>;  // actor → (language suffix → name)
 
     static const std::string projectName;  // "Dovra"
     static std::unique_ptr<StoryBook> storyBook;
     static std::optional<ActorNames> actorNamesByLang;
     static std::optional<BackgroundTexturesAll> backgroundTexturesAll;
-    static std::string strMyName;          // empty: none
+    static std::string strMyName;  // empty: none
     static std::string strMyAvatarName;
     static std::string strMyChlothes;
     static std::string strWeponBowOnMe;
     static std::string strAnimActor;
-    static std::string actorToShow;        // "null"
-    static std::string backgroundToSet;    // "Background_BeachFront_Day"
+    static std::string actorToShow;      // "null"
+    static std::string backgroundToSet;  // "Background_BeachFront_Day"
     static bool isFirstSceneLoaded;
     static int32_t isNextScene;
     static int32_t isChoserAnima;

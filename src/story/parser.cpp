@@ -137,7 +137,8 @@ public:
 
 private:
     void FindBrokenElements() {
-        size_t end = xml_.errorOffset < 0 ? text_.size() : std::min(text_.size(), static_cast<size_t>(xml_.errorOffset));
+        size_t end =
+            xml_.errorOffset < 0 ? text_.size() : std::min(text_.size(), static_cast<size_t>(xml_.errorOffset));
         // A file that ends before its elements are closed is reported at its last byte:
         // everything up to the end of the text was read.
         if (end + 1 >= text_.size()) end = text_.size();
@@ -250,7 +251,8 @@ Block ReadBlock(pugi::xml_node element, const char* logName) {
     block.listLines.reserve(CountChildren(element, "line"));
     for (pugi::xml_node line : element.children("line")) block.listLines.push_back(Parser::GetLine(line));
     if (!block.listLines.empty() && Parser::storyItemNum == 0) AddAnalytics(block.listLines.front());
-    if (Log::TakesInfo()) Log::Info(std::string("\t+ Finished ") + logName + " + " + std::to_string(block.listLines.size()));
+    if (Log::TakesInfo())
+        Log::Info(std::string("\t+ Finished ") + logName + " + " + std::to_string(block.listLines.size()));
     return block;
 }
 
@@ -284,7 +286,8 @@ void Parser::ReadXMLBook() {
                 int number = 0;
                 if (!ParseInt(chapter.name, number))
                     Fail(element, "chapter name is not a decimal integer: \"" + chapter.name + "\"");
-                int32_t saved = GlobalVariables::GetChapterStatus(static_cast<int32_t>(static_cast<int64_t>(number) - 1));
+                int32_t saved =
+                    GlobalVariables::GetChapterStatus(static_cast<int32_t>(static_cast<int64_t>(number) - 1));
                 chapter.state = saved >= 0 ? static_cast<Status>(saved) : fileState;
                 chapter.listStoryScene.reserve(std::min(CountChildren(element, "scene"), kMaxScenesPerChapter));
                 for (pugi::xml_node sceneElement : element.children("scene")) {
@@ -365,7 +368,8 @@ void Parser::ReadActorNames() {
             for (pugi::xml_node lang : actor.children("lang")) {
                 std::string suffix = Attr(lang, "langauge");
                 std::string display = Text(lang);
-                if (GeneralGlobalVariables::IsRightToLeftLanguage(suffix)) display = ShapeArabic(display, kShownTextShaping);
+                if (GeneralGlobalVariables::IsRightToLeftLanguage(suffix))
+                    display = ShapeArabic(display, kShownTextShaping);
                 if (!byLanguage.insert(suffix, std::move(display)))
                     Fail(lang, "a second name under \"" + suffix + "\" for actor \"" + actorName + "\"");
             }
@@ -486,10 +490,12 @@ void Parser::ReadXMLScene(StoryScene& scene) {
     test_sceneNumWord = 0;
     std::string path = ScenePath(scene);
     // A language without this scene reads the English one: one error line, and the story goes on.
-    if (const std::string english = GlobalVariables::projectName + "/XML/" + scene.nameChapter + "/_usa/" + scene.nameScene;
+    if (const std::string english =
+            GlobalVariables::projectName + "/XML/" + scene.nameChapter + "/_usa/" + scene.nameScene;
         path != english && Resources::IsSafePath(path) && !Resources::Exists(path, ".xml") &&
         Resources::Exists(english, ".xml")) {
-        Log::Error(path + ": no scene file in \"" + GeneralGlobalVariables::strMyLanguage + "\"; the English one is read");
+        Log::Error(path + ": no scene file in \"" + GeneralGlobalVariables::strMyLanguage +
+                   "\"; the English one is read");
         path = english;
     }
     if (CodePointCount(scene.nameScene) < 6) {
@@ -516,12 +522,8 @@ void Parser::ReadXMLScene(StoryScene& scene) {
                     item = std::make_unique<Choices>(GetChoices(element));
                     item->type = ItemType::ChoicesQuest;
                     break;
-                case ItemType::TheEnd:
-                    Log::Info("Preskacemo THE END, sekciju, ipak nam nije potrebna");
-                    continue;
-                default:
-                    Log::Error("Nije ni jedan od tipova: " + std::string(typeWord));
-                    return false;
+                case ItemType::TheEnd: Log::Info("Preskacemo THE END, sekciju, ipak nam nije potrebna"); continue;
+                default: Log::Error("Nije ni jedan od tipova: " + std::string(typeWord)); return false;
             }
             scene.listStoryItems.push_back(std::move(item));
             ++storyItemNum;

@@ -90,10 +90,11 @@ std::string Where(int item, int line) { return "item " + std::to_string(item) + 
 std::string SavedLine::IdentityOfCursor(StoryBook& book) {
     StoryScene* scene = SceneAt(book, book.PeekCurrentChapter(), book.GetCurrentNumOfScene());
     if (!scene) return {};
-    const std::string* text = TextAt(*scene, book.GetCurrentNumOfStoryItem(), book.GetCurrentNumOfLine(),
-                                     book.GetCurrentAnswerIndex());
+    const std::string* text =
+        TextAt(*scene, book.GetCurrentNumOfStoryItem(), book.GetCurrentNumOfLine(), book.GetCurrentAnswerIndex());
     if (!text) return {};
-    return scene->nameChapter + "/" + GeneralGlobalVariables::strMyLanguage + "/" + scene->nameScene + "#" + Hash(*text);
+    return scene->nameChapter + "/" + GeneralGlobalVariables::strMyLanguage + "/" + scene->nameScene + "#" +
+           Hash(*text);
 }
 
 void SavedLine::Store(StoryBook& book) {
@@ -112,7 +113,8 @@ void SavedLine::Restore(StoryBook& book) {
     if (hashAt == std::string::npos || second == std::string::npos || second > hashAt ||
         !IsHash(std::string_view(id).substr(hashAt + 1)) || c < 0 || c >= int(book.listChapter.size()) ||
         id.substr(0, first) != book.listChapter[c].name) {
-        Log::Error("The saved line \"" + id + "\" is damaged or not of the saved chapter; the cursor is used as stored");
+        Log::Error("The saved line \"" + id +
+                   "\" is damaged or not of the saved chapter; the cursor is used as stored");
         return;
     }
     std::string language = id.substr(first + 1, second - first - 1);
@@ -138,7 +140,8 @@ void SavedLine::Restore(StoryBook& book) {
     Parser::ReadXMLScene(scene);
     const int item = book.GetCurrentNumOfStoryItem(), line = book.GetCurrentNumOfLine();
     if (s == book.GetCurrentNumOfScene())
-        if (const std::string* text = TextAt(scene, item, line, book.GetCurrentAnswerIndex()); text && Hash(*text) == hash)
+        if (const std::string* text = TextAt(scene, item, line, book.GetCurrentAnswerIndex());
+            text && Hash(*text) == hash)
             return;
 
     std::vector<Place> places = PlacesOf(scene);

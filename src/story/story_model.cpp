@@ -245,7 +245,8 @@ bool StoryBook::CursorInsideScene(const StoryScene& scene) const {
         if (static_cast<size_t>(currentAnswerIndex) >= choice->listAnswers.size()) return false;
         int32_t response = choice->listAnswers[static_cast<size_t>(currentAnswerIndex)].idResponse;
         if (response < 0 || static_cast<size_t>(response) >= choice->listResponses.size()) return currentLine == 0;
-        return static_cast<size_t>(currentLine) <= choice->listResponses[static_cast<size_t>(response)].listLines.size();
+        return static_cast<size_t>(currentLine) <=
+               choice->listResponses[static_cast<size_t>(response)].listLines.size();
     }
     if (const auto* block = dynamic_cast<const StoryLine*>(item))
         return static_cast<size_t>(currentLine) <= block->listLines.size();
@@ -292,7 +293,9 @@ bool AddById(OrderedMap<std::string, V>& map, std::string V::*id, V entry) {
 
 bool StoryBook::AddSkinColor(MyColor color) { return AddById(dicColorSkin, &MyColor::idCol, std::move(color)); }
 bool StoryBook::AddHairColor(MyColor color) { return AddById(dicColorHair, &MyColor::idCol, std::move(color)); }
-bool StoryBook::AddHairType(HairType hairType) { return AddById(dicHairType, &HairType::idHairType, std::move(hairType)); }
+bool StoryBook::AddHairType(HairType hairType) {
+    return AddById(dicHairType, &HairType::idHairType, std::move(hairType));
+}
 bool StoryBook::AddClothesType(ClothesType clothes) {
     return AddById(dicClothesType, &ClothesType::idClothes, std::move(clothes));
 }

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ordered_map.h"
 #include "story/catalogue.h"
 #include "story/global_enum.h"
 #include "story/my_avatar_parameter.h"
-#include "platform/ordered_map.h"
 
 namespace dovra {
 

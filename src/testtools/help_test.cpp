@@ -30,9 +30,22 @@ constexpr const char* kMenuPath = "Canvas/MainMenu";
 const OrderedMap<std::string, int>& DefaultStoryItemTable() {
     static const OrderedMap<std::string, int> table = [] {
         OrderedMap<std::string, int> t;
-        for (auto [name, count] : {std::pair{"1", 4}, {"2", 9}, {"7", 6}, {"14", 3}, {"16", 10}, {"22", 7}, {"23a", 3},
-                                   {"23b", 3}, {"27", 9}, {"34", 6}, {"36", 2}, {"38", 3}, {"46", 5}, {"52", 8},
-                                   {"54", 4}, {"64", 5}})
+        for (auto [name, count] : {std::pair{"1", 4},
+                                   {"2", 9},
+                                   {"7", 6},
+                                   {"14", 3},
+                                   {"16", 10},
+                                   {"22", 7},
+                                   {"23a", 3},
+                                   {"23b", 3},
+                                   {"27", 9},
+                                   {"34", 6},
+                                   {"36", 2},
+                                   {"38", 3},
+                                   {"46", 5},
+                                   {"52", 8},
+                                   {"54", 4},
+                                   {"64", 5}})
             t[name] = count;
         return t;
     }();
@@ -82,11 +95,11 @@ std::optional<std::string> HelpTest::JumpTo(int chapter, int scene, int item) {
     StoryBook* book = GlobalVariables::storyBook.get();
     if (!book) return "there is no story book";
     StoryChapter* target = ChapterAt(chapter);
-    if (!target)
-        return "there is no chapter " + Num(chapter + 1) + " (the story has " + Num(ChapterCount()) + ")";
+    if (!target) return "there is no chapter " + Num(chapter + 1) + " (the story has " + Num(ChapterCount()) + ")";
     const int scenes = static_cast<int>(target->listStoryScene.size());
     if (scene < 0 || scene >= scenes)
-        return "chapter " + target->name + " has no scene " + Num(scene) + " (its scenes are 0 to " + Num(scenes - 1) + ")";
+        return "chapter " + target->name + " has no scene " + Num(scene) + " (its scenes are 0 to " + Num(scenes - 1) +
+               ")";
     StoryScene& story = target->listStoryScene[static_cast<size_t>(scene)];
     if (item != 0) {
         Parser::ReadXMLScene(story);
@@ -147,7 +160,9 @@ const OrderedMap<std::string, int>& HelpTest::StoryItemTable() {
     return dicsShowStoryItem;
 }
 
-Node* HelpTest::Part(std::string_view name) const { return Engine::Find(std::string(kMenuPath) + "/" + std::string(name)); }
+Node* HelpTest::Part(std::string_view name) const {
+    return Engine::Find(std::string(kMenuPath) + "/" + std::string(name));
+}
 
 Button* HelpTest::SceneButton(int index) const {
     Node* holder = Part("TestCoshka");
@@ -219,8 +234,8 @@ void HelpTest::SetNextStoryItemIndex(Node* btnSceneIndex) {
     Parser::ReadXMLScene(*scene);
     const int items = static_cast<int>(scene->listStoryItems.size());
     if (*item < 0 || (*item >= items && *item != 0)) {
-        Log::Error("Test jump refused: " + scene->nameScene + " has no story item " + Num(*item) + " (its items are 0 to " +
-                   Num(items - 1) + ")");
+        Log::Error("Test jump refused: " + scene->nameScene + " has no story item " + Num(*item) +
+                   " (its items are 0 to " + Num(items - 1) + ")");
         return;
     }
     book->SetCurrentStoryItem(*item);
@@ -243,10 +258,10 @@ std::optional<std::filesystem::path> HelpTest::SaveScreenShoot() {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
-    std::string name = "/scr_" + Num(local.tm_year + 1900) + "_" + Num(local.tm_mon + 1) + "_" + Num(local.tm_mday) + "_" +
-                       Num(local.tm_hour) + "_" + Num(local.tm_min) + "_" + Num(local.tm_sec) + ".png";
+    std::string name = "/scr_" + Num(local.tm_year + 1900) + "_" + Num(local.tm_mon + 1) + "_" + Num(local.tm_mday) +
+                       "_" + Num(local.tm_hour) + "_" + Num(local.tm_min) + "_" + Num(local.tm_sec) + ".png";
     auto file = DataFilePath(name);
     if (!file) return std::nullopt;
     auto picture = ScreenCapture::Capture();

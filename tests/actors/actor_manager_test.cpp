@@ -36,11 +36,14 @@ TEST_F(ActorManagerTest, StartPlacesSceneRigsMapsActorsAndParksTheStage) {
 }
 
 TEST_F(ActorManagerTest, BaseNamesStripOutfitVariants) {
-    struct Case { const char* name; const char* base; };
-    for (auto c : {Case{"Christian_Armor", "Christian"}, Case{"Christian_Kosulja", "Christian"},
-                   Case{"Philip_Wedding", "Philip"}, Case{"Oliver_Wedding", "Oliver"},
-                   Case{"Richard_CrownLess", "Richard"}, Case{"MeArmor", "Me"}, Case{"Oliver_Armor", "Oliver_Armor"},
-                   Case{"Anna", "Anna"}})
+    struct Case {
+        const char* name;
+        const char* base;
+    };
+    for (auto c :
+         {Case{"Christian_Armor", "Christian"}, Case{"Christian_Kosulja", "Christian"},
+          Case{"Philip_Wedding", "Philip"}, Case{"Oliver_Wedding", "Oliver"}, Case{"Richard_CrownLess", "Richard"},
+          Case{"MeArmor", "Me"}, Case{"Oliver_Armor", "Oliver_Armor"}, Case{"Anna", "Anna"}})
         EXPECT_EQ(ActorManager::BaseActorName(c.name), c.base) << c.name;
 }
 
@@ -67,7 +70,12 @@ TEST_F(ActorManagerTest, RigLineMovesTheCameraAndTheEventBringsTheRigIntoView) {
 }
 
 TEST_F(ActorManagerTest, CameraSideFollowsWhoWasAndWhoIsInView) {
-    struct Case { const char* before; const char* speaker; const char* state; const char* inViewAfter; };
+    struct Case {
+        const char* before;
+        const char* speaker;
+        const char* state;
+        const char* inViewAfter;
+    };
     for (auto c : {Case{"null", "Me", "MoveLeft", "Me"}, Case{"null", "Anna", "MoveRight", "Anna"},
                    Case{"Me", "Anna", "MoveLeft", "Anna"}, Case{"Anna", "Me", "MoveRight", "Me"},
                    Case{"Anna", "Narator", "MoveRight", "null"}, Case{"Me", "Narator", "MoveLeft", "null"}}) {
@@ -139,7 +147,11 @@ TEST_F(ActorManagerTest, NamePlate) {
     GlobalVariables::actorNamesByLang = GlobalVariables::ActorNames{};
     (*GlobalVariables::actorNamesByLang)["Ana"]["_eng"] = "Ana Lee";
     GlobalVariables::storyBook->dicActorsData["Loner"] = Actor("Loner", false, true);
-    struct Case { const char* actor; bool shown; const char* text; };
+    struct Case {
+        const char* actor;
+        bool shown;
+        const char* text;
+    };
     Node* plate = At("Canvas/Panel/Talk/Actor_Text/Name");
     for (auto c : {Case{"Me", true, "Petra"}, Case{"Ana", true, "Ana Lee"}, Case{"Narator", false, ""},
                    Case{"Anna", false, ""}, Case{"Loner", true, ""}}) {

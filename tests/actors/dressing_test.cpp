@@ -56,7 +56,8 @@ TEST_F(Dressing, OutfitDressesEveryPartInOrderAndLeavesMissingOnesEmpty) {
     Me().SetClothes("Dresses", "Wedding");
     EXPECT_EQ(Mesh("Actors/Me/Me/Me_DanglyL"), "Dovra/Outfits/Dresses/Dress_Wedding/Me_Wedding_DanglyL");
     EXPECT_EQ(Mesh("Actors/Me/Me/Me_CapeBGD"), "Dovra/Outfits/Dresses/Dress_Wedding/Me_Wedding_CapeBGD");
-    EXPECT_EQ(MeshLines(), std::vector<std::string>{"MESH is null for Dovra/Outfits/Dresses/Dress_Wedding/Me_Wedding_Veil."});
+    EXPECT_EQ(MeshLines(),
+              std::vector<std::string>{"MESH is null for Dovra/Outfits/Dresses/Dress_Wedding/Me_Wedding_Veil."});
     EXPECT_EQ(Mesh("Actors/Me/Me/Me_Veil"), "");
     EXPECT_TRUE(At("Actors/Me/Me/Me_Veil")->ActiveSelf()) << "an empty part is still made active";
     EXPECT_FALSE(At("Actors/Me/Me/Me_Hood")->ActiveSelf()) << "hood parts only in hood scenes";
@@ -72,11 +73,11 @@ TEST_F(Dressing, OutfitDressesEveryPartInOrderAndLeavesMissingOnesEmpty) {
 
 TEST_F(Dressing, SavedAvatarGoesOnTheRigWhenItIsCreated) {
     Saved().hairTypeID = "0";
-    Saved().hairTypeColor = {0, 1};         // red
+    Saved().hairTypeColor = {0, 1};  // red
     Saved().clothesDressID = "0";
     Saved().clothesDressColor = {2.f / 3, 1};  // blue
-    Saved().eyeColor = {1.f / 3, 1};        // green
-    Saved().mouthColor = {-1, 0};           // white
+    Saved().eyeColor = {1.f / 3, 1};           // green
+    Saved().mouthColor = {-1, 0};              // white
     LoadStage();
     EXPECT_EQ(Mesh("Actors/Me/Me/Me_Dress"), "Dovra/Outfits/Dresses/Dress_Blue/Me_Blue_Dress");
     EXPECT_EQ(Part("Actors/Me/Me/Me_Dress").color, (Color{0, 0, 1, 1}));
@@ -155,7 +156,8 @@ TEST_F(Dressing, DressRulesFollowTheRigAndTheScene) {
         SCOPED_TRACE(std::string(c.rig) + " in " + c.scene + ": " + c.object);
         scene->nameScene = c.scene;
         LoadStage();
-        Node* rig = ScreenLoader::InstantiatePrefab(std::string("Dovra/Prefabs/") + c.rig, At(std::string("Actors/") + c.rig));
+        Node* rig =
+            ScreenLoader::InstantiatePrefab(std::string("Dovra/Prefabs/") + c.rig, At(std::string("Actors/") + c.rig));
         ASSERT_NE(rig, nullptr);
         EXPECT_EQ(rig->Find(c.object)->ActiveSelf(), c.active);
     }

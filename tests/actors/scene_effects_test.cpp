@@ -41,7 +41,7 @@ TEST_F(SceneEffectsTest, SlidesStopAtTheScreenEdgesAndComeBack) {
     mover->MoveLeft();
     Engine::StepSeconds(0.5);
     EXPECT_NEAR(X(), 2.0f, 0.1f);  // 4 units a second
-    mover->MoveRight();  // turns back from where it is
+    mover->MoveRight();            // turns back from where it is
     Engine::StepSeconds(0.25);
     EXPECT_LT(X(), 2.0f);
     Engine::StepSeconds(5);

@@ -67,7 +67,7 @@ protected:
             book.dicActorsData[a.name] = a;
         GlobalVariables::backgroundTexturesAll = BackgroundTexturesAll{};
         GlobalVariables::backgroundTexturesAll->listBackgroundTexture = {{"Attic", "Attic_Decor"},
-                                                                        {"Balkon_Night", "Missing_Decor"}};
+                                                                         {"Balkon_Night", "Missing_Decor"}};
         scene = &book.listChapter[0].listStoryScene[0];
     }
 

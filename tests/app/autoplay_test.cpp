@@ -29,8 +29,8 @@ ChapterRun AutoplayChapterOne(const TempFolder& home, const std::string& name) {
     ChapterRun run;
     std::string data = (home / "data").string();
     std::string file = (home / "transcript.jsonl").string();
-    auto program = RunDovra(home.path, {"--data-dir", data, "autoplay", "--name", name, "--chapter", "1",
-                                        "--transcript", file});
+    auto program =
+        RunDovra(home.path, {"--data-dir", data, "autoplay", "--name", name, "--chapter", "1", "--transcript", file});
     run.exitCode = program.exitCode;
     run.err = program.err;
     std::istringstream lines(ReadAll(file));
@@ -52,7 +52,12 @@ std::vector<Json> Events(const ChapterRun& run, const std::string& kind) {
 }
 
 TEST(Autoplay, BothTestersFinishChapterOneOnTheirOwnBranch) {
-    struct Case { const char* name; int chosen; const char* nextScene; const char* branchScene; };
+    struct Case {
+        const char* name;
+        int chosen;
+        const char* nextScene;
+        const char* branchScene;
+    };
     for (auto c : {Case{"SelfDrive1", 0, "3a", "scene_3a"}, Case{"SelfDrive2", 1, "3b", "scene_3b"}}) {
         SCOPED_TRACE(c.name);
         TempFolder home;
@@ -120,8 +125,8 @@ TEST(Autoplay, BrokenStoryScreenEndsTheRunWithTheFault) {
     TempFolder home;
     std::filesystem::copy(DOVRA_DEFAULT_CONTENT, home / "content", std::filesystem::copy_options::recursive);
     std::ofstream(home / "content/Dovra/Screens/scene_Template.json") << R"({"roots": [{"name": "Canvas", )";
-    auto run = RunDovra(home.path, {"--content", (home / "content").string(), "--data-dir",
-                                    (home / "data").string(), "autoplay"});
+    auto run = RunDovra(home.path,
+                        {"--content", (home / "content").string(), "--data-dir", (home / "data").string(), "autoplay"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.out.find("The screen scene_Template couldn't be built"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("JSON error at byte 30"), std::string::npos) << run.out;
@@ -138,8 +143,11 @@ TEST(Play, LineModePlaysFromStdinAndSavesOnQuit) {
     if (pid == 0) {
         int fd = open((home / "in.txt").c_str(), O_RDONLY);
         dup2(fd, STDIN_FILENO);
-        execl("/bin/sh", "sh", "-c", (std::string(DOVRA_BINARY) + " --data-dir " + data + " play --chapter 1 --name Lena > " +
-                                      (home / "out.txt").string() + " 2>" + (home / "err.txt").string()).c_str(), nullptr);
+        execl("/bin/sh", "sh", "-c",
+              (std::string(DOVRA_BINARY) + " --data-dir " + data + " play --chapter 1 --name Lena > " +
+               (home / "out.txt").string() + " 2>" + (home / "err.txt").string())
+                  .c_str(),
+              nullptr);
         _exit(127);
     }
     int status = 0;

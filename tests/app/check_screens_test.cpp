@@ -52,14 +52,20 @@ TEST(CheckScreens, ReportsBrokenReferencesWithTheirFile) {
 // A deleted story screen, or a screen list cut short or without the story screen, used to
 // pass with "0 errors" while play could not show the story.
 TEST(CheckScreens, MissingOrUnreadableScreensAreErrors) {
-    struct Case { const char* name; const char* listText; bool deleteStoryScreen; const char* want; };
-    for (auto c : {Case{"deleted story screen", nullptr, true,
-                        "Dovra/Screens/scene_Template.json:0: error: the story screen is missing: the story can't be shown"},
-                   Case{"list cut short", "[\"Loading\", \"MainM", false,
-                        "Dovra/Screens/ScreenList.json:0: error: JSON error at byte 18"},
-                   Case{"list without the story screen", "[\"Loading\", \"MainMenu\"]", false,
-                        "Dovra/Screens/ScreenList.json:0: error: the screen list does not name the story screen "
-                        "\"scene_Template\""}}) {
+    struct Case {
+        const char* name;
+        const char* listText;
+        bool deleteStoryScreen;
+        const char* want;
+    };
+    for (auto c :
+         {Case{"deleted story screen", nullptr, true,
+               "Dovra/Screens/scene_Template.json:0: error: the story screen is missing: the story can't be shown"},
+          Case{"list cut short", "[\"Loading\", \"MainM", false,
+               "Dovra/Screens/ScreenList.json:0: error: JSON error at byte 18"},
+          Case{"list without the story screen", "[\"Loading\", \"MainMenu\"]", false,
+               "Dovra/Screens/ScreenList.json:0: error: the screen list does not name the story screen "
+               "\"scene_Template\""}}) {
         SCOPED_TRACE(c.name);
         TempFolder home;
         fs::path content = home / "content";

@@ -23,7 +23,8 @@ std::vector<std::string> SubcommandsIn(const std::string& help) {
     while (std::getline(in, line)) {
         if (line == "Subcommands:") listing = true;
         else if (line.empty()) listing = false;
-        else if (listing && line.rfind("  ", 0) == 0 && line[2] != ' ') names.push_back(line.substr(2, line.find(' ', 2) - 2));
+        else if (listing && line.rfind("  ", 0) == 0 && line[2] != ' ')
+            names.push_back(line.substr(2, line.find(' ', 2) - 2));
     }
     return names;
 }
@@ -59,7 +60,10 @@ TEST(CommandLine, ACommandWithoutItsSubcommandPointsToItsOwnHelp) {
 
 // The bundled book lists 5 chapters: 1 to 3 to play, an end and a promotion.
 TEST(CommandLine, AChapterNumberOutOfRangeNamesTheChaptersThereAre) {
-    struct Case { const char* chapter; const char* says; };
+    struct Case {
+        const char* chapter;
+        const char* says;
+    };
     const Case cases[] = {
         {"0", "chapters count from 1: the story has 5 chapters, 1 to 3 playable"},
         {"-2", "chapters count from 1: the story has 5 chapters, 1 to 3 playable"},

@@ -97,22 +97,29 @@ quit
     EXPECT_NE(second, "");
     // Back home, chapter two's row is open now.
     EXPECT_EQ(dumps[3]["screen"], "MainMenu");
-    EXPECT_EQ(TextAt(dumps[3], "Canvas/Chapters/Holder_Chapters/ChapterScroll/Scroll/ButtonEmpty_1/Chapter/Text"), second);
-    EXPECT_EQ(TextAt(dumps[3], "Canvas/Chapters/Holder_Chapters/ChapterScroll/Scroll/ButtonEmpty_1/Chapter/TextLock"), "");
+    EXPECT_EQ(TextAt(dumps[3], "Canvas/Chapters/Holder_Chapters/ChapterScroll/Scroll/ButtonEmpty_1/Chapter/Text"),
+              second);
+    EXPECT_EQ(TextAt(dumps[3], "Canvas/Chapters/Holder_Chapters/ChapterScroll/Scroll/ButtonEmpty_1/Chapter/TextLock"),
+              "");
 }
 
 TEST(Drive, BackKeyLeavesWhateverIsOpenOnEachScreen) {
     TempFolder home;
     const std::string list = "Canvas/Chapters/Holder_Chapters/ChapterScroll/Scroll/";
-    DriveRun run = Drive(home, "wait 3\npress-label English (US)\nwait 1\n"
-                               "type Canvas/InsertName/Panel/InputField Ana\npress Canvas/InsertName/Panel/ButtonOK\nwait 1\n"
-                               "back\nwait 1\ndump\n"                                  // the main menu itself: nothing
-                               "press-label ⚙\nwait 1\nback\nwait 1\ndump\n"           // options
-                               "press-label ▶\nwait 1\npress " + list + "ButtonEmpty_1\nwait 1\ndump\n"  // locked: pop-up
-                               "back\nwait 1\ndump\n"                                  // pop-up first
-                               "back\nwait 1\ndump\n"                                  // then the chapter list
-                               "press-label ▶\nwait 1\npress " + list + "ButtonEmpty_0\nwait 3\n"
-                               "back\nwait 3\ndump\n");                                // the story screen goes home
+    DriveRun run = Drive(home,
+                         "wait 3\npress-label English (US)\nwait 1\n"
+                         "type Canvas/InsertName/Panel/InputField Ana\npress Canvas/InsertName/Panel/ButtonOK\nwait 1\n"
+                         "back\nwait 1\ndump\n"                         // the main menu itself: nothing
+                         "press-label ⚙\nwait 1\nback\nwait 1\ndump\n"  // options
+                         "press-label ▶\nwait 1\npress " +
+                             list +
+                             "ButtonEmpty_1\nwait 1\ndump\n"  // locked: pop-up
+                             "back\nwait 1\ndump\n"           // pop-up first
+                             "back\nwait 1\ndump\n"           // then the chapter list
+                             "press-label ▶\nwait 1\npress " +
+                             list +
+                             "ButtonEmpty_0\nwait 3\n"
+                             "back\nwait 3\ndump\n");  // the story screen goes home
     EXPECT_EQ(run.exitCode, 0) << run.Of("error").size();
     auto dumps = run.Of("dump");
     ASSERT_EQ(dumps.size(), 6u);
@@ -135,12 +142,17 @@ TEST(Drive, BackKeyLeavesWhateverIsOpenOnEachScreen) {
 TEST(Drive, TheSoundEditorSavesItsVolumesAndGoesBackToTheStory) {
     TempFolder home;
     const std::string effects = "Canvas/Panel/Effects/";
-    DriveRun run = Drive(home, "wait 3\npress-label English (US)\nwait 1\n"
-                               "type Canvas/InsertName/Panel/InputField Ana\npress Canvas/InsertName/Panel/ButtonOK\nwait 1\n"
-                               "press-label ▶\nwait 1\npress Canvas/Chapters/Holder_Chapters/ChapterScroll/Scroll/ButtonEmpty_0\n"
-                               "wait 3\npress Canvas/Panel/ButtonSoundEditor\nwait 2\ndump\n"
-                               "slide " + effects + "Content/Gull/Volume 0.25\npress " + effects + "Content/Wave/DeleteButton\n"
-                               "press " + effects + "ButtonSave\npress Canvas/Panel/ButtonBack\nwait 3\ndump\nquit\n");
+    DriveRun run =
+        Drive(home,
+              "wait 3\npress-label English (US)\nwait 1\n"
+              "type Canvas/InsertName/Panel/InputField Ana\npress Canvas/InsertName/Panel/ButtonOK\nwait 1\n"
+              "press-label ▶\nwait 1\npress Canvas/Chapters/Holder_Chapters/ChapterScroll/Scroll/ButtonEmpty_0\n"
+              "wait 3\npress Canvas/Panel/ButtonSoundEditor\nwait 2\ndump\n"
+              "slide " +
+                  effects + "Content/Gull/Volume 0.25\npress " + effects +
+                  "Content/Wave/DeleteButton\n"
+                  "press " +
+                  effects + "ButtonSave\npress Canvas/Panel/ButtonBack\nwait 3\ndump\nquit\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     auto dumps = run.Of("dump");
     ASSERT_EQ(dumps.size(), 2u);
@@ -158,12 +170,18 @@ TEST(Drive, TheSoundEditorSavesItsVolumesAndGoesBackToTheStory) {
 
 TEST(Drive, BadCommandsAreErrorsNamingTheirLineAndTheRunGoesOn) {
     TempFolder home;
-    DriveRun run = Drive(home, "wait 3\njump\nwait soon\npress\npress Canvas/Nowhere\n"
-                               "press-label Nothing\ntype Canvas/MainMenu/PlayBtn x\ndump extra\nwait 0.5\n");
+    DriveRun run = Drive(home,
+                         "wait 3\njump\nwait soon\npress\npress Canvas/Nowhere\n"
+                         "press-label Nothing\ntype Canvas/MainMenu/PlayBtn x\ndump extra\nwait 0.5\n");
     EXPECT_EQ(run.exitCode, 1);
-    struct Case { int line; const char* message; };
+    struct Case {
+        int line;
+        const char* message;
+    };
     const Case cases[] = {
-        {2, "unknown command \"jump\" (wait, press, press-label, type, slide, back, pause, resume, dump, screenshot, quit)"},
+        {2,
+         "unknown command \"jump\" (wait, press, press-label, type, slide, back, pause, resume, dump, screenshot, "
+         "quit)"},
         {3, "wait needs a number of seconds from 0 to 86400"},
         {4, "press needs an object path"},
         {5, "\"Canvas/Nowhere\" names no object"},

@@ -75,12 +75,14 @@ dump
                               exitCode);
     EXPECT_EQ(exitCode, 0);
     auto look = MeLook(events);
-    EXPECT_EQ(look["Me_Dress"], (std::pair<std::string, std::string>{"Dovra/Outfits/Dresses/Dress_Sailor/Me_Sailor_Dress", "#0000ff"}));
+    EXPECT_EQ(look["Me_Dress"],
+              (std::pair<std::string, std::string>{"Dovra/Outfits/Dresses/Dress_Sailor/Me_Sailor_Dress", "#0000ff"}));
     EXPECT_EQ(look["Head/HairBack"].first, "Dovra/Outfits/HairTypes/HairMe_Back4");
     // A drag past the end of the range is held at its end.
     bool heldAtOne = false;
     for (const auto& e : events)
-        if (e["event"] == "slide" && e["path"] == "Canvas/MainMenu/ColorPicker/SliderSaturation") heldAtOne = e["value"] == 1.0;
+        if (e["event"] == "slide" && e["path"] == "Canvas/MainMenu/ColorPicker/SliderSaturation")
+            heldAtOne = e["value"] == 1.0;
     EXPECT_TRUE(heldAtOne);
 
     // A new run of the program: the story screen dresses "Me" from the saved file.

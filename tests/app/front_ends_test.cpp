@@ -40,9 +40,9 @@ std::vector<Said> PathOf(int answer) {
                                  {"Note", "A note on the counter."},
                                  {"Me", "I read the note."}});
     else
-        path.insert(path.end(), {{"Tobin", "Tobin likes buns too."},
-                                 {"Note", "A second note."},
-                                 {"Me", "I read the second note."}});
+        path.insert(
+            path.end(),
+            {{"Tobin", "Tobin likes buns too."}, {"Note", "A second note."}, {"Me", "I read the second note."}});
     path.push_back({"Mira", "Mira asks: which door?"});
     if (answer == 0) path.insert(path.end(), {{"Narator", "The red door opens."}, {"Me", "Red it was."}});
     else path.insert(path.end(), {{"Narator", "The blue door opens."}, {"Me", "Blue it was."}});
@@ -61,7 +61,10 @@ std::string Unwrapped(std::string text) {
 }
 
 TEST(Transcript, EveryLineOfThePathOnceWithItsOwnSpeaker) {
-    struct Case { const char* name; int answer; };
+    struct Case {
+        const char* name;
+        int answer;
+    };
     for (auto c : {Case{"SelfDrive1", 0}, Case{"SelfDrive2", 1}}) {
         SCOPED_TRACE(c.name);
         TempFolder home;
@@ -101,8 +104,8 @@ TEST(Transcript, SelfDrive2TakesTheOnlyAnswerOfAChoiceAndSaysSo) {
     TempFolder home;
     auto content = CopyWithFirstScene(home, kAppFixtures / "one_answer_scene.xml");
     auto file = home / "transcript.jsonl";
-    auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(),
-                                    "autoplay", "--name", "SelfDrive2", "--transcript", file.string()});
+    auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(), "autoplay",
+                                    "--name", "SelfDrive2", "--transcript", file.string()});
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("SelfDrive2 took the first answer in scene_1, item 1"), std::string::npos) << run.out;
     auto events = ReadTranscript(file);
@@ -117,14 +120,16 @@ TEST(Play, LineModeReadsEveryLineWithItsSpeakerAtTheReadersWidth) {
     // Seven lines up to the first choice, answer 1, three lines of the response, the quest's
     // question, answer 1, three lines to the end.
     std::string input = "\n\n\n\n\n\n\n1\n\n\n\n\n1\n\n\n\n";
-    auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(),
-                                    "play", "--chapter", "1", "--name", "Lena"}, &input);
+    auto run = RunDovra(home.path,
+                        {"--content", content.string(), "--data-dir", (home / "data").string(), "play", "--chapter",
+                         "1", "--name", "Lena"},
+                        &input);
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* shown : {"Narrator: The quay is wet with rain, and the lamps along the harbour wall",
-                              "Aunt Mira: Mira speaks first.", "Lena: Then I answer.",
-                              "Tobin: Tobin answers his own question.", "Note: A note on the counter.",
-                              "Lena: I read the note.", "Narrator: The red door opens.",
-                              "Aunt Mira: The last line.", "The chapter is over"})
+    for (const char* shown :
+         {"Narrator: The quay is wet with rain, and the lamps along the harbour wall", "Aunt Mira: Mira speaks first.",
+          "Lena: Then I answer.", "Tobin: Tobin answers his own question.", "Note: A note on the counter.",
+          "Lena: I read the note.", "Narrator: The red door opens.", "Aunt Mira: The last line.",
+          "The chapter is over"})
         EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
     EXPECT_EQ(run.out.find("nothing more happens"), std::string::npos) << run.out;
     EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
@@ -136,8 +141,10 @@ TEST(Play, LineModeSaysSoWhenALineNeverShows) {
     TempFolder home;
     auto content = CopyWithFirstScene(home, kAppFixtures / "stuck_scene.xml");
     std::string input = "\n\n";
-    auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(),
-                                    "play", "--chapter", "1", "--name", "Lena"}, &input);
+    auto run = RunDovra(home.path,
+                        {"--content", content.string(), "--data-dir", (home / "data").string(), "play", "--chapter",
+                         "1", "--name", "Lena"},
+                        &input);
     EXPECT_NE(run.out.find("Aunt Mira: A line that shows."), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("The story can't go on: at chapter 1, scene_1, item 0, line 1 (StoryLine) nothing can be "
                            "pressed (last error: Ne postoji actor : -Ghost-)"),
@@ -152,10 +159,12 @@ TEST(Play, ADetourLineLeavesForItsScreenAndTheReturnGoesOn) {
     auto content = CopyWithFirstScene(home, kAppFixtures / "detour_scene.xml");
     std::string data = (home / "data").string();
     std::string input = "\n\n\n";
-    auto first = RunDovra(home.path, {"--content", content.string(), "--data-dir", data, "play", "--chapter", "1", "--name", "Lena"},
-                          &input);
+    auto first = RunDovra(
+        home.path, {"--content", content.string(), "--data-dir", data, "play", "--chapter", "1", "--name", "Lena"},
+        &input);
     // The detour line is read before the story leaves.
-    EXPECT_LT(first.out.find("Aunt Mira: Let us see how you look."), first.out.find("The story went to the avatar editor"))
+    EXPECT_LT(first.out.find("Aunt Mira: Let us see how you look."),
+              first.out.find("The story went to the avatar editor"))
         << first.out;
     EXPECT_NE(first.out.find("The story went to the avatar editor"), std::string::npos) << first.out;
     EXPECT_EQ(first.out.find("After the detour."), std::string::npos) << first.out;
@@ -163,7 +172,8 @@ TEST(Play, ADetourLineLeavesForItsScreenAndTheReturnGoesOn) {
     EXPECT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "get", "ShowEditAvatar"}).out, "1\n");
 
     // Back at the same line: it moves on by itself and the marker is gone.
-    auto second = RunDovra(home.path, {"--content", content.string(), "--data-dir", data, "play", "--chapter", "1"}, &input);
+    auto second =
+        RunDovra(home.path, {"--content", content.string(), "--data-dir", data, "play", "--chapter", "1"}, &input);
     EXPECT_NE(second.out.find("Lena: After the detour."), std::string::npos) << second.out;
     EXPECT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "get", "ShowEditAvatar"}).exitCode, 1);
 }
@@ -174,8 +184,9 @@ TEST(Play, AFlybyDetourIsAnnouncedAndTheStoryComesBackInTheSameRun) {
     TempFolder home;
     auto content = CopyWithFirstScene(home, kAppFixtures / "flyby_scene.xml");
     std::string input = "\n\n\n";
-    auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(), "play",
-                                    "--chapter", "1", "--name", "Lena"},
+    auto run = RunDovra(home.path,
+                        {"--content", content.string(), "--data-dir", (home / "data").string(), "play", "--chapter",
+                         "1", "--name", "Lena"},
                         &input);
     size_t at = 0;
     for (const char* shown : {"Aunt Mira: Before the flight.", "Narrator: An owl lifts off the lighthouse rail.",
@@ -195,15 +206,16 @@ TEST(Play, TheSoundEditorChangesVolumesFromTheKeyboardAndSavesThem) {
     TempFolder home;
     auto content = CopyWithFirstScene(home, kAppFixtures / "flyby_scene.xml");
     std::string input = "s\n1 0.3\n1+\n9 0.5\n2 loud\nm 2\nsave\nb\nq\n";
-    auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(), "play",
-                                    "--chapter", "1", "--name", "Lena"},
+    auto run = RunDovra(home.path,
+                        {"--content", content.string(), "--data-dir", (home / "data").string(), "play", "--chapter",
+                         "1", "--name", "Lena"},
                         &input);
     EXPECT_EQ(run.exitCode, 0) << run.out;
     size_t at = 0;
-    for (const char* shown : {"The story went to the sound editor (SoundEditor).", "Sound editor · Harbour",
-                              "> 1 Gull: 0.60", "1 Gull: 0.30", "1 Gull: 0.40", "can't: there are effects 1 to 2",
-                              "a volume is a number from 0 to 1", "2 Wave: 0.00 (off)", "saved to ",
-                              "(back in the story)", "Aunt Mira: Before the flight."}) {
+    for (const char* shown :
+         {"The story went to the sound editor (SoundEditor).", "Sound editor · Harbour", "> 1 Gull: 0.60",
+          "1 Gull: 0.30", "1 Gull: 0.40", "can't: there are effects 1 to 2", "a volume is a number from 0 to 1",
+          "2 Wave: 0.00 (off)", "saved to ", "(back in the story)", "Aunt Mira: Before the flight."}) {
         size_t found = run.out.find(shown, at);
         EXPECT_NE(found, std::string::npos) << shown << "\n" << run.out;
         if (found != std::string::npos) at = found;
@@ -225,9 +237,9 @@ TEST(Play, WithoutAChapterTheAppStartsAtTheLoadingScreenAndAsksLanguageAndName) 
     auto run = RunDovra(home.path, {"--data-dir", (home / "data").string(), "play"}, &input);
     EXPECT_EQ(run.exitCode, 0);
     size_t at = 0;
-    for (const char* shown : {"Choose story language:", "1) English (US)", "g) \uFE94\uFEF4\uFE91\uFEAE\uFECC\uFEDF\uFE8D",
-                              "Insert name:", "[Ana_]", "1) \u25B6", "Choose Episode", "(locked)",
-                              "Narrator: The ferry bumps softly", "Saved."}) {
+    for (const char* shown : {"Choose story language:", "1) English (US)",
+                              "g) \uFE94\uFEF4\uFE91\uFEAE\uFECC\uFEDF\uFE8D", "Insert name:", "[Ana_]", "1) \u25B6",
+                              "Choose Episode", "(locked)", "Narrator: The ferry bumps softly", "Saved."}) {
         size_t found = run.out.find(shown, at);
         EXPECT_NE(found, std::string::npos) << shown << "\n" << run.out;
         if (found != std::string::npos) at = found;

@@ -25,7 +25,10 @@ Json Cursor(const TempFolder& home) {
 }
 
 Json At(int chapter, int scene, int item) {
-    return {{"currentChapter", chapter}, {"currentScene", scene}, {"currentStoryItem", item}, {"currentLine", 0},
+    return {{"currentChapter", chapter},
+            {"currentScene", scene},
+            {"currentStoryItem", item},
+            {"currentLine", 0},
             {"currentAnswerIndex", -1}};
 }
 
@@ -33,8 +36,9 @@ TEST(Jump, LandsOnTheSceneAndItemAndTheStoryResumesThere) {
     TempFolder home;
     // A player's place, saved with its line, in scene_1.
     std::string keys = "\n\n\nq\n";
-    ProgramRun played = RunDovra(home.path, {"--data-dir", (home / "data").string(), "play", "--terminal", "--chapter",
-                                             "1", "--name", "Tess"}, &keys);
+    ProgramRun played = RunDovra(
+        home.path, {"--data-dir", (home / "data").string(), "play", "--terminal", "--chapter", "1", "--name", "Tess"},
+        &keys);
     ASSERT_EQ(played.exitCode, 0) << played.err;
     ASSERT_NE(Dovra(home, {"prefs", "get", "currentLineId"}).out.find("scene_1#"), std::string::npos);
     ProgramRun first = Dovra(home, {"jump", "1", "scene_1", "3"});
@@ -57,12 +61,16 @@ TEST(Jump, PlacesTheStoryDoesNotHaveAreOneLineAndNoMove) {
     TempFolder home;
     ASSERT_EQ(Dovra(home, {"jump", "1", "scene_2", "1"}).exitCode, 0);
     const std::string before = Dovra(home, {"prefs", "list"}).out;
-    struct Case { std::vector<std::string> args; const char* says; };
-    for (const Case& c : {Case{{"jump", "9", "0"}, "no chapter 9"}, Case{{"jump", "0", "0"}, "no chapter 0"},
-                          Case{{"jump", "1", "scene_99"}, "no scene \"scene_99\""},
-                          Case{{"jump", "1", "4"}, "no scene 4"}, Case{{"jump", "1", "scene_4"}, "no scene \"scene_4\""},
-                          Case{{"jump", "1", "scene_1", "6"}, "no story item 6"},
-                          Case{{"jump", "1", "scene_1", "-1"}, "no story item -1"}}) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    for (const Case& c :
+         {Case{{"jump", "9", "0"}, "no chapter 9"}, Case{{"jump", "0", "0"}, "no chapter 0"},
+          Case{{"jump", "1", "scene_99"}, "no scene \"scene_99\""}, Case{{"jump", "1", "4"}, "no scene 4"},
+          Case{{"jump", "1", "scene_4"}, "no scene \"scene_4\""},
+          Case{{"jump", "1", "scene_1", "6"}, "no story item 6"},
+          Case{{"jump", "1", "scene_1", "-1"}, "no story item -1"}}) {
         ProgramRun run = Dovra(home, c.args);
         EXPECT_EQ(run.exitCode, 1) << c.says;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;

@@ -8,17 +8,17 @@
 
 #include <fcntl.h>
 
-#include <map>
 #include <chrono>
+#include <map>
 #include <random>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <thread>
 
-#include "../platform/run_dovra.h"
-#include "../platform/temp_folder.h"
 #include <sqlite3.h>
 #include <unistd.h>
+#include "../platform/run_dovra.h"
+#include "../platform/temp_folder.h"
 
 #include "app/commands.h"
 #include "platform/log.h"
@@ -36,7 +36,11 @@ using testing::RunDovra;
 using testing::TempFolder;
 
 TEST(TerminalText, WrapsAtSpacesWithinTheWidth) {
-    struct Case { const char* text; size_t width; std::vector<std::string> want; };
+    struct Case {
+        const char* text;
+        size_t width;
+        std::vector<std::string> want;
+    };
     for (const auto& c : {Case{"one two three", 7, {"one two", "three"}}, Case{"abcdefghij", 4, {"abcd", "efgh", "ij"}},
                           Case{"ab cdefgh", 4, {"ab", "cdef", "gh"}}, Case{"one\n\ntwo", 10, {"one", "", "two"}},
                           Case{"čćž šđ", 3, {"čćž", "šđ"}}, Case{"four five", 4, {"four", "five"}}, Case{"", 5, {}}}) {
@@ -56,9 +60,14 @@ TEST(TerminalText, WrappingIsLinearInTheText) {
 }
 
 TEST(TerminalText, ControlCharactersNeverReachTheTerminal) {
-    struct Case { std::string text, want; };
+    struct Case {
+        std::string text, want;
+    };
     for (const auto& c : {Case{"\x1b]2;TITLE\x07", "\uFFFD]2;TITLE\uFFFD"}, Case{"a\tb\nc", "a b\nc"},
-                          Case{"\xC2\x9B" "31m", "\uFFFD31m"}, Case{"\x7F", "\uFFFD"}, Case{"Ünïcode ок", "Ünïcode ок"}}) {
+                          Case{"\xC2\x9B"
+                               "31m",
+                               "\uFFFD31m"},
+                          Case{"\x7F", "\uFFFD"}, Case{"Ünïcode ок", "Ünïcode ок"}}) {
         EXPECT_EQ(ForTerminal(c.text), c.want) << c.text;
     }
 }
@@ -74,8 +83,10 @@ protected:
         return CopyWithFirstScene(home, file);
     }
     testing::ProgramRun Play(const fs::path& content, const std::string& input) {
-        return RunDovra(home.path, {"--content", content.string(), "--data-dir", data.string(), "play", "--chapter", "1", "--name", "Ana"},
-                        &input);
+        return RunDovra(
+            home.path,
+            {"--content", content.string(), "--data-dir", data.string(), "play", "--chapter", "1", "--name", "Ana"},
+            &input);
     }
 };
 
@@ -86,7 +97,9 @@ TEST_F(PlayFaults, HostileTextIsPrintedHarmlessly) {
     fs::path content = ContentWithScene(
         "<scene><storyItem type=\"Narator\">"
         "<line actor=\"Narator\" emotion=\"Neutral\">Calm &#27;]2;PWNED&#7;&#27;[31m red</line>"
-        "<line actor=\"Narator\" emotion=\"Neutral\">" + huge + "</line>"
+        "<line actor=\"Narator\" emotion=\"Neutral\">" +
+        huge +
+        "</line>"
         "<line actor=\"Narator\" emotion=\"Neutral\">After the long one.</line>"
         "</storyItem></scene>");
     auto run = Play(content, "\n\n\n\nq\n");
@@ -145,7 +158,8 @@ TEST_F(PlayFaults, AChoiceWithoutAnswersStopsTheRunNamingWhere) {
     fs::path content = ContentWithScene(
         "<scene><storyItem type=\"Narator\"><line actor=\"Narator\" emotion=\"Neutral\">Before.</line></storyItem>"
         "<storyItem type=\"Choices\"><question actor=\"Narator\" emotion=\"Neutral\">Which way?</question>"
-        "<storyItem index=\"0\"><line actor=\"Narator\" emotion=\"Neutral\">Never.</line></storyItem></storyItem></scene>");
+        "<storyItem index=\"0\"><line actor=\"Narator\" "
+        "emotion=\"Neutral\">Never.</line></storyItem></storyItem></scene>");
     auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", data.string(), "autoplay",
                                     "--transcript", (home / "t.json").string()});
     EXPECT_EQ(run.exitCode, 1);
@@ -189,7 +203,8 @@ TEST_F(PlayFaults, KillDuringPlayLosesAtMostTheCurrentScene) {
     // How long a whole run takes on this machine now: the kills come at random moments of it.
     auto started = std::chrono::steady_clock::now();
     RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "timing").string(), "autoplay"});
-    auto runMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    auto runMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     runMs = std::max<long long>(runMs, 20);
     std::mt19937 random(8);
     int killedMidRun = 0;
@@ -204,8 +219,7 @@ TEST_F(PlayFaults, KillDuringPlayLosesAtMostTheCurrentScene) {
             dup2(null, STDERR_FILENO);
             setenv("HOME", home.path.c_str(), 1);
             execl(DOVRA_BINARY, DOVRA_BINARY, "--content", content.c_str(), "--data-dir", data.c_str(), "--log-file",
-                  log.c_str(), "autoplay",
-                  "--transcript", transcript.c_str(), static_cast<char*>(nullptr));
+                  log.c_str(), "autoplay", "--transcript", transcript.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         // A resumed run has less of the story left than the whole run that was timed, and the
@@ -236,10 +250,11 @@ TEST_F(PlayFaults, KillDuringPlayLosesAtMostTheCurrentScene) {
         // between a save and its log line leaves a scene's start, which is what scene
         // changes store.
         std::string wanted = "INFO - " + std::to_string(stored["currentChapter"]) + "- " +
-                             std::to_string(stored["currentScene"]) + " - " + std::to_string(stored["currentStoryItem"]) +
-                             " - " + std::to_string(stored["currentLine"]);
+                             std::to_string(stored["currentScene"]) + " - " +
+                             std::to_string(stored["currentStoryItem"]) + " - " + std::to_string(stored["currentLine"]);
         bool logged = ReadAll(log).find(wanted + "\n") != std::string::npos;
-        bool sceneStart = stored["currentStoryItem"] == 0 && stored["currentLine"] == 0 && stored["currentAnswer"] == -1;
+        bool sceneStart =
+            stored["currentStoryItem"] == 0 && stored["currentLine"] == 0 && stored["currentAnswer"] == -1;
         EXPECT_TRUE(logged || sceneStart) << "round " << round << ": " << wanted;
         if (HasFailure()) break;
         // A run that got to its end left the story at a screen this program doesn't have:

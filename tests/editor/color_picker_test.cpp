@@ -13,16 +13,15 @@ TEST(ColorPair, ToColourByHueAndSaturation) {
         ColorPair pair;
         Color want;
     };
-    for (auto c : {Case{{0, 1}, {1, 0, 0, 1}},            // red, start of the hue range
-                   Case{{1, 1}, {1, 0, 0, 1}},            // end of the hue range: red again
-                   Case{{1.f / 3, 1}, {0, 1, 0, 1}},      // green
-                   Case{{2.f / 3, 1}, {0, 0, 1, 1}},      // blue
-                   Case{{1.f / 6, 1}, {1, 1, 0, 1}},      // yellow
-                   Case{{0.5f, 0.3f}, {0.21f, 0.3f, 0.3f, 1}},  // lowest saturation the slider gives: dark, grey-teal
+    for (auto c : {Case{{0, 1}, {1, 0, 0, 1}},                    // red, start of the hue range
+                   Case{{1, 1}, {1, 0, 0, 1}},                    // end of the hue range: red again
+                   Case{{1.f / 3, 1}, {0, 1, 0, 1}},              // green
+                   Case{{2.f / 3, 1}, {0, 0, 1, 1}},              // blue
+                   Case{{1.f / 6, 1}, {1, 1, 0, 1}},              // yellow
+                   Case{{0.5f, 0.3f}, {0.21f, 0.3f, 0.3f, 1}},    // lowest saturation the slider gives: dark, grey-teal
                    Case{{0.1f, 0.6f}, {0.6f, 0.456f, 0.24f, 1}},  // the default hair colour
-                   Case{{-1, 0}, {1, 1, 1, 1}},           // no tint
-                   Case{{-0.01f, 1}, {1, 1, 1, 1}},
-                   Case{{1.5f, 2}, {1, 0, 0, 1}},         // out of range: clamped
+                   Case{{-1, 0}, {1, 1, 1, 1}},                   // no tint
+                   Case{{-0.01f, 1}, {1, 1, 1, 1}}, Case{{1.5f, 2}, {1, 0, 0, 1}},  // out of range: clamped
                    Case{{0.25f, -1}, {0, 0, 0, 1}}}) {
         SCOPED_TRACE(::testing::Message() << c.pair.x << ", " << c.pair.y);
         Color got = ColorHSVtoRGBE::GetColor(c.pair);

@@ -53,7 +53,8 @@ TEST_F(Editor, PicksShowAtOnceButOnlyTheConfirmSaves) {
     Slide("SliderHue", 2.f / 3);
     Slide("SliderSaturation", 1);
     EXPECT_EQ(Mesh("Me_Dress"), "Dovra/Outfits/Dresses/Dress_Sailor/Me_Sailor_Dress");
-    EXPECT_EQ(Engine::Find("EditorStage/ActorView/Me/Me/Me_Dress")->GetComponent<SpriteMeshPart>()->color, (Color{0, 0, 1, 1}));
+    EXPECT_EQ(Engine::Find("EditorStage/ActorView/Me/Me/Me_Dress")->GetComponent<SpriteMeshPart>()->color,
+              (Color{0, 0, 1, 1}));
     EXPECT_EQ(Controller().tempAvatarParameter.clothesDressID, "2");
     EXPECT_EQ(Controller().tempAvatarParameter.clothesDressColor, (ColorPair{2.f / 3, 1}));
     Tap("Canvas/MainMenu/Panel_Category_Girl/Button_Hair");
@@ -110,7 +111,8 @@ TEST_F(Editor, DamagedFileIsSetAsideAndKeptUntilAConfirm) {
     EXPECT_FALSE(std::filesystem::exists(File()));
     std::vector<std::filesystem::path> aside;
     for (const auto& entry : std::filesystem::directory_iterator(temp / "data"))
-        if (entry.path().filename().string().starts_with("DovraAvatarParameter_Me.json.unreadable-")) aside.push_back(entry.path());
+        if (entry.path().filename().string().starts_with("DovraAvatarParameter_Me.json.unreadable-"))
+            aside.push_back(entry.path());
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(*ReadWholeFile(aside[0]), R"({"name":"Me","hairTypeID":)");
     // Leaving without a confirm writes nothing; the confirm writes a fresh file beside it.

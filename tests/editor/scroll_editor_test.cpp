@@ -22,7 +22,8 @@ protected:
         content = view.CreateChild("Content");
         auto* grid = content->AddComponent<GridLayoutGroup>();
         grid->cellSize = {200, 300};
-        for (int i = 0; i < 6; ++i) content->CreateChild("Card_" + std::to_string(i))->CreateChild("Image")->CreateChild("Thumb");
+        for (int i = 0; i < 6; ++i)
+            content->CreateChild("Card_" + std::to_string(i))->CreateChild("Image")->CreateChild("Thumb");
         grid->Arrange();
         magnifier = content->AddComponent<ScrollEditor>();  // linear curve, overPositionFactor 200
     }
@@ -37,15 +38,13 @@ TEST_F(Magnifier, CardsGrowTowardsTheMiddleAndHideOutOfView) {
         float face, thumb;
     };
     const float third = 0.2f / 3;
-    for (auto c : {Case{0, 0, true, 0.9f, 1},                          // far left: resting
-                   Case{0, 1, true, 0.9f + third, 1 + third},          // a third of the way in
-                   Case{0, 2, true, 0.9f, 1},                          // exactly at the peak: resting
-                   Case{0, 3, true, 0.9f + third, 1 + third},
-                   Case{0, 4, true, 0.9f, 1},
-                   Case{0, 5, false, 0, 0},                            // starts at the right edge
-                   Case{-150, 2, true, 1.0f, 1.1f},                    // scrolled: halfway up
-                   Case{-150, 5, true, 0.9f, 1},
-                   Case{-250, 0, false, 0, 0}}) {                      // scrolled past on the left
+    for (auto c : {Case{0, 0, true, 0.9f, 1},                  // far left: resting
+                   Case{0, 1, true, 0.9f + third, 1 + third},  // a third of the way in
+                   Case{0, 2, true, 0.9f, 1},                  // exactly at the peak: resting
+                   Case{0, 3, true, 0.9f + third, 1 + third}, Case{0, 4, true, 0.9f, 1},
+                   Case{0, 5, false, 0, 0},                                      // starts at the right edge
+                   Case{-150, 2, true, 1.0f, 1.1f},                              // scrolled: halfway up
+                   Case{-150, 5, true, 0.9f, 1}, Case{-250, 0, false, 0, 0}}) {  // scrolled past on the left
         SCOPED_TRACE(::testing::Message() << "pos " << c.pos << " card " << c.card);
         content->SetAnchoredPosition({c.pos, 0});
         magnifier->OnScrolling();

@@ -47,8 +47,8 @@ protected:
           ]}]})");
         Write("Dovra/XML/Language/Language_usa.xml", Table("usa", 35));
         Write("Dovra/XML/Language/Language_fr.xml", Table("fr", 35));
-        Write("Dovra/XML/Language/Language_ja.xml", Table("ja", 40));  // extra children are ignored
-        Write("Dovra/XML/Language/Language_pl.xml", Table("pl", 20));  // short
+        Write("Dovra/XML/Language/Language_ja.xml", Table("ja", 40));                // extra children are ignored
+        Write("Dovra/XML/Language/Language_pl.xml", Table("pl", 20));                // short
         Write("Dovra/XML/Language/Language_de.xml", "<language><text>de 0</text>");  // not XML
         Write("Dovra/XML/Language/Language_ar.xml", Table("نص", 35));
     }
@@ -58,13 +58,16 @@ protected:
 };
 
 TEST_F(Languages, StartUpResolvesTheStoredSuffix) {
-    struct Case { const char* stored; const char* language; const char* settings; };
+    struct Case {
+        const char* stored;
+        const char* language;
+        const char* settings;
+    };
     const Case cases[] = {
-        {nullptr, "_usa", "usa 18"},  // first start: English, stored
-        {"_el", "_usa", "usa 18"},    // withdrawn ones are replaced
-        {"_hol", "_usa", "usa 18"},
-        {"_ja", "_ja", "ja 18"},      // a stored choice stands
-        {"_xx", "_xx", "Settings"},   // not a language: refused, the English defaults stay
+        {nullptr, "_usa", "usa 18"},                           // first start: English, stored
+        {"_el", "_usa", "usa 18"},                             // withdrawn ones are replaced
+        {"_hol", "_usa", "usa 18"},  {"_ja", "_ja", "ja 18"},  // a stored choice stands
+        {"_xx", "_xx", "Settings"},                            // not a language: refused, the English defaults stay
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "none");
@@ -74,9 +77,11 @@ TEST_F(Languages, StartUpResolvesTheStoredSuffix) {
         Open("MainMenu");
         EXPECT_EQ(GeneralGlobalVariables::strMyLanguage, c.language);
         EXPECT_EQ(LanguageManager::chosenLanguage, c.language);
-        EXPECT_EQ(Prefs::GetString("choosenLanguage"), std::string(c.stored && std::string(c.stored) == "_xx" ? "_xx" : c.language));
+        EXPECT_EQ(Prefs::GetString("choosenLanguage"),
+                  std::string(c.stored && std::string(c.stored) == "_xx" ? "_xx" : c.language));
         EXPECT_EQ(TextOf("Canvas/Options/Settings"), c.settings);
-        if (c.stored && std::string(c.stored) == "_xx") EXPECT_TRUE(Log::HasLine("Jezik --_xx-- ne postoji u listi jezika!!!"));
+        if (c.stored && std::string(c.stored) == "_xx")
+            EXPECT_TRUE(Log::HasLine("Jezik --_xx-- ne postoji u listi jezika!!!"));
     }
 }
 
@@ -111,7 +116,10 @@ TEST_F(Languages, TablesLoadWholeShortOrNotAtAll) {
 
 TEST_F(Languages, FontsFollowTheSubstringRulesFromTheLabelsOwnFont) {
     Open("MainMenu");
-    struct Case { const char* language; const char* font; };
+    struct Case {
+        const char* language;
+        const char* font;
+    };
     for (Case c : {Case{"_ja", "Own"}, Case{"_ko", "Korean"}, Case{"_ar", "Fallback"}, Case{"_ir", "Fallback"},
                    Case{"_ch", "Fallback"}, Case{"_ru", "Fallback"}, Case{"_usa", "Own"}, Case{"_fr", "Own"}}) {
         SCOPED_TRACE(c.language);

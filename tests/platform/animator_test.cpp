@@ -180,7 +180,10 @@ TEST_F(AnimatorTest, TriggerIsConsumedByTheTransitionItTakes) {
 }
 
 TEST_F(AnimatorTest, ExitTimeTransitionsWaitForTheirConditions) {
-    struct Case { int level; const char* after; };
+    struct Case {
+        int level;
+        const char* after;
+    };
     for (auto c : {Case{1, "Low"}, Case{5, "High"}, Case{3, "Wait"}}) {
         SCOPED_TRACE(c.level);
         Animator* a = Make(kMachine, panel->CreateChild("Level" + std::to_string(c.level)));

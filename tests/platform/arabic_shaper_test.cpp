@@ -25,7 +25,11 @@ std::string Utf8(std::u32string_view text) { return ToUtf8(text); }
 // initial, medial, final or isolated form from its neighbours' joining types, lam + alef
 // becomes one ligature, and the result is written in visual (left-to-right) order.
 TEST(ArabicShaper, PresentationFormsInVisualOrder) {
-    struct Case { const char* name; std::u32string logical; std::u32string visual; };
+    struct Case {
+        const char* name;
+        std::u32string logical;
+        std::u32string visual;
+    };
     const ArabicShapeOptions callOptions{.removeDiacritics = true, .keepWesternDigits = true};
     for (const auto& c : {
              // seen initial FEB3, lam+alef final ligature FEFC, meem isolated FEE1
@@ -46,7 +50,11 @@ TEST(ArabicShaper, PresentationFormsInVisualOrder) {
 }
 
 TEST(ArabicShaper, PersianLettersShape) {
-    struct Case { const char* name; std::u32string logical; std::u32string visual; };
+    struct Case {
+        const char* name;
+        std::u32string logical;
+        std::u32string visual;
+    };
     for (const auto& c : {
              // tcheh initial FB7C, alef final, farsi yeh isolated FBFC
              Case{"chai", U"\u0686\u0627\u06CC", U"\uFBFC\uFE8E\uFB7C"},
@@ -93,13 +101,16 @@ TEST(ArabicShaper, DiacriticsRemovedOnlyWhenAsked) {
 }
 
 TEST(ArabicShaper, MixedLatinAndLines) {
-    struct Case { const char* name; std::u32string logical; std::u32string visual; };
+    struct Case {
+        const char* name;
+        std::u32string logical;
+        std::u32string visual;
+    };
     for (const auto& c : {
              Case{"latin only is unchanged", U"Hello, world! (1)", U"Hello, world! (1)"},
              Case{"latin first keeps left-to-right base", U"Hello \u0633\u0644\u0627\u0645",
                   U"Hello \uFEE1\uFEFC\uFEB3"},
-             Case{"arabic first reads right to left", U"\u0633\u0644\u0627\u0645 Dovra",
-                  U"Dovra \uFEE1\uFEFC\uFEB3"},
+             Case{"arabic first reads right to left", U"\u0633\u0644\u0627\u0645 Dovra", U"Dovra \uFEE1\uFEFC\uFEB3"},
              // brackets are mirrored inside right-to-left text so they still enclose
              Case{"mirrored brackets", U"\u0628 (\u0628)", U"(\uFE8F) \uFE8F"},
              Case{"lines keep their order", U"\u0628\u0627\n\u0645\u0631\n", U"\uFE8E\uFE91\n\uFEAE\uFEE3\n"},

@@ -52,7 +52,13 @@ TEST_F(AudioTest, DisabledPlayerIsSilentAndResumesWhenEnabled) {
 }
 
 TEST_F(AudioTest, AdvanceEndsOrLoopsTheClip) {
-    struct Case { bool loop; float length; float advance; bool playing; float time; };
+    struct Case {
+        bool loop;
+        float length;
+        float advance;
+        bool playing;
+        float time;
+    };
     for (auto c : {Case{false, 2, 1.5f, true, 1.5f}, Case{false, 2, 2.5f, false, 0}, Case{true, 2, 2.5f, true, 0.5f},
                    Case{false, 0, 100, true, 100}}) {
         AudioPlayer player;

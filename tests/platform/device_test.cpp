@@ -43,7 +43,10 @@ protected:
 }  // namespace
 
 TEST_F(DeviceTest, UrlsOutsideHttpHttpsMailtoAreRefused) {
-    struct Case { std::string url; bool accepted; };
+    struct Case {
+        std::string url;
+        bool accepted;
+    };
     for (const auto& c : {
              Case{"https://example.org/page?a=1&b=2", true},
              Case{"http://example.org", true},
@@ -198,7 +201,11 @@ TEST_F(DeviceTest, SaveToSDThatCannotWriteIsOneErrorLineAndLosesNothing) {
     auto* desktop = CurrentDesktopDevice();
     auto source = dir / "Moment_1.png";
     std::ofstream(source) << "picture";
-    struct Case { std::string what; std::filesystem::path pictures; std::string album; };
+    struct Case {
+        std::string what;
+        std::filesystem::path pictures;
+        std::string album;
+    };
     std::filesystem::create_directories(dir / "pictures");
     std::ofstream(dir / "pictures" / "earlier.png") << "earlier";
     std::ofstream(dir / "pictures" / "VistrelMoments") << "a file, not a folder";

@@ -87,7 +87,8 @@ TEST_F(EffectsTest, RendererColoursAreFieldsContentCanSet) {
     ASSERT_NE(kind, nullptr);
     for (const char* field : {"color", "materialColor", "sortingLayerName", "sortingOrder"})
         EXPECT_NE(kind->FindField(field), nullptr) << field;
-    for (const char* k : {"ParticleSystem", "SpriteMeshPart", "Camera"}) EXPECT_NE(ComponentRegistry::Find(k), nullptr) << k;
+    for (const char* k : {"ParticleSystem", "SpriteMeshPart", "Camera"})
+        EXPECT_NE(ComponentRegistry::Find(k), nullptr) << k;
 }
 
 class CameraTest : public EffectsTest {
@@ -104,7 +105,9 @@ protected:
 
 TEST_F(CameraTest, ScreenCornersMapToTheEdgesOfTheView) {
     // 1080 x 1920: the view is 10 units high and 5.625 wide around the camera.
-    struct Case { Vec3 screen, world; };
+    struct Case {
+        Vec3 screen, world;
+    };
     for (auto c : {Case{{0, 0, 10}, {-0.8125f, -4, 0}}, Case{{1080, 0, 10}, {4.8125f, -4, 0}},
                    Case{{540, 960, 10}, {2, 1, 0}}, Case{{1080, 1920, 0}, {4.8125f, 6, -10}}}) {
         Vec3 w = camera->ScreenToWorldPoint(c.screen, 1080, 1920);
@@ -115,11 +118,15 @@ TEST_F(CameraTest, ScreenCornersMapToTheEdgesOfTheView) {
 }
 
 TEST_F(CameraTest, ScreenToWorldAndBackIsTheSamePoint) {
-    struct Case { float aspect, width, height; Vec3 screen; };
+    struct Case {
+        float aspect, width, height;
+        Vec3 screen;
+    };
     for (auto c : {Case{0, 1080, 1920, {13, 1700, 4}}, Case{0, 1920, 1080, {1919, 1, 0}},
                    Case{2, 800, 600, {400.5f, 123.25f, 7}}}) {
         camera->aspect = c.aspect;
-        Vec3 back = camera->WorldToScreenPoint(camera->ScreenToWorldPoint(c.screen, c.width, c.height), c.width, c.height);
+        Vec3 back =
+            camera->WorldToScreenPoint(camera->ScreenToWorldPoint(c.screen, c.width, c.height), c.width, c.height);
         EXPECT_NEAR(back.x, c.screen.x, 1e-2);
         EXPECT_NEAR(back.y, c.screen.y, 1e-2);
         EXPECT_NEAR(back.z, c.screen.z, 1e-4);

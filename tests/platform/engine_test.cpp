@@ -79,8 +79,8 @@ TEST_F(EngineTest, LifecycleRunsCreatedBeforeStartedAndUpdatesInFrameOrder) {
     EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
     calls.clear();
     Engine::Step();
-    EXPECT_EQ(calls, (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
-                                               "b.LateUpdate"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
 }
 
 TEST_F(EngineTest, InactiveNodesWakeWhenFirstActivated) {

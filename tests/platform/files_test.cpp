@@ -44,7 +44,9 @@ protected:
 
 TEST_F(FilesTest, WriteFileAtomicReplacesWholeAndLeavesNoTemporaryFile) {
     auto file = dir / "avatars" / "DovraAvatarParameter_Me.json";
-    struct Case { std::string bytes; };
+    struct Case {
+        std::string bytes;
+    };
     for (const auto& c : {Case{std::string(10000, 'a')}, Case{"{}"}, Case{""}, Case{std::string("bin\0ary", 7)}}) {
         ASSERT_TRUE(WriteFileAtomic(file, c.bytes));
         EXPECT_EQ(ReadWholeFile(file), c.bytes);
@@ -84,7 +86,11 @@ TEST_F(FilesTest, WrittenFilesGetOrdinaryPermissions) {
 }
 
 TEST_F(FilesTest, DataFileNamesStayInTheDataFolder) {
-    struct Case { const char* name; std::string fileName; std::optional<std::string> resolved; };
+    struct Case {
+        const char* name;
+        std::string fileName;
+        std::optional<std::string> resolved;
+    };
     for (const auto& c : {
              Case{"leading slash", "/DovraAvatarParameter_Me.json", "DovraAvatarParameter_Me.json"},
              Case{"plain", "ShareScreenShoot.png", "ShareScreenShoot.png"},
@@ -123,9 +129,7 @@ TEST_F(FilesTest, DefaultDataFolderFollowsXdgThenHome) {
     setenv("XDG_DATA_HOME", "", 1);
     EXPECT_EQ(DataFolder::DefaultPath(), dir / "home" / ".local" / "share" / "dovra");
     for (auto [name, value] : {std::pair{"XDG_DATA_HOME", xdg}, std::pair{"HOME", home}}) {
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
+        if (value) setenv(name, value->c_str(), 1);
+        else unsetenv(name);
     }
 }

@@ -76,8 +76,8 @@ TEST_F(LogTest, ProgramLogFileOption) {
     EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
     EXPECT_EQ(run.err, logged) << "errors also reach stderr";
 
-    auto bad = RunDovra(dir.path, {"--data-dir", data.string(), "--log-file", (dir / "missing" / "x.log").string(),
-                                   "prefs", "list"});
+    auto bad = RunDovra(
+        dir.path, {"--data-dir", data.string(), "--log-file", (dir / "missing" / "x.log").string(), "prefs", "list"});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
 }
@@ -113,9 +113,10 @@ TEST_F(LogTest, ARepeatedLineIsWrittenOnceWithACount) {
     Log::Error("Nema odgovora");
     Log::Error("once");
     Log::CloseFile();
-    EXPECT_EQ(ReadAll(file), "ERROR Nema odgovora\nERROR (the line above repeated 33194 more times)\nINFO next\n"
-                             "INFO (the line above repeated 1 more time)\nERROR Nema odgovora\n"
-                             "ERROR (the line above repeated 1 more time)\nERROR once\n");
+    EXPECT_EQ(ReadAll(file),
+              "ERROR Nema odgovora\nERROR (the line above repeated 33194 more times)\nINFO next\n"
+              "INFO (the line above repeated 1 more time)\nERROR Nema odgovora\n"
+              "ERROR (the line above repeated 1 more time)\nERROR once\n");
     EXPECT_EQ(Log::CountErrors(), 33198);
     EXPECT_EQ(Log::ErrorCount(), 33198);
     Log::SetCapture(false);

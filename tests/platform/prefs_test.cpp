@@ -49,7 +49,11 @@ protected:
 // A child process writes, maybe saves, writes more and is killed without warning; a new
 // process finds exactly the saved writes.
 TEST_F(PrefsTest, KilledProcessKeepsOnlySavedWrites) {
-    struct Case { const char* name; int saves; std::vector<std::string> present, absent; };
+    struct Case {
+        const char* name;
+        int saves;
+        std::vector<std::string> present, absent;
+    };
     for (const auto& c : {
              Case{"killed before any save", 0, {}, {"Chapter", "strMyName", "Scene", "SoundOn"}},
              Case{"killed after one save", 1, {"Chapter", "strMyName"}, {"Scene", "SoundOn"}},
@@ -118,7 +122,10 @@ TEST_F(PrefsTest, WrongKindReadsAbsentWithOneErrorLine) {
     Prefs::OpenInMemory();
     Prefs::SetString("name", "abc");
     Prefs::SetInt("count", 3);
-    struct Case { const char* what; bool absent; };
+    struct Case {
+        const char* what;
+        bool absent;
+    };
     for (auto c : {Case{"int from text", !Prefs::TryGetInt("name").has_value()},
                    Case{"text from int", !Prefs::TryGetString("count").has_value()}}) {
         EXPECT_TRUE(c.absent) << c.what;
@@ -136,9 +143,12 @@ TEST_F(PrefsTest, WrongKindReadsAbsentWithOneErrorLine) {
 TEST_F(PrefsTest, CorruptFileIsMovedAsideAndStoreStartsEmpty) {
     static const char raw[] = "\x00\xff garbage, not a store \x01\x02";
     const std::string garbage = std::string(raw, sizeof raw - 1) + std::string(5000, 'z');
-    struct Case { const char* name; std::string bytes; };
-    for (const auto& c : {Case{"garbage", garbage}, Case{"sqlite header then garbage",
-                                                           std::string("SQLite format 3\0", 16) + garbage}}) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    for (const auto& c : {Case{"garbage", garbage},
+                          Case{"sqlite header then garbage", std::string("SQLite format 3\0", 16) + garbage}}) {
         TempFolder data;
         auto file = data / "prefs.sqlite3";
         std::ofstream(file, std::ios::binary) << c.bytes;
@@ -197,7 +207,12 @@ TEST_F(PrefsTest, StoreWrittenWithAnotherSchemaOpensWithoutCrashing) {
 // The prefs subcommand, each step a new process on the same data folder.
 TEST_F(PrefsTest, CommandLine) {
     auto data = (dir / "data").string();
-    struct Step { std::vector<std::string> args; int exitCode; std::string out; bool oneErrorLine; };
+    struct Step {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+        bool oneErrorLine;
+    };
     for (const auto& s : {
              Step{{"prefs", "set", "strMyName", "Mila Petrovic"}, 0, "", false},
              Step{{"prefs", "get", "strMyName"}, 0, "Mila Petrovic\n", false},

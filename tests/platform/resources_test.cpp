@@ -25,7 +25,10 @@ protected:
 }  // namespace
 
 TEST_F(ResourcesTest, PathsThatCouldLeaveTheContentRootAreRefused) {
-    struct Case { const char* name; std::string path; };
+    struct Case {
+        const char* name;
+        std::string path;
+    };
     for (const auto& c : {
              Case{"parent", ".."},
              Case{"parent inside", "a/../b"},
@@ -38,7 +41,10 @@ TEST_F(ResourcesTest, PathsThatCouldLeaveTheContentRootAreRefused) {
              Case{"drive letter", "C:/Windows/win"},
              Case{"empty", ""},
          }) {
-        struct Lookup { const char* name; std::function<bool()> found; };
+        struct Lookup {
+            const char* name;
+            std::function<bool()> found;
+        };
         for (const auto& lookup : {
                  Lookup{"CheckedPath", [&] { return Resources::CheckedPath(c.path).has_value(); }},
                  Lookup{"LoadText", [&] { return Resources::LoadText(c.path).has_value(); }},
@@ -77,7 +83,11 @@ TEST_F(ResourcesTest, OrdinaryPathsResolveUnderTheRoot) {
 }
 
 TEST_F(ResourcesTest, LoadTextTriesXmlThenJsonThenTxt) {
-    struct Case { const char* path; const char* ext; const char* text; };
+    struct Case {
+        const char* path;
+        const char* ext;
+        const char* text;
+    };
     for (auto c : {Case{"Dovra/XML/All", ".xml", "<r>xml</r>"}, Case{"Dovra/XML/NoXml", ".json", "{\"is\":\"json\"}"},
                    Case{"Dovra/XML/OnlyTxt", ".txt", "only text"}}) {
         auto res = Resources::LoadText(c.path);

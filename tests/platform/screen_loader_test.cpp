@@ -94,7 +94,8 @@ TEST_F(ScreenLoaderTest, BuildsNodesFieldsPrefabsAndBindings) {
 
     ProbeCalls().clear();
     s->Find("Canvas/Panel/ButtonNext")->GetComponent<Clicker>()->Press();
-    EXPECT_EQ(ProbeCalls(), (std::vector<std::string>{"app.Hit()", "app.Say(next)", "app.Take(Canvas/Panel/ButtonNext)"}));
+    EXPECT_EQ(ProbeCalls(),
+              (std::vector<std::string>{"app.Hit()", "app.Say(next)", "app.Take(Canvas/Panel/ButtonNext)"}));
 }
 
 TEST_F(ScreenLoaderTest, EverythingIsCreatedAndResolvedBeforeAnythingWakes) {
@@ -187,7 +188,7 @@ TEST_F(ScreenLoaderTest, PrefabCopiesAreAwakeAndBuiltFromTheParsedFileForTheRun)
     write("second");
     ScreenLoader::InstantiatePrefab("Dovra/Prefabs/Item", holder);
     EXPECT_EQ(ProbeCalls().back(), "first.Awake");  // the parsed file is cached
-    ScreenManager::ReleaseUnusedResources();  // pictures only: parsed content stays for the run
+    ScreenManager::ReleaseUnusedResources();        // pictures only: parsed content stays for the run
     ScreenLoader::InstantiatePrefab("Dovra/Prefabs/Item", holder);
     EXPECT_EQ(ProbeCalls().back(), "first.Awake");
     ScreenLoader::ReleaseCachedPrefabs();

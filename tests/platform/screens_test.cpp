@@ -28,9 +28,8 @@ protected:
         ScreenManager::Reset();
         Resources::SetContentRoot(DOVRA_FIXTURES "/platform/screens");
         ProbeCalls().clear();
-        ScreenManager::OnScreenLoaded([this](const std::string& name, bool ok) {
-            loaded.push_back(name + (ok ? " loaded" : " failed"));
-        });
+        ScreenManager::OnScreenLoaded(
+            [this](const std::string& name, bool ok) { loaded.push_back(name + (ok ? " loaded" : " failed")); });
     }
     void TearDown() override {
         Engine::Reset();
@@ -120,7 +119,10 @@ TEST_F(ScreensTest, AsyncLoadIsHeldBackUntilActivationIsAllowed) {
 
 TEST_F(ScreensTest, FailedLoadKeepsTheScreenAndReportsWhy) {
     StartOnLoading();
-    struct Case { const char* name; const char* errorStart; };
+    struct Case {
+        const char* name;
+        const char* errorStart;
+    };
     for (auto c : {Case{"Broken", "Dovra/Screens/Broken: JSON error at byte "},
                    Case{"Missing", "Dovra/Screens/Missing: no such screen"},
                    Case{"Unlisted", "Screen \"Unlisted\" is not in Dovra/Screens/ScreenList"}}) {

@@ -5,7 +5,12 @@
 using namespace dovra;
 
 TEST(Text, CountsAndCutsByCodePoint) {
-    struct Case { const char* text; size_t count; size_t n; const char* first; };
+    struct Case {
+        const char* text;
+        size_t count;
+        size_t n;
+        const char* first;
+    };
     for (auto c : {Case{"hello", 5, 2, "he"}, Case{"مرحبا", 5, 2, "مر"}, Case{"Привет", 6, 3, "При"},
                    Case{"Γειά", 4, 10, "Γειά"}, Case{"", 0, 1, ""}}) {
         EXPECT_EQ(CodePointCount(c.text), c.count) << c.text;

@@ -77,8 +77,8 @@ TEST_F(WidgetTest, ButtonPressRunsHandlersOnlyWhenATapWould) {
         {"parent inactive", [](Node* p, Node*, Button*) { p->SetActive(false); }, false},
         {"component disabled", [](Node*, Node*, Button* b) { b->SetEnabled(false); }, false},
         {"not interactable", [](Node*, Node*, Button* b) { b->interactable = false; }, false},
-        {"group refuses input",
-         [](Node* p, Node*, Button*) { p->AddComponent<CanvasGroup>()->interactable = false; }, false},
+        {"group refuses input", [](Node* p, Node*, Button*) { p->AddComponent<CanvasGroup>()->interactable = false; },
+         false},
         {"group on the button itself refuses input",
          [](Node*, Node* n, Button*) { n->AddComponent<CanvasGroup>()->interactable = false; }, false},
         {"disabled group is ignored",
@@ -94,8 +94,8 @@ TEST_F(WidgetTest, ButtonPressRunsHandlersOnlyWhenATapWould) {
              n->AddComponent<CanvasGroup>()->ignoreParentGroups = true;
          },
          true},
-        {"transparent group still takes input", [](Node* p, Node*, Button*) { p->AddComponent<CanvasGroup>()->alpha = 0; },
-         true},
+        {"transparent group still takes input",
+         [](Node* p, Node*, Button*) { p->AddComponent<CanvasGroup>()->alpha = 0; }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,7 +217,11 @@ TEST_F(WidgetTest, ButtonPressIsAnOperationForBindingsAndFrontEnds) {
 // ---- sliders ----
 
 TEST_F(WidgetTest, SliderClampsToItsRange) {
-    struct Case { float min, max; bool whole; float set, want; };
+    struct Case {
+        float min, max;
+        bool whole;
+        float set, want;
+    };
     for (auto c : {Case{0, 1, false, 0.25f, 0.25f}, Case{0, 1, false, -2, 0}, Case{0, 1, false, 7, 1},
                    Case{0.3f, 1, false, 0.1f, 0.3f}, Case{0, 10, true, 3.6f, 4}, Case{0, 10, true, 12.2f, 10},
                    Case{-5, 5, true, -4.4f, -4}}) {
@@ -348,7 +352,7 @@ TEST_F(ScrollViewTest, SettingThePositionMovesContentAndScrollbarAndTellsOnce) {
     view->SetVerticalNormalizedPosition(0);
     EXPECT_FLOAT_EQ(ContentY(), 400);
     EXPECT_FLOAT_EQ(bar->value, 0);
-    view->SetVerticalNormalizedPosition(-3);  // clamped: no change
+    view->SetVerticalNormalizedPosition(-3);      // clamped: no change
     view->SetHorizontalNormalizedPosition(0.5f);  // not a horizontal view
     Engine::Step();
     EXPECT_EQ(heard, (std::vector<Vec2>{{0, 0}}));
@@ -427,8 +431,9 @@ TEST_F(WidgetTest, VisibleWidgetsComeInDrawingOrder) {
     CollectVisible(*Engine::ActiveScene(), items);
     std::vector<std::string> order;
     for (auto& i : items) order.push_back(i.path + " " + i.kind + " " + (i.kind == "Text" ? i.text : i.sprite));
-    EXPECT_EQ(order, (std::vector<std::string>{"Canvas/Back Image bg", "Canvas/Panel Image ", "Canvas/Panel/Label Text Hello",
-                                               "Canvas/Last Text last", "Overlay Image ", "Canvas/PopUpCanvas Text on top"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"Canvas/Back Image bg", "Canvas/Panel Image ", "Canvas/Panel/Label Text Hello",
+                                        "Canvas/Last Text last", "Overlay Image ", "Canvas/PopUpCanvas Text on top"}));
     EXPECT_FLOAT_EQ(items[2].alpha, 0.5f);
     EXPECT_EQ(items[0].sheet, "Texture/Ui");
 }

@@ -22,8 +22,12 @@ protected:
 // The reported byte is the 0-based offset of the place the reader stopped (for JSON, the last
 // byte of the offending token).
 TEST_F(XmlJsonTest, XmlFailureNamesResourceAndByte) {
-    struct Case { const char* text; ptrdiff_t offset; };
-    for (auto c : {Case{"<a><b></a>", 8}, Case{"", 0}, Case{"<a x=1/>", 5}, Case{"<root>\n  <line actor=\"A\">\n</root>", 28}}) {
+    struct Case {
+        const char* text;
+        ptrdiff_t offset;
+    };
+    for (auto c :
+         {Case{"<a><b></a>", 8}, Case{"", 0}, Case{"<a x=1/>", 5}, Case{"<root>\n  <line actor=\"A\">\n</root>", 28}}) {
         Log::ClearCapture();
         XmlDoc doc;
         ParseXml(doc, c.text, "Dovra/XML/Chapter1/_usa/scene_1");
@@ -57,7 +61,10 @@ TEST_F(XmlJsonTest, XmlFailureKeepsWhatWasRead) {
 }
 
 TEST_F(XmlJsonTest, JsonFailureNamesResourceAndByte) {
-    struct Case { const char* text; size_t offset; };
+    struct Case {
+        const char* text;
+        size_t offset;
+    };
     for (auto c : {Case{"{\"a\": 1,}", 8}, Case{"[1, 2", 5}, Case{"", 0}, Case{"{\"a\" 1}", 5},
                    Case{"[\n  {\"name\": \"x\"},\n  {\"name\" \"y\"}\n]", 31}}) {
         Log::ClearCapture();

@@ -38,8 +38,7 @@ TEST_F(ActionManagerTest, ActionsNotPlayedYetAreToldOnceAndAreNoError) {
     EXPECT_FALSE(Active("Aplikacija/Piano"));
     EXPECT_EQ(Log::CountErrors(), 0);
     size_t told = 0;
-    for (const auto& line : Log::Captured())
-        told += line.message.find("Piano is not played yet") != std::string::npos;
+    for (const auto& line : Log::Captured()) told += line.message.find("Piano is not played yet") != std::string::npos;
     EXPECT_EQ(told, 1u);
 }
 
@@ -62,16 +61,16 @@ TEST_F(ActionManagerTest, StageObjectsFollowTheirSwitch) {
         const char* path;
         bool active;
     };
-    for (auto c : {Case{"Piano_x", "Aplikacija/Piano", true}, Case{"LightRoom_On", "Actor Camera/BlackCoverLight", false},
-                   Case{"LightRoom_Off", "Actor Camera/BlackCoverLight", true},
-                   Case{"LightRoom_on", "Actor Camera/BlackCoverLight", true},
-                   Case{"FadeIn_x", "Canvas/Panel/Talk/FadeIn", true},
-                   Case{"FoundItem_x", "Canvas/Panel/Talk/FoundItem", true},
-                   Case{"MomentAnim_x", "Canvas/Panel/Talk/Moment", true},
-                   Case{"MomentAnimShare_x", "Canvas/Panel/Talk/MomentShare", true},
-                   Case{"MomentAnimStay1_On", "Canvas/Panel/Talk/MomentStay1", true},
-                   Case{"MomentAnimStay2_Off", "Canvas/Panel/Talk/MomentStay2", false},
-                   Case{"MenuSlide_x", "Canvas/Panel/Talk/Actor_Menu/Phone/Menu Restaurant/Bg", true}}) {
+    for (auto c :
+         {Case{"Piano_x", "Aplikacija/Piano", true}, Case{"LightRoom_On", "Actor Camera/BlackCoverLight", false},
+          Case{"LightRoom_Off", "Actor Camera/BlackCoverLight", true},
+          Case{"LightRoom_on", "Actor Camera/BlackCoverLight", true},
+          Case{"FadeIn_x", "Canvas/Panel/Talk/FadeIn", true}, Case{"FoundItem_x", "Canvas/Panel/Talk/FoundItem", true},
+          Case{"MomentAnim_x", "Canvas/Panel/Talk/Moment", true},
+          Case{"MomentAnimShare_x", "Canvas/Panel/Talk/MomentShare", true},
+          Case{"MomentAnimStay1_On", "Canvas/Panel/Talk/MomentStay1", true},
+          Case{"MomentAnimStay2_Off", "Canvas/Panel/Talk/MomentStay2", false},
+          Case{"MenuSlide_x", "Canvas/Panel/Talk/Actor_Menu/Phone/Menu Restaurant/Bg", true}}) {
         Do(c.action);
         EXPECT_EQ(Active(c.path), c.active) << c.action;
     }
@@ -162,8 +161,8 @@ TEST_F(ActionManagerTest, ActionsShortOfParametersAreSkippedWithAnError) {
 TEST_F(ActionManagerTest, NoteAddAppendsTheFormattedLine) {
     Engine::StepSeconds(0.55);
     Do("NoteAdd_x");
-    auto* notes = At("Canvas/Panel/Talk/Actor_Note/HolderTexBox/Image/PositionTexBox/Text")
-                      ->GetComponent<TextBoxShadowSMS>();
+    auto* notes =
+        At("Canvas/Panel/Talk/Actor_Note/HolderTexBox/Image/PositionTexBox/Text")->GetComponent<TextBoxShadowSMS>();
     ASSERT_EQ(notes->oldLines.size(), 1u);
     EXPECT_EQ(notes->oldLines[0], "Ćao, svete");
 }

@@ -1,5 +1,5 @@
-#include "../actors/stage_fixture.h"
 #include "playback/animation_event_controller.h"
+#include "../actors/stage_fixture.h"
 #include "playback/background_setter.h"
 
 namespace dovra::testing {
@@ -18,10 +18,13 @@ protected:
 };
 
 TEST_F(AnimationEventTest, GoToNextSceneLoadsByPendingDestination) {
-    struct Case { int code; const char* screen; };
+    struct Case {
+        int code;
+        const char* screen;
+    };
     for (auto c : {Case{0, "MainMenu"}, Case{7, "MainMenu"}, Case{-1, "MainMenu"}, Case{1, "scene_Template"},
-                   Case{2, "EndMenu"}, Case{3, "EditorCharacter"}, Case{4, "scene_CastleFlyby"},
-                   Case{5, "SoundEditor"}, Case{6, "scene_OwlRibbon"}}) {
+                   Case{2, "EndMenu"}, Case{3, "EditorCharacter"}, Case{4, "scene_CastleFlyby"}, Case{5, "SoundEditor"},
+                   Case{6, "scene_OwlRibbon"}}) {
         SCOPED_TRACE(c.code);
         SetUp();
         LoadStage();
@@ -135,7 +138,10 @@ TEST_F(BackgroundSetterTest, SceneBackgroundReplacesThePlaceholder) {
 }
 
 TEST_F(BackgroundSetterTest, BalconyMovesTheStage) {
-    struct Case { const char* name; bool moves; };
+    struct Case {
+        const char* name;
+        bool moves;
+    };
     for (auto c : {Case{"Balkon", true}, Case{"Night_Balkon_2", true}, Case{"balkon", false}, Case{"Attic", false}}) {
         SetUp();
         LoadStage();
@@ -151,8 +157,8 @@ TEST_F(BackgroundSetterTest, BalconyMovesTheStage) {
 int BackgroundErrors() {
     int n = 0;
     for (const auto& l : Log::Captured())
-        if (l.level == LogLevel::Error && (l.message.find("Nowhere") != std::string::npos ||
-                                           l.message.find("Missing_Decor") != std::string::npos))
+        if (l.level == LogLevel::Error &&
+            (l.message.find("Nowhere") != std::string::npos || l.message.find("Missing_Decor") != std::string::npos))
             ++n;
     return n;
 }

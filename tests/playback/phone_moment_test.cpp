@@ -121,9 +121,11 @@ protected:
         OwnContent();
         for (const char* name : {"A", "B"})
             Write(std::string("Dovra/Prefabs/Moments/") + name + ".json",
-                  std::string(R"({"name": ")") + name + R"(", "components": [{"kind": "Animator", "controller": "Dovra/Animators/M"}],
+                  std::string(R"({"name": ")") + name +
+                      R"(", "components": [{"kind": "Animator", "controller": "Dovra/Animators/M"}],
                       "children": [{"name": "skin", "tag": "skin", "components": [{"kind": "SpriteMeshPart", "fields": {"color": "#00000080"}}]}]})");
-        Write("Dovra/Animators/M.json", R"({"parameters": [{"name": "Split", "type": "trigger"}, {"name": "Close", "type": "trigger"}],
+        Write("Dovra/Animators/M.json",
+              R"({"parameters": [{"name": "Split", "type": "trigger"}, {"name": "Close", "type": "trigger"}],
             "layers": [{"name": "Base", "defaultState": "Show", "states": [{"name": "Show"}, {"name": "Split"}, {"name": "Closed"}],
               "transitions": [{"from": "any", "to": "Split", "conditions": [{"parameter": "Split"}]},
                               {"from": "any", "to": "Closed", "conditions": [{"parameter": "Close"}]}]}]})");
@@ -191,8 +193,11 @@ protected:
     Node* scroll = nullptr;
     void BuildRows() {
         auto scene = std::make_unique<Scene>("MainMenu");
-        scroll = scene->CreateRoot("Canvas")->CreateChild("Moments")->CreateChild("Holder_Chapters")
-                     ->CreateChild("ChapterScroll")->CreateChild("Scroll");
+        scroll = scene->CreateRoot("Canvas")
+                     ->CreateChild("Moments")
+                     ->CreateChild("Holder_Chapters")
+                     ->CreateChild("ChapterScroll")
+                     ->CreateChild("Scroll");
         for (const char* name : {"1", "2", "3", "2#16#17b"}) {
             Node* row = scroll->CreateChild(name);
             row->CreateChild("DownloadBtn");

@@ -3,9 +3,9 @@
 // the talk panel (text box, its buttons, the answer panels, the note panel, the dark cover)
 // and "Aplikacija" with the playback controller and the action dispatcher. The story comes
 // from the small playback fixture content.
+#include <functional>
 #include "../story/story_fixture.h"
 #include "i18n/language_manager.h"
-#include <functional>
 
 #include "platform/animator.h"
 #include "platform/audio_source.h"
@@ -101,18 +101,18 @@ protected:
         AddText(chapterName->CreateChild("Holder"), "Text");
 
         Node* note = talk->CreateChild("Actor_Note");
-        Node* noteText = note->CreateChild("HolderTexBox")->CreateChild("Image")->CreateChild("PositionTexBox")
-                             ->CreateChild("Text");
+        Node* noteText =
+            note->CreateChild("HolderTexBox")->CreateChild("Image")->CreateChild("PositionTexBox")->CreateChild("Text");
         noteText->AddComponent<Text>();
         noteText->AddComponent<TextBoxShadowSMS>();
 
         Node* menu = talk->CreateChild("Actor_Menu");
         Node* bg = menu->CreateChild("Phone")->CreateChild("Menu Restaurant")->CreateChild("Bg");
         bg->SetActive(false);
-        bg->AddComponent<Animator>()->SetController(ReadAnimatorController(
-            Json::parse(R"({"parameters": [{"name": "OnSlide", "type": "Trigger"}],
+        bg->AddComponent<Animator>()->SetController(
+            ReadAnimatorController(Json::parse(R"({"parameters": [{"name": "OnSlide", "type": "Trigger"}],
                             "layers": [{"name": "Base", "states": [{"name": "Idle"}]}]})"),
-            "test slide"));
+                                   "test slide"));
         bg->CreateChild("Texts")->CreateChild("Welcome");
 
         app = scene->CreateRoot("Aplikacija");

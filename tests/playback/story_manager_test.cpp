@@ -77,8 +77,7 @@ TEST_F(StoryManagerTest, ArabicAnswersAreShapedBeforeTheNamesGoIn) {
     story->Show(nullptr);
     ArabicShapeOptions options;
     options.removeDiacritics = true;
-    EXPECT_EQ(Label(story->listBtnAnswers[0])->text,
-              ReplaceAll(ShapeArabic("شكرا ****.", options), "****", "Zora"));
+    EXPECT_EQ(Label(story->listBtnAnswers[0])->text, ReplaceAll(ShapeArabic("شكرا ****.", options), "****", "Zora"));
 }
 
 TEST_F(StoryManagerTest, ChosenAnswerShowsItsResponseBeforeItsActionsRun) {

@@ -42,8 +42,7 @@ TEST_F(TextBoxTest, FormatLineWrapsAtTheLanguageLimit) {
         {"_eng", w18a + " " + w18b + " ccccc", w18a + " \n" + w18b + " ccccc"},
         {"_eng", std::string(40, 'z'), "\n" + std::string(40, 'z')},
         {"_ar", s42, s42},
-        {"_ar", std::string(21, 'y') + " " + std::string(21, 'y'),
-         std::string(21, 'y') + " \n" + std::string(21, 'y')},
+        {"_ar", std::string(21, 'y') + " " + std::string(21, 'y'), std::string(21, 'y') + " \n" + std::string(21, 'y')},
         // Code points, not bytes: 30 two-byte letters stay on one line.
         {"_eng", "ććććććććććććććć ććććććććććććććć", "ććććććććććććććć ććććććććććććććć"},
     };

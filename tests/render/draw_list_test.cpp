@@ -58,17 +58,21 @@ void ExpectBox(const DrawCommand* c, Rect want, const std::string& what) {
 
 TEST_F(DrawListTest, LaysOutRectsSpritesAndTheStageAgainstTheTarget) {
     ASSERT_NE(Load("Layout"), nullptr);
-    struct Case { int width, height; const char* path; Rect box; };
+    struct Case {
+        int width, height;
+        const char* path;
+        Rect box;
+    };
     for (auto c : {
-             Case{1080, 1920, "Canvas/Box", {540, 860, 200, 100}},         // anchored at the centre
-             Case{1080, 1920, "Canvas/Strip", {20, 1840, 1040, 80}},       // stretched along the bottom
-             Case{1080, 1920, "Canvas/Corner", {970, 10, 100, 50}},        // pivot and anchor top-right
-             Case{1080, 1920, "Canvas/Fill", {340, 940, 100, 40}},         // a quarter filled from the left
+             Case{1080, 1920, "Canvas/Box", {540, 860, 200, 100}},    // anchored at the centre
+             Case{1080, 1920, "Canvas/Strip", {20, 1840, 1040, 80}},  // stretched along the bottom
+             Case{1080, 1920, "Canvas/Corner", {970, 10, 100, 50}},   // pivot and anchor top-right
+             Case{1080, 1920, "Canvas/Fill", {340, 940, 100, 40}},    // a quarter filled from the left
              Case{1080, 1920, "Canvas/Turned", {440, 950, 200, 20}},
              Case{1080, 1920, "Canvas/Label", {240, 1200, 600, 120}},
-             Case{1080, 1920, "Stage/Actor", {508, 736, 64, 64}},          // 192 px a unit, scale 2, camera at x 1
+             Case{1080, 1920, "Stage/Actor", {508, 736, 64, 64}},  // 192 px a unit, scale 2, camera at x 1
              Case{1080, 1920, "Stage/Back", {332, 944, 32, 32}},
-             Case{540, 960, "Canvas/Box", {270, 430, 100, 50}},            // half size: everything halves
+             Case{540, 960, "Canvas/Box", {270, 430, 100, 50}},  // half size: everything halves
              Case{540, 960, "Stage/Actor", {254, 368, 32, 32}},
              Case{1920, 1080, "Canvas/Corner", {1858.125f, 5.625f, 56.25f, 28.125f}},  // landscape: the sides get room
          }) {
@@ -83,14 +87,14 @@ TEST_F(DrawListTest, OrderAlphaSpritesAndTexts) {
     std::vector<std::string> order;
     for (const auto& c : list.commands) order.push_back(c.path);
     // The stage by sorting order, then the canvases by theirs (the overlay was written first).
-    EXPECT_EQ(order, (std::vector<std::string>{"Stage/Back", "Stage/Actor", "Canvas/Box", "Canvas/Strip",
-                                               "Canvas/Corner", "Canvas/Group/Faded", "Canvas/Group/Own", "Canvas/Fill",
-                                               "Canvas/Picture", "Canvas/Turned", "Canvas/Label", "Canvas/Arabic",
-                                               "Overlay/Top"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"Stage/Back", "Stage/Actor", "Canvas/Box", "Canvas/Strip", "Canvas/Corner",
+                                        "Canvas/Group/Faded", "Canvas/Group/Own", "Canvas/Fill", "Canvas/Picture",
+                                        "Canvas/Turned", "Canvas/Label", "Canvas/Arabic", "Overlay/Top"}));
     EXPECT_FLOAT_EQ(Find(list, "Canvas/Group/Faded")->color.a, 0.4f);  // 0.5 group × 0.8 colour
     EXPECT_FLOAT_EQ(Find(list, "Canvas/Group/Own")->color.a, 0.5f);    // ignores its parent group
     EXPECT_FLOAT_EQ(Find(list, "Stage/Back")->color.a, 0.5f);
-    EXPECT_FLOAT_EQ(Find(list, "Canvas/Turned")->rotation, -90.f);     // counter-clockwise on the screen
+    EXPECT_FLOAT_EQ(Find(list, "Canvas/Turned")->rotation, -90.f);  // counter-clockwise on the screen
 
     const DrawCommand* picture = Find(list, "Canvas/Picture");
     EXPECT_EQ(picture->kind, DrawCommand::Kind::Sprite);
@@ -119,7 +123,11 @@ TEST_F(DrawListTest, TapsGoToTheTopmostButtonThatTakesThem) {
     for (const char* path : {"Canvas/Under", "Canvas/Over", "Canvas/Off", "Canvas/Through", "Canvas/Unseen",
                              "Canvas/Locked/Inside", "Popup/Ok"})
         Engine::Find(path)->GetComponent<Button>()->AddListener([&pressed, path] { ++pressed[path]; });
-    struct Case { float x, y; const char* want; const char* why; };
+    struct Case {
+        float x, y;
+        const char* want;
+        const char* why;
+    };
     for (auto c : {
              Case{100, 100, "Canvas/Under", "nothing over it"},
              Case{900, 1000, "", "nothing there"},
@@ -154,11 +162,11 @@ TEST_F(DrawListTest, OffscreenPixelsShowColoursSpritesTextAndOrder) {
     auto near = [](Color c, Color want) {
         return std::abs(c.r - want.r) < 0.03f && std::abs(c.g - want.g) < 0.03f && std::abs(c.b - want.b) < 0.03f;
     };
-    EXPECT_TRUE(near(p.GetPixel(640, 910), {0, 1, 0, 1}));       // the box
-    EXPECT_TRUE(near(p.GetPixel(540, 960), {1, 0, 0, 1}));       // the overlay covers the centre
-    EXPECT_TRUE(near(p.GetPixel(540, 768), {1, 0, 0, 1}));       // the actor's red sprite
-    EXPECT_TRUE(near(p.GetPixel(334, 950), {0, 0, 0.5f, 1}));    // half of a blue sprite over black
-    EXPECT_TRUE(near(p.GetPixel(5, 5), {0, 0, 0, 1}));           // the camera's clear colour
+    EXPECT_TRUE(near(p.GetPixel(640, 910), {0, 1, 0, 1}));     // the box
+    EXPECT_TRUE(near(p.GetPixel(540, 960), {1, 0, 0, 1}));     // the overlay covers the centre
+    EXPECT_TRUE(near(p.GetPixel(540, 768), {1, 0, 0, 1}));     // the actor's red sprite
+    EXPECT_TRUE(near(p.GetPixel(334, 950), {0, 0, 0.5f, 1}));  // half of a blue sprite over black
+    EXPECT_TRUE(near(p.GetPixel(5, 5), {0, 0, 0, 1}));         // the camera's clear colour
     int lit = 0;
     for (int y = 1200; y < 1320; ++y)
         for (int x = 240; x < 840; ++x) lit += p.GetPixel(x, y).r > 0.9f;
@@ -214,7 +222,10 @@ TEST_F(DrawListTest, PainterCachesFollowEachFrameAndCoversHideOnlyWhatTheyCover)
         c.color = colour;
         return c;
     };
-    struct Probe { int x, y; Color want; };
+    struct Probe {
+        int x, y;
+        Color want;
+    };
     struct Frame {
         const char* what;
         std::vector<DrawCommand> commands;
@@ -223,15 +234,21 @@ TEST_F(DrawListTest, PainterCachesFollowEachFrameAndCoversHideOnlyWhatTheyCover)
     const Color blue{0, 0, 1, 1}, red{1, 0, 0, 1}, black{0, 0, 0, 1}, green{0, 1, 0, 1};
     std::vector<Frame> frames = {
         {"scaled", {halves({0, 0, 100, 100}, {1, 1, 1, 1})}, {{25, 50, blue}, {75, 50, red}}},
-        {"tinted", {halves({0, 0, 100, 100}, {0.5f, 0.5f, 0.5f, 1})}, {{25, 50, {0, 0, 0.5f, 1}}, {75, 50, {0.5f, 0, 0, 1}}}},
-        {"moved and smaller", {halves({100, 100, 50, 50}, {1, 1, 1, 1})},
+        {"tinted",
+         {halves({0, 0, 100, 100}, {0.5f, 0.5f, 0.5f, 1})},
+         {{25, 50, {0, 0, 0.5f, 1}}, {75, 50, {0.5f, 0, 0, 1}}}},
+        {"moved and smaller",
+         {halves({100, 100, 50, 50}, {1, 1, 1, 1})},
          {{110, 125, blue}, {140, 125, red}, {25, 50, black}}},
         {"half faded", {halves({0, 0, 100, 100}, {1, 1, 1, 0.5f})}, {{25, 50, {0, 0, 0.5f, 1}}}},
-        {"an opaque cover over part", {halves({0, 0, 100, 100}, {1, 1, 1, 1}), fill({0, 0, 200, 60}, green)},
+        {"an opaque cover over part",
+         {halves({0, 0, 100, 100}, {1, 1, 1, 1}), fill({0, 0, 200, 60}, green)},
          {{25, 30, green}, {75, 80, red}}},
-        {"a see-through cover over all", {halves({0, 0, 100, 100}, {1, 1, 1, 1}), fill({0, 0, 200, 200}, {0, 1, 0, 0.5f})},
+        {"a see-through cover over all",
+         {halves({0, 0, 100, 100}, {1, 1, 1, 1}), fill({0, 0, 200, 200}, {0, 1, 0, 0.5f})},
          {{25, 50, {0, 0.5f, 0.5f, 1}}, {150, 50, {0, 0.5f, 0, 1}}}},
-        {"an opaque cover over all", {halves({0, 0, 100, 100}, {1, 1, 1, 1}), fill({0, 0, 200, 200}, green)},
+        {"an opaque cover over all",
+         {halves({0, 0, 100, 100}, {1, 1, 1, 1}), fill({0, 0, 200, 200}, green)},
          {{25, 50, green}, {199, 199, green}}},
     };
     OffscreenRenderer offscreen;

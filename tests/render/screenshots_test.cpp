@@ -85,7 +85,10 @@ TEST(Screenshots, BundledStoryMatchesTheReferencePictures) {
 
 TEST(Screenshots, ShotRefusesBadArguments) {
     TempFolder home;
-    struct Case { std::vector<std::string> args; const char* says; };
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
     for (const auto& c : {Case{{"shot", "--out", "x.png", "--size", "big"}, "--size is WIDTHxHEIGHT"},
                           Case{{"shot", "--out", "x.png", "--screen", "Nowhere"}, "no screen \"Nowhere\""},
                           Case{{"shot", "--out", "x.png", "--scene", "scene_99"}, "has no scene \"scene_99\""},
@@ -139,8 +142,8 @@ TEST(Window, OpensPlaysFramesAndSavesOnClose) {
     // code for leaks.
     std::string leakOptions = std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") : "";
     setenv("LSAN_OPTIONS", ("detect_leaks=0:" + leakOptions).c_str(), 1);
-    auto run = RunDovra(home.path, {"--data-dir", data, "play", "--window", "--chapter", "1", "--name", "Ana",
-                                    "--frames", "90"});
+    auto run = RunDovra(home.path,
+                        {"--data-dir", data, "play", "--window", "--chapter", "1", "--name", "Ana", "--frames", "90"});
     setenv("LSAN_OPTIONS", leakOptions.c_str(), 1);
     if (old.empty()) unsetenv("DISPLAY");
     else setenv("DISPLAY", old.c_str(), 1);
@@ -158,8 +161,9 @@ TEST(Window, WithoutADisplayFallsBackToTheTerminalWithOneLine) {
     std::string old = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
     setenv("DISPLAY", ":4242", 1);  // nothing listens there
     std::string input = "q\n";
-    auto run = RunDovra(home.path, {"--data-dir", (home / "data").string(), "play", "--window", "--chapter", "1",
-                                    "--name", "Ana"}, &input);
+    auto run = RunDovra(home.path,
+                        {"--data-dir", (home / "data").string(), "play", "--window", "--chapter", "1", "--name", "Ana"},
+                        &input);
     if (old.empty()) unsetenv("DISPLAY");
     else setenv("DISPLAY", old.c_str(), 1);
     EXPECT_EQ(run.exitCode, 0) << run.err;

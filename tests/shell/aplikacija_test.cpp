@@ -57,7 +57,9 @@ TEST_F(AppActions, AnalyticsEventsReachTheActivityLayer) {
 }
 
 TEST(ReportUrl, EveryFieldIsEscapedForAUrl) {
-    struct Case { std::string text, escaped; };
+    struct Case {
+        std::string text, escaped;
+    };
     for (const auto& c : {
              Case{"Report problem", "Report%20problem"},
              Case{"", ""},
@@ -83,8 +85,9 @@ TEST_F(AppActions, ProblemReportAndFacebookPageGoThroughTheDevice) {
     app->SendEmailReport();
     app->LikeUsOnFacebook();
     auto* desktop = CurrentDesktopDevice();
-    EXPECT_EQ(desktop->OpenedUrls(), (std::vector<std::string>{"mailto:support@example.org?subject=Report%20problem&body=",
-                                                               desktop->facebookPageUrl}));
+    EXPECT_EQ(desktop->OpenedUrls(),
+              (std::vector<std::string>{"mailto:support@example.org?subject=Report%20problem&body=",
+                                        desktop->facebookPageUrl}));
     ASSERT_EQ(desktop->ActivityCalls().size(), 1u);
     EXPECT_EQ(desktop->ActivityCalls()[0].method, "ShareFBlink");
 }

@@ -47,10 +47,15 @@ TEST_F(ChapterList, RowsShowEachStateAsTheTableSays) {
     OpenList();
     auto rows = Rows();
     ASSERT_EQ(rows.size(), 5u);
-    struct Case { size_t row; bool fill, text, textLock, youtube, badge; const char* thumb; };
-    for (Case c : {Case{0, false, true, false, false, false, "chapter_1"}, Case{1, true, false, true, false, false, "chapter_2"},
-                   Case{2, false, true, false, true, false, "chapter_end"}, Case{3, false, true, false, false, true, ""},
-                   Case{4, true, false, true, false, false, ""}}) {
+    struct Case {
+        size_t row;
+        bool fill, text, textLock, youtube, badge;
+        const char* thumb;
+    };
+    for (Case c :
+         {Case{0, false, true, false, false, false, "chapter_1"}, Case{1, true, false, true, false, false, "chapter_2"},
+          Case{2, false, true, false, true, false, "chapter_end"}, Case{3, false, true, false, false, true, ""},
+          Case{4, true, false, true, false, false, ""}}) {
         SCOPED_TRACE(c.row);
         Node* row = rows[c.row];
         EXPECT_EQ(Shown(row, "Chapter_Img/Chapter_Img_Fill"), c.fill);
@@ -83,10 +88,14 @@ TEST_F(ChapterList, RightToLeftNamesAreShapedAlsoOnLockedRowsAndFontsFollowTheLa
 }
 
 TEST_F(ChapterList, ScrollsToTheFurthestPlayableChapter) {
-    struct Case { std::vector<Status> states; const char* target; float y; };
+    struct Case {
+        std::vector<Status> states;
+        const char* target;
+        float y;
+    };
     const Case cases[] = {
-        {{Status::Lock, Status::Unlock}, "", 0},                        // first chapter locked: not moved
-        {{Status::Unlock, Status::Unlock, Status::Lock}, "2", 150},     // row "1" less a quarter of it
+        {{Status::Lock, Status::Unlock}, "", 0},                     // first chapter locked: not moved
+        {{Status::Unlock, Status::Unlock, Status::Lock}, "2", 150},  // row "1" less a quarter of it
         {{Status::Unlock, Status::Promotion, Status::Unlock, Status::Lock}, "3", 400 - 50},
         {{Status::Unlock, Status::Promotion, Status::Lock}, "2", 150},  // a promotion before the first lock
         {{Status::Unlock, Status::FreeToUnlock, Status::Unlock}, "2", 150},

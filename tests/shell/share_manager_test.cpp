@@ -21,8 +21,11 @@ protected:
         Prefs::SetInt("isAppStarted", 1);
         Prefs::SetString("choosenLanguage", "_usa");
         // In chapter 2: chapter 1's moment is reached.
-        for (auto [key, value] : {std::pair{"currentChapter", 1}, {"currentScene", 0}, {"currentStoryItem", 0},
-                                  {"currentAnswer", -1}, {"currentLine", 0}})
+        for (auto [key, value] : {std::pair{"currentChapter", 1},
+                                  {"currentScene", 0},
+                                  {"currentStoryItem", 0},
+                                  {"currentAnswer", -1},
+                                  {"currentLine", 0}})
             Prefs::SetInt(key, value);
         Prefs::Save();
         Open("MainMenu");
@@ -116,11 +119,14 @@ TEST_F(Gallery, OutsidePagesOpenThroughTheDevice) {
     Tap("Canvas/MainMenu/LikeUsBtn");
     Engine::StepSeconds(1);
     Aplikacija* app = Aplikacija::Instance();
-    struct Case { const char* button; std::string url; };
-    for (const Case& c : {Case{"Rate", app->rateUrlGooglePlay}, Case{"FAQ", app->faqUrl}, Case{"Web", app->webUrl},
-                          Case{"Instagram", app->instagramUrl}, Case{"Twitter", app->twitterUrl},
-                          Case{"YouTube", app->youTubeUrl}, Case{"VKontakte", app->vkUrl},
-                          Case{"Facebook", CurrentDesktopDevice()->facebookPageUrl}}) {
+    struct Case {
+        const char* button;
+        std::string url;
+    };
+    for (const Case& c :
+         {Case{"Rate", app->rateUrlGooglePlay}, Case{"FAQ", app->faqUrl}, Case{"Web", app->webUrl},
+          Case{"Instagram", app->instagramUrl}, Case{"Twitter", app->twitterUrl}, Case{"YouTube", app->youTubeUrl},
+          Case{"VKontakte", app->vkUrl}, Case{"Facebook", CurrentDesktopDevice()->facebookPageUrl}}) {
         Tap(std::string("Canvas/LikeUs/Panel/") + c.button);
         ASSERT_FALSE(CurrentDesktopDevice()->OpenedUrls().empty()) << c.button;
         EXPECT_EQ(CurrentDesktopDevice()->OpenedUrls().back(), c.url) << c.button;

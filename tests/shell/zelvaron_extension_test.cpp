@@ -18,9 +18,8 @@ TEST_F(Utilities, SpriteByNameOrOneErrorLine) {
     for (const char* name : {"null", "NoSuchSprite"}) {
         Log::ClearCapture();
         EXPECT_EQ(ZelvaronExtension::GetSpriteByNameFromResources(name, "Dovra/Texture/mom_gallery"), nullptr);
-        EXPECT_EQ(Messages(LogLevel::Error),
-                  std::vector<std::string>{std::string("Ne postoji Sprite sa imenom: ") + name +
-                                           " , u tex : Dovra/Texture/mom_gallery"});
+        EXPECT_EQ(Messages(LogLevel::Error), std::vector<std::string>{std::string("Ne postoji Sprite sa imenom: ") +
+                                                                      name + " , u tex : Dovra/Texture/mom_gallery"});
     }
 }
 

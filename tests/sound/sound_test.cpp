@@ -7,9 +7,9 @@
 #include "platform/scene.h"
 #include "platform/screens.h"
 #include "platform/widgets.h"
-#include "story/ambience.h"
 #include "sound/sound_editor.h"
 #include "sound/sound_manager.h"
+#include "story/ambience.h"
 
 namespace dovra::testing {
 namespace {
@@ -123,7 +123,7 @@ TEST_F(SoundWorld, AmbienceSchedulePlaysAfterTheDelayThenEveryInterval) {
         return player->player.PlayCount();
     };
     EXPECT_EQ(playsAt(4.5), 0);
-    EXPECT_EQ(playsAt(6.1), 1);   // about 5 s, up to 1 s late
+    EXPECT_EQ(playsAt(6.1), 1);  // about 5 s, up to 1 s late
     EXPECT_EQ(playsAt(14.5), 1);
     EXPECT_EQ(playsAt(17.1), 2);  // then about every 10 s
     EXPECT_EQ(playsAt(24.5), 2);
@@ -134,7 +134,8 @@ TEST_F(SoundWorld, AmbienceReaderClampsAndKeepsWhatItCan) {
     std::vector<std::string> problems;
     auto read = ReadAmbience(R"({"sounds": [{"name": "A", "effects": [
         {"name": "Gull", "volume": 1.7, "startDelay": 1, "repeatDelay": 2},
-        {"name": "Wave", "volume": "loud", "startDelay": -3, "repeatDelay": 2}]}, 7]})", problems);
+        {"name": "Wave", "volume": "loud", "startDelay": -3, "repeatDelay": 2}]}, 7]})",
+                             problems);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->sounds.size(), 1u);
     ASSERT_EQ(read->sounds[0].effects.size(), 2u);

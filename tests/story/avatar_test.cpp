@@ -7,7 +7,9 @@ namespace {
 
 class Avatar : public StoryWorld {
 protected:
-    std::filesystem::path File(const std::string& name) { return temp / "data" / ("DovraAvatarParameter_" + name + ".json"); }
+    std::filesystem::path File(const std::string& name) {
+        return temp / "data" / ("DovraAvatarParameter_" + name + ".json");
+    }
 };
 
 TEST_F(Avatar, DefaultsFollowTheName) {
@@ -27,11 +29,10 @@ TEST_F(Avatar, SavedFileHoldsTheKeysInOrder) {
     ASSERT_TRUE(MyAvatarParameter("Me").SaveToDisk());
     auto text = ReadWholeFile(File("Me"));
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text,
-              R"({"name":"Me","skinColorID":"0","mouthColor":{"x":0.91,"y":0.56},"eyeColor":{"x":0.54,"y":0.5},)"
-              R"("eyeShadowColor":{"x":0.3,"y":0.83},"browColor":{"x":0.1,"y":0.64},"clothesDressID":"0",)"
-              R"("clothesDressColor":{"x":-1.0,"y":0.0},"hairTypeID":"0","hairTypeColor":{"x":0.1,"y":0.6},)"
-              R"("tailID":"0","tailColor":{"x":-1.0,"y":0.0}})");
+    EXPECT_EQ(*text, R"({"name":"Me","skinColorID":"0","mouthColor":{"x":0.91,"y":0.56},"eyeColor":{"x":0.54,"y":0.5},)"
+                     R"("eyeShadowColor":{"x":0.3,"y":0.83},"browColor":{"x":0.1,"y":0.64},"clothesDressID":"0",)"
+                     R"("clothesDressColor":{"x":-1.0,"y":0.0},"hairTypeID":"0","hairTypeColor":{"x":0.1,"y":0.6},)"
+                     R"("tailID":"0","tailColor":{"x":-1.0,"y":0.0}})");
 }
 
 TEST_F(Avatar, StoryBookLoadsTheSavedLooksIgnoringTheFilesName) {
@@ -47,8 +48,8 @@ TEST_F(Avatar, StoryBookLoadsTheSavedLooksIgnoringTheFilesName) {
 }
 
 TEST_F(Avatar, FileThatDoesNotParseLeavesTheSet) {
-    for (std::string bad : {R"({"name":"Me","hairTypeID":"7",)", "[]", R"({"hairTypeID": 7})", R"({"eyeColor": {"x": "a"}})",
-                            R"({"eyeColor": {"x": 1e400, "y": 0.5}})"}) {
+    for (std::string bad : {R"({"name":"Me","hairTypeID":"7",)", "[]", R"({"hairTypeID": 7})",
+                            R"({"eyeColor": {"x": "a"}})", R"({"eyeColor": {"x": 1e400, "y": 0.5}})"}) {
         SCOPED_TRACE(bad);
         WriteFileAtomic(File("Me"), bad);
         Log::ClearCapture();

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "platform/arabic_shaper.h"
 #include "story_fixture.h"
@@ -19,13 +19,15 @@ protected:
         return out;
     }
     // A story book file of chapters given as (name, state, scene names).
-    static std::string BookFile(const std::vector<std::tuple<std::string, std::string, std::vector<std::string>>>& chapters) {
+    static std::string BookFile(
+        const std::vector<std::tuple<std::string, std::string, std::vector<std::string>>>& chapters) {
         std::string xml = "<story>\n";
         for (const auto& [name, state, scenes] : chapters) {
             xml += "<chapter name=\"" + name + "\" state=\"" + state + "\"><nameLanguages><lang langauge=\"_eng\">T" +
                    name + "</lang></nameLanguages>\n";
             for (const auto& s : scenes)
-                xml += "<scene name=\"" + s + "\" isAvatar=\"0\" background=\"b\" side=\"Center\" sound=\"s\" isEditAvatar=\"0\"/>\n";
+                xml += "<scene name=\"" + s +
+                       "\" isAvatar=\"0\" background=\"b\" side=\"Center\" sound=\"s\" isEditAvatar=\"0\"/>\n";
             xml += "</chapter>\n";
         }
         return xml + "</story>\n";
@@ -76,9 +78,9 @@ TEST_F(BookReader, ReadsChaptersScenesAndCast) {
 
 TEST_F(BookReader, FinalScenesFollowTheLastSceneSuffix) {
     StoryBook& book = BuildBook();
-    EXPECT_THAT(LastFlags(book.listChapter[0]), ElementsAre(false, false, true, true));        // ends in "b"
-    EXPECT_THAT(LastFlags(book.listChapter[1]), ElementsAre(false, true, true, true));         // "c"
-    EXPECT_THAT(LastFlags(book.listChapter[2]), ElementsAre(false, true, true, true, true));   // "d"
+    EXPECT_THAT(LastFlags(book.listChapter[0]), ElementsAre(false, false, true, true));       // ends in "b"
+    EXPECT_THAT(LastFlags(book.listChapter[1]), ElementsAre(false, true, true, true));        // "c"
+    EXPECT_THAT(LastFlags(book.listChapter[2]), ElementsAre(false, true, true, true, true));  // "d"
     EXPECT_TRUE(book.listChapter[0].listStoryScene[0].isFirst);
     EXPECT_FALSE(book.listChapter[0].listStoryScene[1].isFirst);
 
@@ -90,7 +92,7 @@ TEST_F(BookReader, FinalScenesFollowTheLastSceneSuffix) {
     EXPECT_THAT(LastFlags(own.listChapter[0]), ElementsAre(false, true));  // "a": only the last
     EXPECT_THAT(LastFlags(own.listChapter[1]), ElementsAre(true, true));   // two scenes, "b"
     EXPECT_TRUE(own.listChapter[1].listStoryScene[0].isFirst);
-    EXPECT_THAT(LastFlags(own.listChapter[2]), ElementsAre(true));         // "d" with one scene
+    EXPECT_THAT(LastFlags(own.listChapter[2]), ElementsAre(true));  // "d" with one scene
 }
 
 TEST_F(BookReader, StoredChapterStateWinsOverTheFile) {
@@ -100,8 +102,14 @@ TEST_F(BookReader, StoredChapterStateWinsOverTheFile) {
         int want;
     };
     const Case cases[] = {
-        {"Lock", 0, 0}, {"Unlock", 2, 2}, {"Lock", std::nullopt, 2}, {"Unlock", std::nullopt, 0},
-        {"FreeToUnlock", std::nullopt, 1}, {"Lock", 3, 3}, {"Nonsense", std::nullopt, 5}, {"Nonsense", 0, 0},
+        {"Lock", 0, 0},
+        {"Unlock", 2, 2},
+        {"Lock", std::nullopt, 2},
+        {"Unlock", std::nullopt, 0},
+        {"FreeToUnlock", std::nullopt, 1},
+        {"Lock", 3, 3},
+        {"Nonsense", std::nullopt, 5},
+        {"Nonsense", 0, 0},
     };
     OwnContent();
     for (const auto& c : cases) {
@@ -255,7 +263,8 @@ TEST_F(BookReader, RepeatedCatalogueIdStopsThatRead) {
 
 TEST_F(BookReader, BrokenBackgroundCatalogueKeepsTheEntriesReadBeforeTheBreak) {
     auto all = BackgroundTexturesAll::CreateFromJSON(
-        R"({"listBackgroundTexture": [{"backgroundName": "A", "prefabName": "PA"}, {"backgroundName": "B", "pre)", "bg");
+        R"({"listBackgroundTexture": [{"backgroundName": "A", "prefabName": "PA"}, {"backgroundName": "B", "pre)",
+        "bg");
     ASSERT_TRUE(all);
     ASSERT_EQ(all->listBackgroundTexture.size(), 1u);
     EXPECT_EQ(all->listBackgroundTexture[0].prefabName, "PA");

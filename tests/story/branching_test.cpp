@@ -25,22 +25,22 @@ TEST_F(Branching, CheckTable) {
         int want;           // -1: the next scene in order
     };
     const Case cases[] = {
-        {"scene_22", "scene_16", "17b", 4},     {"scene_22", "scene_16", "AnswerC", 3},
-        {"scene_41", "scene_16", "17b", 4},     {"scene_41", "scene_16", "8b", 3},
-        {"scene_30", "scene_16", "17b", 5},     {"scene_36", "scene_16", "AnswerA", 4},
-        {"scene_34", "scene_16", "17b", 2},     {"scene_34", "scene_16", "x", 1},
-        {"scene_43", "scene_16", "17b", 7},     {"scene_43", "scene_16", "17B", 6},
-        {"scene_50", "scene_16", "17b", 6},     {"scene_50", "scene_16", "AnswerB", 5},
-        {"scene_56", "scene_54", "AnswerC", 6}, {"scene_56", "scene_54", "AnswerB", 5},
-        {"scene_56", "scene_54", "AnswerA", 4}, {"scene_56", "scene_54", nullptr, -1},
-        {"scene_61", "scene_54", "AnswerC", 9}, {"scene_61", "scene_54", "AnswerB", 8},
-        {"scene_61", "scene_54", "17b", 7},     {"scene_66", "scene_54", "AnswerC", 4},
-        {"scene_72", "scene_54", "AnswerB", 3}, {"scene_72", "scene_54", "AnswerA", 2},
+        {"scene_22", "scene_16", "17b", 4},      {"scene_22", "scene_16", "AnswerC", 3},
+        {"scene_41", "scene_16", "17b", 4},      {"scene_41", "scene_16", "8b", 3},
+        {"scene_30", "scene_16", "17b", 5},      {"scene_36", "scene_16", "AnswerA", 4},
+        {"scene_34", "scene_16", "17b", 2},      {"scene_34", "scene_16", "x", 1},
+        {"scene_43", "scene_16", "17b", 7},      {"scene_43", "scene_16", "17B", 6},
+        {"scene_50", "scene_16", "17b", 6},      {"scene_50", "scene_16", "AnswerB", 5},
+        {"scene_56", "scene_54", "AnswerC", 6},  {"scene_56", "scene_54", "AnswerB", 5},
+        {"scene_56", "scene_54", "AnswerA", 4},  {"scene_56", "scene_54", nullptr, -1},
+        {"scene_61", "scene_54", "AnswerC", 9},  {"scene_61", "scene_54", "AnswerB", 8},
+        {"scene_61", "scene_54", "17b", 7},      {"scene_66", "scene_54", "AnswerC", 4},
+        {"scene_72", "scene_54", "AnswerB", 3},  {"scene_72", "scene_54", "AnswerA", 2},
         {"scene_69", "scene_54", "AnswerC", 11}, {"scene_69", "scene_54", "AnswerB", 10},
-        {"scene_69", "scene_54", "answerC", 9}, {"scene_82", "scene_54", "AnswerC", 3},
-        {"scene_82", "scene_54", "AnswerB", 2}, {"scene_82", "scene_54", "", 1},
+        {"scene_69", "scene_54", "answerC", 9},  {"scene_82", "scene_54", "AnswerC", 3},
+        {"scene_82", "scene_54", "AnswerB", 2},  {"scene_82", "scene_54", "", 1},
         {"scene_85", "scene_54", "AnswerC", 10}, {"scene_85", "scene_54", "AnswerB", 9},
-        {"scene_85", "scene_54", "AnswerA", 8}, {"scene_22", "scene_16", nullptr, -1},
+        {"scene_85", "scene_54", "AnswerA", 8},  {"scene_22", "scene_16", nullptr, -1},
         {"scene_23", "scene_16", "17b", -1},  // no row
     };
     const int at = 5;
@@ -61,8 +61,8 @@ TEST_F(Branching, JumpsAndAnswers) {
     };
     // Chapter: scene_15, scene_16, scene_17a, scene_18, scene_17b; the cursor on scene_16.
     const Case cases[] = {
-        {nullptr, 2}, {"17b", 4}, {"17a", 2}, {"AnswerA", 2}, {"AnswerB", 2}, {"AnswerC", 2},
-        {"99", 5},   // names no scene: the chapter's scene count ends it
+        {nullptr, 2},   {"17b", 4},     {"17a", 2}, {"AnswerA", 2},
+        {"AnswerB", 2}, {"AnswerC", 2}, {"99", 5},  // names no scene: the chapter's scene count ends it
         {"15", 0},
     };
     for (const auto& c : cases) {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/resources.h"
-#include "playback/action_manager.h"
 #include "platform/xmljson.h"
+#include "playback/action_manager.h"
 
 namespace dovra {
 namespace {
@@ -121,10 +121,11 @@ TEST_F(ContentCheck, BrokenCases) {
         auto report = CheckContent();
         bool found = false;
         for (const auto& m : report.messages)
-            if (m.file == c.file && m.severity == CheckSeverity::Error &&
-                m.message.find(c.text) != std::string::npos && (c.line == 0 || m.line == c.line))
+            if (m.file == c.file && m.severity == CheckSeverity::Error && m.message.find(c.text) != std::string::npos &&
+                (c.line == 0 || m.line == c.line))
                 found = true;
-        EXPECT_TRUE(found) << "want " << c.file << ":" << c.line << ": error: ..." << c.text << "\ngot:\n" << Dump(report);
+        EXPECT_TRUE(found) << "want " << c.file << ":" << c.line << ": error: ..." << c.text << "\ngot:\n"
+                           << Dump(report);
     }
 }
 
@@ -228,8 +229,8 @@ std::pair<int, std::string> RunDovra(const std::string& args) {
 
 TEST_F(ContentCheck, BundledContentPasses) {
     auto data = dir / "data";
-    auto [status, out] = RunDovra("--content \"" + std::string(DOVRA_DEFAULT_CONTENT) + "\" --data-dir \"" +
-                                  data.string() + "\" check");
+    auto [status, out] =
+        RunDovra("--content \"" + std::string(DOVRA_DEFAULT_CONTENT) + "\" --data-dir \"" + data.string() + "\" check");
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("0 errors"), std::string::npos) << out;
 }

@@ -103,7 +103,8 @@ TEST_F(DamagedContent, EachCutFileGivesItsErrorLineAndKeepsWhatCameBefore) {
 
 TEST_F(DamagedContent, ReadersSurviveCutsAndChangedBytes) {
     fs::path root = OwnContent();
-    fs::copy(kStoryFixture / "Dovra", root / "Dovra", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(kStoryFixture / "Dovra", root / "Dovra",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::vector<std::pair<fs::path, std::string>> files;
     for (const auto& entry : fs::recursive_directory_iterator(root / "Dovra"))
         if (entry.is_regular_file()) files.push_back({entry.path(), *ReadWholeFile(entry.path())});
@@ -116,7 +117,8 @@ TEST_F(DamagedContent, ReadersSurviveCutsAndChangedBytes) {
             switch (random() % 3) {
                 case 0: text.resize(random() % (text.size() + 1)); break;
                 case 1:
-                    for (int i = 0; i < 4 && !text.empty(); ++i) text[random() % text.size()] = noise[random() % (sizeof noise - 1)];
+                    for (int i = 0; i < 4 && !text.empty(); ++i)
+                        text[random() % text.size()] = noise[random() % (sizeof noise - 1)];
                     break;
                 default: break;
             }

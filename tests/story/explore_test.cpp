@@ -64,7 +64,9 @@ TEST_F(Explore, CountsPathsThroughEveryScene) {
          {}},
         {"a start rule reading an answer stored in an earlier chapter",
          {{"2", {{"scene_7", Choice({"NextScene_8b", "NextScene_AnswerB"})}}},
-          {"3", {{"scene_8a", Block("No light.", "NextScene_9")}, {"scene_8b", Block("Light.")}, {"scene_9", Block("On.")}}, "Lock"}},
+          {"3",
+           {{"scene_8a", Block("No light.", "NextScene_9")}, {"scene_8b", Block("Light.")}, {"scene_9", Block("On.")}},
+           "Lock"}},
          {{"scene_7", "2"}, {"scene_8a", "1"}, {"scene_8b", "1"}, {"scene_9", "2"}},
          {{"2", "2"}, {"3", "2"}},
          {}},
@@ -114,16 +116,18 @@ TEST_F(Explore, StallsAndCycles) {
     WriteStory({{"1",
                  {{"scene_1", Choice({"NextScene_AnswerA", "NextScene_1"})},  // on, or round once more
                   {"scene_2", Choice({"", "NextScene_99"})},                  // a jump to no scene
-                  {"scene_3", "<storyItem type=\"Choices\"><question actor=\"Me\" emotion=\"Neutral\">Stuck?</question>"
-                              "</storyItem>"}}}});
+                  {"scene_3",
+                   "<storyItem type=\"Choices\"><question actor=\"Me\" emotion=\"Neutral\">Stuck?</question>"
+                   "</storyItem>"}}}});
     ExploreReport r = Run();
     ASSERT_EQ(r.cycles.size(), 1u);
     EXPECT_EQ(r.cycles[0].from, "scene_1");
     EXPECT_EQ(r.cycles[0].to, "scene_1");
     std::vector<std::string> reasons;
     for (const auto& s : r.stalls) reasons.push_back(s.scene + ": " + s.reason);
-    EXPECT_THAT(reasons, ::testing::UnorderedElementsAre(::testing::HasSubstr("scene_2: \"NextScene_99\" names no scene"),
-                                                         ::testing::HasSubstr("scene_3: the choice has no answer")));
+    EXPECT_THAT(reasons,
+                ::testing::UnorderedElementsAre(::testing::HasSubstr("scene_2: \"NextScene_99\" names no scene"),
+                                                ::testing::HasSubstr("scene_3: the choice has no answer")));
     // scene_1 is left at once or after one round (going round again is not counted); either
     // way two answers of scene_2 follow.
     EXPECT_EQ(r.paths, "4");
@@ -182,11 +186,13 @@ TEST_F(Explore, CommandOnTheBundledStoryAndOnAFaultyOne) {
     auto bundled = RunDovra(temp.path, {"explore", "--json"});
     EXPECT_EQ(bundled.exitCode, 0) << bundled.err;
     Json j = Json::parse(bundled.out);
-    for (const char* key : {"scenes", "endings", "unreachable", "stalls", "cycles"}) EXPECT_TRUE(j.contains(key)) << key;
+    for (const char* key : {"scenes", "endings", "unreachable", "stalls", "cycles"})
+        EXPECT_TRUE(j.contains(key)) << key;
     EXPECT_TRUE(j["paths"].is_string());
     EXPECT_EQ(j["scenes"][0]["chapter"], "1");
 
-    WriteStory({{"1", {{"scene_1", Block("Away.", "NextScene_3")}, {"scene_2", Block("Lost.")}, {"scene_3", Block("End.")}}}});
+    WriteStory(
+        {{"1", {{"scene_1", Block("Away.", "NextScene_3")}, {"scene_2", Block("Lost.")}, {"scene_3", Block("End.")}}}});
     auto faulty = RunDovra(temp.path, {"--content", Resources::ContentRoot().string(), "explore"});
     EXPECT_EQ(faulty.exitCode, 1);
     EXPECT_THAT(faulty.out, ::testing::HasSubstr("scene_2: scene_1 never goes on to it"));

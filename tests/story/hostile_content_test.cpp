@@ -29,7 +29,8 @@ protected:
     // A copy of the fixture story the test may spoil.
     fs::path SpoiltCopy() {
         fs::path root = OwnContent();
-        fs::copy(kStoryFixture / "Dovra", root / "Dovra", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(kStoryFixture / "Dovra", root / "Dovra",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         return root;
     }
     static std::vector<std::string> CheckLines() {
@@ -47,12 +48,14 @@ protected:
 // 20,000 nested elements (or arrays) used to overflow the checker's stack. Every parse now
 // refuses nesting past the limit with one line naming the file; at the limit it reads.
 TEST_F(HostileContent, NestingPastTheLimitIsOneErrorNamingTheFile) {
-    struct Case { std::string text; bool ok; };
+    struct Case {
+        std::string text;
+        bool ok;
+    };
     const std::string deep = Nested("<b>", "</b>", 20000, "x");
-    for (const auto& c : {Case{"<scene>" + deep + "</scene>", false},
-                          Case{Nested("<b>", "</b>", kMaxNestingDepth), true},
-                          Case{Nested("<b>", "</b>", kMaxNestingDepth + 1), false},
-                          Case{"<a><!-- <b><b><b> --></a>", true}}) {
+    for (const auto& c :
+         {Case{"<scene>" + deep + "</scene>", false}, Case{Nested("<b>", "</b>", kMaxNestingDepth), true},
+          Case{Nested("<b>", "</b>", kMaxNestingDepth + 1), false}, Case{"<a><!-- <b><b><b> --></a>", true}}) {
         Log::ClearCapture();
         XmlDoc doc;
         ParseXml(doc, c.text, "Dovra/XML/1/_eng/scene_1");
@@ -63,7 +66,10 @@ TEST_F(HostileContent, NestingPastTheLimitIsOneErrorNamingTheFile) {
             EXPECT_FALSE(doc.doc.first_child()) << "nothing of a refused document is walked";
         }
     }
-    struct JsonCase { std::string text; bool ok; };
+    struct JsonCase {
+        std::string text;
+        bool ok;
+    };
     for (const auto& c : {JsonCase{Nested("[", "]", 20000), false}, JsonCase{Nested("[", "]", kMaxNestingDepth), true},
                           JsonCase{Nested("{\"a\":", "}", kMaxNestingDepth + 1, "1"), false},
                           JsonCase{"{\"s\": \"[[[[\\\"[[[[\"}", true}}) {
@@ -75,19 +81,23 @@ TEST_F(HostileContent, NestingPastTheLimitIsOneErrorNamingTheFile) {
 
 TEST_F(HostileContent, DeepSceneIsReportedByCheckAndInspectWithoutACrash) {
     fs::path root = SpoiltCopy();
-    Write("Dovra/XML/1/_eng/scene_2.xml",
-          "<scene><storyItem type=\"Narator\">" + Nested("<storyItem type=\"Narator\">", "</storyItem>", 20000) +
-              "</storyItem></scene>");
+    Write("Dovra/XML/1/_eng/scene_2.xml", "<scene><storyItem type=\"Narator\">" +
+                                              Nested("<storyItem type=\"Narator\">", "</storyItem>", 20000) +
+                                              "</storyItem></scene>");
     TempFolder home;
     auto check = RunDovra(home.path, {"--content", root.string(), "check"});
     EXPECT_EQ(check.exitCode, 1) << check.err;
-    EXPECT_NE(check.out.find("Dovra/XML/1/_eng/scene_2.xml:1: error: XML is not well-formed: elements nested deeper than 100 levels"),
-              std::string::npos)
+    EXPECT_NE(
+        check.out.find(
+            "Dovra/XML/1/_eng/scene_2.xml:1: error: XML is not well-formed: elements nested deeper than 100 levels"),
+        std::string::npos)
         << check.out;
-    auto inspect = RunDovra(home.path, {"--content", root.string(), "inspect", "scene", "1", "scene_2", "--lang", "_eng"});
+    auto inspect =
+        RunDovra(home.path, {"--content", root.string(), "inspect", "scene", "1", "scene_2", "--lang", "_eng"});
     EXPECT_EQ(inspect.exitCode, 1);
-    EXPECT_NE(inspect.err.find("Dovra/XML/1/_eng/scene_2: XML error at byte 2581: elements nested deeper than 100 levels"),
-              std::string::npos)
+    EXPECT_NE(
+        inspect.err.find("Dovra/XML/1/_eng/scene_2: XML error at byte 2581: elements nested deeper than 100 levels"),
+        std::string::npos)
         << inspect.err;
 }
 
@@ -98,8 +108,9 @@ TEST_F(HostileContent, FileTextAndSceneLimits) {
     // A text past the limit is cut at a character boundary ("é" is two bytes).
     std::string longText = "a";  // then one byte too many, and the limit falls inside an "é"
     for (size_t i = 0; i < Parser::kMaxTextBytes; i += 2) longText += "é";
-    Write("Dovra/XML/1/_eng/scene_2.xml", "<scene><storyItem type=\"Narator\"><line actor=\"Narator\" emotion=\"Neutral\">" +
-                                              longText + "</line></storyItem></scene>");
+    Write("Dovra/XML/1/_eng/scene_2.xml",
+          "<scene><storyItem type=\"Narator\"><line actor=\"Narator\" emotion=\"Neutral\">" + longText +
+              "</line></storyItem></scene>");
     StoryBook& book = BuildBook();
     StoryScene& scene = book.listChapter[0].listStoryScene[1];
     Log::ClearCapture();
@@ -131,8 +142,8 @@ TEST_F(HostileContent, FileTextAndSceneLimits) {
     for (size_t i = 0; i <= Parser::kMaxScenesPerChapter; ++i)
         scenes += "<scene name=\"scene_" + std::to_string(i) +
                   "\" isAvatar=\"0\" background=\"Hall\" side=\"L\" sound=\"S\" isEditAvatar=\"0\"/>";
-    Write("Dovra/XML/StoryBook.xml", "<story><chapter name=\"1\" state=\"Unlock\"><nameLanguages/>" + scenes +
-                                         "</chapter></story>");
+    Write("Dovra/XML/StoryBook.xml",
+          "<story><chapter name=\"1\" state=\"Unlock\"><nameLanguages/>" + scenes + "</chapter></story>");
     Log::ClearCapture();
     StoryBook& many = BuildBook();
     EXPECT_EQ(many.listChapter[0].listStoryScene.size(), Parser::kMaxScenesPerChapter);
@@ -143,21 +154,25 @@ TEST_F(HostileContent, FileTextAndSceneLimits) {
 // points at each with its line.
 TEST_F(HostileContent, CheckerWarnsAboutControlCharacters) {
     SpoiltCopy();
-    Write("Dovra/XML/1/_eng/scene_2.xml",
-          "<scene>\n<storyItem type=\"Narator\">\n<line actor=\"Narator\" emotion=\"Neutral\">Calm\nthen &#27;]2;TITLE&#7;</line>\n"
-          "<line actor=\"Narator\" emotion=\"Neutral\" action=\"Shake_&#27;[31m\">Tab\tand line feeds are fine\n</line>\n"
-          "<line actor=\"Narator\" emotion=\"Neutral\">C1 \xC2\x9B""31m</line>\n</storyItem>\n</scene>\n");
+    Write(
+        "Dovra/XML/1/_eng/scene_2.xml",
+        "<scene>\n<storyItem type=\"Narator\">\n<line actor=\"Narator\" emotion=\"Neutral\">Calm\nthen "
+        "&#27;]2;TITLE&#7;</line>\n"
+        "<line actor=\"Narator\" emotion=\"Neutral\" action=\"Shake_&#27;[31m\">Tab\tand line feeds are fine\n</line>\n"
+        "<line actor=\"Narator\" emotion=\"Neutral\">C1 \xC2\x9B"
+        "31m</line>\n</storyItem>\n</scene>\n");
     auto lines = CheckLines();
     std::vector<std::string> control;
     for (const auto& l : lines)
         if (l.find("control character") != std::string::npos) control.push_back(l);
-    EXPECT_EQ(control, (std::vector<std::string>{
-                           "Dovra/XML/1/_eng/scene_2.xml:4: warning: the text of <line> contains the control character "
-                           "U+001B; it is not shown, and never sent to a terminal",
-                           "Dovra/XML/1/_eng/scene_2.xml:5: warning: attribute \"action\" of <line> contains the control "
-                           "character U+001B; it is not shown, and never sent to a terminal",
-                           "Dovra/XML/1/_eng/scene_2.xml:7: warning: the text of <line> contains the control character "
-                           "U+009B; it is not shown, and never sent to a terminal"}));
+    EXPECT_EQ(control,
+              (std::vector<std::string>{
+                  "Dovra/XML/1/_eng/scene_2.xml:4: warning: the text of <line> contains the control character "
+                  "U+001B; it is not shown, and never sent to a terminal",
+                  "Dovra/XML/1/_eng/scene_2.xml:5: warning: attribute \"action\" of <line> contains the control "
+                  "character U+001B; it is not shown, and never sent to a terminal",
+                  "Dovra/XML/1/_eng/scene_2.xml:7: warning: the text of <line> contains the control character "
+                  "U+009B; it is not shown, and never sent to a terminal"}));
 }
 
 // A link inside the content folder that leads out of it is refused like "..": the resolved
@@ -165,7 +180,8 @@ TEST_F(HostileContent, CheckerWarnsAboutControlCharacters) {
 TEST_F(HostileContent, LinksOutOfTheContentFolderAreRefused) {
     fs::path root = SpoiltCopy();
     TempFolder outside;
-    std::ofstream(outside / "secret.xml") << "<actors><actors><actor name=\"Mira\"><lang langauge=\"_eng\">Leaked</lang></actor></actors></actors>";
+    std::ofstream(outside / "secret.xml")
+        << "<actors><actors><actor name=\"Mira\"><lang langauge=\"_eng\">Leaked</lang></actor></actors></actors>";
     fs::remove(root / "Dovra/XML/ActorNames.xml");
     fs::create_symlink(outside / "secret.xml", root / "Dovra/XML/ActorNames.xml");
     fs::create_directory_symlink(outside.path, root / "Dovra/XML/Language");
@@ -177,23 +193,30 @@ TEST_F(HostileContent, LinksOutOfTheContentFolderAreRefused) {
     EXPECT_TRUE(Resources::ListFolder("Dovra/XML/Language").empty());
     EXPECT_TRUE(Resources::LoadText("Dovra/XML/Inside")) << "a link that stays inside is followed";
     EXPECT_EQ(Log::CountErrors(), 2);
-    EXPECT_TRUE(Log::Captured()[0].message.ends_with("ActorNames.xml: it is a link that leads outside the content folder"))
+    EXPECT_TRUE(
+        Log::Captured()[0].message.ends_with("ActorNames.xml: it is a link that leads outside the content folder"))
         << Log::Captured()[0].message;
 
     Parser::ReadActorNames();
     EXPECT_TRUE(GlobalVariables::actorNamesByLang->empty());
-    EXPECT_TRUE(AnyContains(CheckLines(), "Dovra/XML/ActorNames.xml:0: error: file is not read: it is a link that leads "
-                                          "outside the content folder"));
+    EXPECT_TRUE(AnyContains(CheckLines(),
+                            "Dovra/XML/ActorNames.xml:0: error: file is not read: it is a link that leads "
+                            "outside the content folder"));
 }
 
 // A stored position the story doesn't have starts its chapter again (one error line, the
 // reset stored), instead of counting the chapter as finished or refusing to play.
 TEST_F(HostileContent, StoredPositionOutsideTheStoryRestartsTheChapter) {
-    struct Case { int chapter, scene, item, line, answer; int wantChapter; bool reset; };
+    struct Case {
+        int chapter, scene, item, line, answer;
+        int wantChapter;
+        bool reset;
+    };
     for (auto c : {Case{0, 99, 0, 0, -1, 0, true}, Case{1, -3, 0, 0, -1, 1, true}, Case{0, 1, 50, 0, -1, 0, true},
-                   Case{0, 0, 2, 9, -1, 0, true},  Case{0, 0, 2, 0, 7, 0, true},   Case{0, 0, -1, 0, -1, 0, true},
-                   Case{7, 0, 0, 0, -1, 0, true},  Case{0, 1, 0, 0, -1, 0, false}, Case{0, 0, 1, 1, -1, 0, false}}) {
-        SCOPED_TRACE(::testing::Message() << c.chapter << "/" << c.scene << "/" << c.item << "/" << c.line << "/" << c.answer);
+                   Case{0, 0, 2, 9, -1, 0, true}, Case{0, 0, 2, 0, 7, 0, true}, Case{0, 0, -1, 0, -1, 0, true},
+                   Case{7, 0, 0, 0, -1, 0, true}, Case{0, 1, 0, 0, -1, 0, false}, Case{0, 0, 1, 1, -1, 0, false}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.chapter << "/" << c.scene << "/" << c.item << "/" << c.line << "/" << c.answer);
         Prefs::DeleteAll();
         Prefs::SetInt("currentChapter", c.chapter);
         Prefs::SetInt("currentScene", c.scene);

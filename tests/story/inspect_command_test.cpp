@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
@@ -18,8 +18,8 @@ class InspectCommand : public ::testing::Test {
 protected:
     TempFolder home;
     ProgramRun Run(std::vector<std::string> args) {
-        std::vector<std::string> all = {"--content", kContent, "--data-dir", (home / "data").string(), "--log-file",
-                                        (home / "log.txt").string()};
+        std::vector<std::string> all = {
+            "--content", kContent, "--data-dir", (home / "data").string(), "--log-file", (home / "log.txt").string()};
         all.insert(all.end(), args.begin(), args.end());
         return RunDovra(home.path, all);
     }
@@ -91,7 +91,10 @@ TEST_F(InspectCommand, Scene) {
 // Chapters and scenes are counted from 1 as `play --chapter` counts them; --positions takes
 // the 0-based list positions the story's records use.
 TEST_F(InspectCommand, ScenesAreCountedFromOneOrByPositionOnRequest) {
-    struct Case { std::vector<std::string> args; const char* scene; };
+    struct Case {
+        std::vector<std::string> args;
+        const char* scene;
+    };
     for (const auto& c : {Case{{"1", "4"}, "scene_3b"}, Case{{"--positions", "0", "3"}, "scene_3b"},
                           Case{{"1", "1"}, "scene_1"}, Case{{"--positions", "0", "scene_2"}, "scene_2"}}) {
         std::vector<std::string> args = {"inspect", "scene", "--lang", "_eng"};
@@ -128,8 +131,8 @@ TEST_F(InspectCommand, BytesThatAreNotUtf8PrintReplaced) {
     std::string text = ReadAll(book);
     text.replace(text.find("The Harbour"), 11, "The Harb\xFF\xFEur");
     std::ofstream(book, std::ios::binary | std::ios::trunc) << text;
-    ProgramRun run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(),
-                                          "inspect", "book"});
+    ProgramRun run =
+        RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(), "inspect", "book"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Json::parse(run.out)["listChapter"][0]["dicNameLanguages"]["_eng"], "The Harb\uFFFD\uFFFDur");
 }
@@ -154,7 +157,8 @@ TEST_F(InspectCommand, BadArgumentsAreOneLineAndExitTwo) {
         EXPECT_LE(run.err.size(), 81u) << run.err;
     }
     // A chapter number out of range names the chapters there are, as `inspect book` counts them.
-    EXPECT_EQ(Run({"inspect", "scene", "9", "1"}).err, "dovra: there is no chapter 9: the story has 5 chapters, 1 to 3 playable\n");
+    EXPECT_EQ(Run({"inspect", "scene", "9", "1"}).err,
+              "dovra: there is no chapter 9: the story has 5 chapters, 1 to 3 playable\n");
 }
 
 }  // namespace

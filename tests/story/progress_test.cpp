@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "story_fixture.h"
 
@@ -149,8 +149,8 @@ TEST_F(Progress, LeadingStopsMoveToTheEndForRightToLeftText) {
         std::string in, out;
     };
     const Case cases[] = {
-        {"...abc", "abc..."}, {"!abc", "abc."},   {"....abc", ".abc..."}, {"", ""},
-        {"abc.", "abc."},     {".!x", "x.."},     {"...", "..."},         {"!", "."},
+        {"...abc", "abc..."}, {"!abc", "abc."}, {"....abc", ".abc..."}, {"", ""},
+        {"abc.", "abc."},     {".!x", "x.."},   {"...", "..."},         {"!", "."},
     };
     for (auto c : cases) {
         GlobalVariables::SetTackaForArabian(c.in);
@@ -202,7 +202,10 @@ TEST_F(Progress, StoryLanguage) {
     GeneralGlobalVariables::SetMyLanguge("_hol");  // accepted by way of "_hols"
     EXPECT_EQ(Prefs::GetString("choosenLanguage"), "_hol");
     // What a user types (--lang) must be one whole entry of the list.
-    struct Case { const char* suffix; bool listed; };
+    struct Case {
+        const char* suffix;
+        bool listed;
+    };
     for (auto c : {Case{"_usa", true}, Case{"_ch", true}, Case{"_hols", true}, Case{"_hol", false}, Case{"_us", false},
                    Case{"usa", false}, Case{"_usa_eng", false}, Case{"_", false}, Case{"", false}})
         EXPECT_EQ(GeneralGlobalVariables::IsListedLanguage(c.suffix), c.listed) << c.suffix;

@@ -55,7 +55,8 @@ TEST_F(SavedLineTest, ResumesAtTheSameLineAfterAnEdit) {
         {"a line inserted before", Scene2(Line("Third.") + Line("New.")), 1, 1, 2, kSaved, "found again"},
         {"a block inserted before", Scene2(Line("Third."), kSaved, Block("New.")), 1, 2, 1, kSaved, "found again"},
         {"a line deleted before", Scene2(""), 1, 1, 0, kSaved, "found again"},
-        {"the line reworded", Scene2(Line("Third."), "Fourth, said otherwise."), 1, 0, 0, "First.", "start of the scene"},
+        {"the line reworded", Scene2(Line("Third."), "Fourth, said otherwise."), 1, 0, 0, "First.",
+         "start of the scene"},
         {"the scene deleted", "", 0, 0, 0, "Opening.", "start of the chapter"},
     };
     for (const auto& c : cases) {

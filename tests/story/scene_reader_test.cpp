@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <random>
 
@@ -27,8 +27,12 @@ protected:
         Parser::ReadXMLScene(scene);
         return scene;
     }
-    static const StoryLine& Block(const StoryScene& s, size_t i) { return dynamic_cast<const StoryLine&>(*s.listStoryItems.at(i)); }
-    static const Choices& Choice(const StoryScene& s, size_t i) { return dynamic_cast<const Choices&>(*s.listStoryItems.at(i)); }
+    static const StoryLine& Block(const StoryScene& s, size_t i) {
+        return dynamic_cast<const StoryLine&>(*s.listStoryItems.at(i));
+    }
+    static const Choices& Choice(const StoryScene& s, size_t i) {
+        return dynamic_cast<const Choices&>(*s.listStoryItems.at(i));
+    }
 };
 
 TEST_F(SceneReader, ReadsItemsLinesAnswersAndResponses) {
@@ -225,8 +229,9 @@ int ReferenceWordCount(std::string text) {
 }
 
 TEST(WordCount, MatchesTheReplacementsOnRandomTexts) {
-    const char* pieces[] = {" ", "  ", "a", " a ", "the", " the ", "-", " -", ".", "...", "*", "****", "#", "##",
-                            " Anna", "'s", " Steven", " Michael", "x", "tea", "An", "Mi", "\xD8\xA7"};
+    const char* pieces[] = {" ",       "  ",       "a", " a ",  "the", " the ", "-",       " -",
+                            ".",       "...",      "*", "****", "#",   "##",    " Anna",   "'s",
+                            " Steven", " Michael", "x", "tea",  "An",  "Mi",    "\xD8\xA7"};
     std::mt19937 random(12345);
     for (int round = 0; round < 20000; ++round) {
         std::string text;

@@ -44,13 +44,16 @@ protected:
     }
     static std::vector<int> Cursor() {
         StoryBook& b = *GlobalVariables::storyBook;
-        return {b.PeekCurrentChapter(), b.GetCurrentNumOfScene(), b.GetCurrentNumOfStoryItem(), b.GetCurrentAnswerIndex(),
-                b.GetCurrentNumOfLine()};
+        return {b.PeekCurrentChapter(), b.GetCurrentNumOfScene(), b.GetCurrentNumOfStoryItem(),
+                b.GetCurrentAnswerIndex(), b.GetCurrentNumOfLine()};
     }
 };
 
 TEST_F(TestPanel, TestNamesShowTheSwitchAtOnceOthersHideIt) {
-    struct Case { const char* name; bool shown; };
+    struct Case {
+        const char* name;
+        bool shown;
+    };
     for (const Case& c : {Case{"Player", false}, Case{"SelfDrive1", true}, Case{"probator", false},
                           Case{"SelfDrive2", true}, Case{"ProbatorGate", false}, Case{"Probator", true}}) {
         GlobalVariables::SetMyName(c.name);
@@ -102,7 +105,8 @@ TEST_F(TestPanel, EveryJumpLandsOnItsSceneAndItemWithTheCursorStored) {
     for (int c = 0; c < chapters; ++c) {
         const int scenes = static_cast<int>(GlobalVariables::storyBook->listChapter[c].listStoryScene.size());
         for (int s = 0; s < scenes; ++s) {
-            std::string shortName = HelpTest::ShortName(GlobalVariables::storyBook->listChapter[c].listStoryScene[s].nameScene);
+            std::string shortName =
+                HelpTest::ShortName(GlobalVariables::storyBook->listChapter[c].listStoryScene[s].nameScene);
             SCOPED_TRACE("chapter " + std::to_string(c) + " scene " + shortName);
             panelAt(c);
             const auto& table = At("Canvas")->GetComponent<HelpTest>()->dicsShowStoryItem;
@@ -161,10 +165,13 @@ TEST_F(TestPanel, JumpsOutsideTheStoryAreRefusedWithoutAMove) {
     ShowChapter(0);
     Tap("Canvas/MainMenu/TestCoshka/1");
     const std::vector<int> before = Cursor();
-    struct Case { int chapter, scene, item; const char* says; };
-    for (const Case& c : {Case{99, 0, 0, "no chapter 100"}, Case{-1, 0, 0, "no chapter 0"}, Case{0, 40, 0, "no scene 40"},
-                          Case{0, -1, 0, "no scene -1"}, Case{0, 0, 6, "scene_1 has no story item 6"},
-                          Case{0, 0, -2, "no story item -2"}}) {
+    struct Case {
+        int chapter, scene, item;
+        const char* says;
+    };
+    for (const Case& c : {Case{99, 0, 0, "no chapter 100"}, Case{-1, 0, 0, "no chapter 0"},
+                          Case{0, 40, 0, "no scene 40"}, Case{0, -1, 0, "no scene -1"},
+                          Case{0, 0, 6, "scene_1 has no story item 6"}, Case{0, 0, -2, "no story item -2"}}) {
         auto error = HelpTest::JumpTo(c.chapter, c.scene, c.item);
         ASSERT_TRUE(error.has_value()) << c.says;
         EXPECT_THAT(*error, ::testing::HasSubstr(c.says));
@@ -208,7 +215,8 @@ TEST_F(TestPanel, ScreenshotIsAPngOfTheScreensSizeInTheDataFolder) {
     auto file = At("Canvas")->GetComponent<HelpTest>()->SaveScreenShoot();
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->parent_path(), temp / "data");
-    EXPECT_THAT(file->filename().string(), ::testing::MatchesRegex("scr_20[0-9][0-9]_[1-9][0-9]?_[1-9][0-9]?_[0-9]+_[0-9]+_[0-9]+\\.png"));
+    EXPECT_THAT(file->filename().string(),
+                ::testing::MatchesRegex("scr_20[0-9][0-9]_[1-9][0-9]?_[1-9][0-9]?_[0-9]+_[0-9]+_[0-9]+\\.png"));
     int w = 0, h = 0;
     ASSERT_TRUE(ReadPngSize(*file, w, h));
     EXPECT_EQ(w, 360);
@@ -225,7 +233,8 @@ TEST(TestPanelSnippets, ClipboardLinesFollowTheSceneFileSyntax) {
     HelpTest::ActionToClipBoard("Particle", "On", "Shake", "2");
     EXPECT_EQ(Device().GetClipboard(), " action=\"Particle_On#Shake_2\"");
     HelpTest::ActionToClipBoardEmpty("Moment", "1", "SoundOn", "Bell");
-    EXPECT_EQ(Device().GetClipboard(), "<line actor=\"Empty\" emotion=\"Neutral\" action=\"Moment_1#SoundOn_Bell\"></line>");
+    EXPECT_EQ(Device().GetClipboard(),
+              "<line actor=\"Empty\" emotion=\"Neutral\" action=\"Moment_1#SoundOn_Bell\"></line>");
     ResetDevice();
 }
 
