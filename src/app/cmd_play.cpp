@@ -345,6 +345,30 @@ void Draw(const std::vector<std::string>& lines, const std::string& keys, int wi
     std::cout << out << std::flush;
 }
 
+// Draws the screen only when it differs from the one drawn last (the terminal's size counts).
+void DrawIfChanged(const std::vector<std::string>& lines, const std::string& keys, int width, int height,
+                   std::string& last) {
+    std::string key = std::to_string(width) + "x" + std::to_string(height) + keys;
+    for (const auto& l : lines) key += l + "\n";
+    if (key == last) return;
+    Draw(lines, keys, width, height);
+    last = key;
+}
+
+// Keeps the terminal loops at the engine's fixed frame time.
+struct FramePacer {
+    using clock = std::chrono::steady_clock;
+    const clock::duration frame =
+        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(Time::frameTime));
+    clock::time_point next = clock::now();
+    void Wait() {
+        next += frame;
+        auto now = clock::now();
+        if (now - next > std::chrono::milliseconds(250)) next = now;  // fell behind: don't race to catch up
+        std::this_thread::sleep_until(next);
+    }
+};
+
 int TerminalHeight() {
     winsize w{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_row >= 8) return w.ws_row;
@@ -489,9 +513,7 @@ int PlayInTerminal(StorySession& session) {
     AudioDevice::Open(false);
     {
         RawTerminal term;
-        using clock = std::chrono::steady_clock;
-        const auto frame = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(Time::frameTime));
-        auto next = clock::now();
+        FramePacer pacer;
         std::string last, editorSaid;
         History history;
         double quietSince = Time::time;
@@ -501,7 +523,7 @@ int PlayInTerminal(StorySession& session) {
                 std::cout << "\x1b[H\x1b[2J" << std::flush;
                 term.Suspend();
                 last.clear();  // draw again
-                next = clock::now();
+                pacer.next = FramePacer::clock::now();
             }
             if (const OwnView* view = CurrentOwnView()) {
                 if (ViewKeys(*view, term.Keys(), editorSaid)) break;
@@ -511,16 +533,8 @@ int PlayInTerminal(StorySession& session) {
                 int width = TerminalWidth(), height = TerminalHeight();
                 auto lines = view->compose(width, true);
                 if (!editorSaid.empty()) lines.push_back(editorSaid);
-                std::string key = std::to_string(width) + "x" + std::to_string(height);
-                for (const auto& l : lines) key += l + "\n";
-                if (key != last) {
-                    Draw(lines, view->keys, width, height);
-                    last = key;
-                }
-                next += frame;
-                auto now = clock::now();
-                if (now - next > std::chrono::milliseconds(250)) next = now;
-                std::this_thread::sleep_until(next);
+                DrawIfChanged(lines, view->keys, width, height, last);
+                pacer.Wait();
                 continue;
             }
             editorSaid.clear();
@@ -559,16 +573,8 @@ int PlayInTerminal(StorySession& session) {
                     lines.push_back("  \x1b[1m" + l + "\x1b[0m");
                 keys = "q quit";
             }
-            std::string key = std::to_string(width) + "x" + std::to_string(height) + keys;
-            for (const auto& l : lines) key += l + "\n";
-            if (key != last) {
-                Draw(lines, keys, width, height);
-                last = key;
-            }
-            next += frame;
-            auto now = clock::now();
-            if (now - next > std::chrono::milliseconds(250)) next = now;  // fell behind: don't race to catch up
-            std::this_thread::sleep_until(next);
+            DrawIfChanged(lines, keys, width, height, last);
+            pacer.Wait();
         }
         std::cout << "\x1b[H\x1b[2J" << std::flush;
     }
@@ -809,9 +815,7 @@ int PlayAppInTerminal() {
     AudioDevice::Open(false);
     {
         RawTerminal term;
-        using clock = std::chrono::steady_clock;
-        const auto frame = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(Time::frameTime));
-        auto next = clock::now();
+        FramePacer pacer;
         std::string last;
         History history;
         std::optional<std::pair<std::string, std::string>> editing;  // field path, text so far
@@ -824,16 +828,8 @@ int PlayAppInTerminal() {
                 int width = TerminalWidth(), height = TerminalHeight();
                 auto lines = view->compose(width, true);
                 if (!editorSaid.empty()) lines.push_back(editorSaid);
-                std::string key = std::to_string(width) + "x" + std::to_string(height);
-                for (const auto& l : lines) key += l + "\n";
-                if (key != last) {
-                    Draw(lines, view->keys, width, height);
-                    last = key;
-                }
-                next += frame;
-                auto now = clock::now();
-                if (now - next > std::chrono::milliseconds(250)) next = now;
-                std::this_thread::sleep_until(next);
+                DrawIfChanged(lines, view->keys, width, height, last);
+                pacer.Wait();
                 continue;
             }
             editorSaid.clear();
@@ -874,16 +870,8 @@ int PlayAppInTerminal() {
                 lines = ComposeScreen(s, width, editing ? &editing->second : nullptr);
                 keys = editing ? "type, Enter confirm, Esc cancel" : "key: press · b back · q save and quit";
             }
-            std::string key = std::to_string(width) + "x" + std::to_string(height) + keys;
-            for (const auto& l : lines) key += l + "\n";
-            if (key != last) {
-                Draw(lines, keys, width, height);
-                last = key;
-            }
-            next += frame;
-            auto now = clock::now();
-            if (now - next > std::chrono::milliseconds(250)) next = now;  // fell behind: don't race to catch up
-            std::this_thread::sleep_until(next);
+            DrawIfChanged(lines, keys, width, height, last);
+            pacer.Wait();
         }
         std::cout << "\x1b[H\x1b[2J" << std::flush;
     }
