@@ -888,7 +888,7 @@ int PlayAppInTerminal() {
 int PlayAppByLines() {
     StoryByLines story;
     DetourNotes detours;
-    bool quit = false;
+    bool quit = false, stuck = false;
     std::string lastShown, settling, actedOn;
     double settledSince = Time::time, quietSince = Time::time, actedAt = -10;
     AudioDevice::Open();
@@ -920,7 +920,11 @@ int PlayAppByLines() {
         if (signature == actedOn && Time::time - actedAt < 2) continue;
         if (s.items.empty()) {
             if (Time::time - quietSince > 60) {
-                std::cout << "(nothing more happens here)\n";
+                // A screen that offers nothing to press for a minute of story time is a
+                // dead end: say which one, and end as a run that could not go on.
+                std::cout << "(nothing more happens on the screen \"" << ScreenManager::CurrentScreenName()
+                          << "\": nothing to press)\n";
+                stuck = true;
                 break;
             }
             continue;
@@ -955,7 +959,7 @@ int PlayAppByLines() {
     std::cout << "\n";
     SaveAsPaused();
     std::cout << "Saved. Run dovra play again to go on from here.\n";
-    return 0;
+    return stuck ? 1 : 0;
 }
 
 }  // namespace

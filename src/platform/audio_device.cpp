@@ -6,35 +6,25 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/audio_voices.h"
 #include "platform/log.h"
-#include "platform/resources.h"
 
 namespace dovra {
 namespace {
 constexpr int kChannels = 32;
 
-struct Voice {
-    int channel = -1;
-    int plays = 0;
-};
-
 bool deviceOpen = false;
 bool toldOff = false;
 std::string offReason;
 std::unordered_map<std::string, Mix_Chunk*> chunks;  // by sound file; nullptr: unreadable
-std::unordered_map<uint64_t, Voice> voices;          // by player id
-std::vector<uint64_t> channelOwner(kChannels, 0);
 
 // The sound libraries below SDL (ALSA in particular) print their own complaints on stderr
 // while devices are probed; the one line that matters is ours.
@@ -69,17 +59,7 @@ bool Off(std::string why, bool say) {
     return false;
 }
 
-// A descriptor names its sound file beside itself; a bare sound file is named from the root.
-std::filesystem::path SoundFile(const AudioClip& clip) {
-    const auto& root = Resources::ContentRoot();
-    std::filesystem::path beside = root / std::filesystem::path(clip.name).parent_path() / clip.file;
-    std::error_code ec;
-    if (std::filesystem::exists(beside, ec)) return beside;
-    return root / clip.file;
-}
-
-Mix_Chunk* ChunkFor(const AudioClip& clip) {
-    std::string file = SoundFile(clip).string();
+Mix_Chunk* ChunkFor(const std::string& file) {
     auto it = chunks.find(file);
     if (it != chunks.end()) return it->second;
     Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
@@ -88,13 +68,43 @@ Mix_Chunk* ChunkFor(const AudioClip& clip) {
     return chunk;
 }
 
-void Halt(uint64_t id, Voice& voice) {
-    if (voice.channel >= 0 && channelOwner[voice.channel] == id) {
-        Mix_HaltChannel(voice.channel);
-        channelOwner[voice.channel] = 0;
+int MixerVolume(float volume) { return static_cast<int>(volume * MIX_MAX_VOLUME); }
+
+// Each voice is a mixer channel. A channel whose one-shot sound ended can be taken by
+// another voice, so a voice only touches a channel it still owns.
+class MixerOutput : public VoiceOutput {
+public:
+    bool Start(uint64_t id, const std::string& file, bool loop, float volume) override {
+        Mix_Chunk* chunk = ChunkFor(file);
+        if (!chunk) return false;
+        int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        if (channel < 0 || channel >= kChannels) return false;
+        channelOf[id] = channel;
+        owner[channel] = id;
+        Mix_Volume(channel, MixerVolume(volume));
+        return true;
     }
-    voice.channel = -1;
-}
+    void Stop(uint64_t id) override {
+        auto it = channelOf.find(id);
+        if (it == channelOf.end()) return;
+        if (owner[it->second] == id) {
+            Mix_HaltChannel(it->second);
+            owner[it->second] = 0;
+        }
+        channelOf.erase(it);
+    }
+    void SetVolume(uint64_t id, float volume) override {
+        auto it = channelOf.find(id);
+        if (it != channelOf.end() && owner[it->second] == id) Mix_Volume(it->second, MixerVolume(volume));
+    }
+
+private:
+    std::unordered_map<uint64_t, int> channelOf;  // by player id
+    std::vector<uint64_t> owner = std::vector<uint64_t>(kChannels, 0);
+};
+
+MixerOutput mixer;
+VoiceFollower follower;
 }  // namespace
 
 void AudioDevice::SayOff() {
@@ -132,12 +142,11 @@ bool AudioDevice::Open(bool sayOff) {
 
 void AudioDevice::Close() {
     if (!deviceOpen) return;
+    follower.StopAll(mixer);
     Mix_HaltChannel(-1);
     for (auto& [file, chunk] : chunks)
         if (chunk) Mix_FreeChunk(chunk);
     chunks.clear();
-    voices.clear();
-    std::fill(channelOwner.begin(), channelOwner.end(), 0);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -147,39 +156,7 @@ void AudioDevice::Close() {
 bool AudioDevice::IsOpen() { return deviceOpen; }
 
 void AudioDevice::Sync() {
-    if (!deviceOpen) return;
-    std::unordered_set<uint64_t> live;
-    for (AudioPlayer* player : AudioPlayer::Live()) {
-        uint64_t id = player->Id();
-        live.insert(id);
-        Voice& voice = voices[id];
-        if (!player->IsPlaying()) {
-            Halt(id, voice);
-            voice.plays = player->PlayCount();
-            continue;
-        }
-        if (player->PlayCount() != voice.plays) {
-            voice.plays = player->PlayCount();
-            Halt(id, voice);
-            if (Mix_Chunk* chunk = ChunkFor(*player->clip)) {
-                int channel = Mix_PlayChannel(-1, chunk, player->loop ? -1 : 0);
-                if (channel >= 0 && channel < kChannels) {
-                    voice.channel = channel;
-                    channelOwner[channel] = id;
-                }
-            }
-        }
-        if (voice.channel >= 0 && channelOwner[voice.channel] == id)
-            Mix_Volume(voice.channel, static_cast<int>(std::clamp(player->volume, 0.f, 1.f) * MIX_MAX_VOLUME));
-    }
-    for (auto it = voices.begin(); it != voices.end();) {
-        if (live.count(it->first)) {
-            ++it;
-            continue;
-        }
-        Halt(it->first, it->second);
-        it = voices.erase(it);
-    }
+    if (deviceOpen) follower.Sync(mixer);
 }
 
 }  // namespace dovra

@@ -134,9 +134,10 @@ TEST_F(Dressing, HoodAndWeddingScenesOverrideTheSavedOutfit) {
         EXPECT_EQ(Mesh("Actors/Me/Me/Me_Dress"), std::string("Dovra/Outfits/Dresses/") + c.dress);
         EXPECT_EQ(Mesh("Actors/Me/Me/HairBack"), std::string("Dovra/Outfits/HairTypes/") + c.hairBack);
         EXPECT_EQ(At("Actors/Me/Me/Me_Hood")->ActiveSelf(), c.hoodShown);
-        if (c.hood)  // "c6" takes the saved colour of a tintable style, "6" is white
+        if (c.hood) {  // "c6" takes the saved colour of a tintable style, "6" is white
             EXPECT_EQ(Part("Actors/Me/Me/HairBack").color,
                       std::string(c.savedHair) == "0" ? (Color{1, 0, 0, 1}) : (Color{1, 1, 1, 1}));
+        }
     }
 }
 

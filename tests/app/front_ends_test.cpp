@@ -248,5 +248,26 @@ TEST(Play, WithoutAChapterTheAppStartsAtTheLoadingScreenAndAsksLanguageAndName) 
     EXPECT_EQ(RunDovra(home.path, {"--data-dir", (home / "data").string(), "prefs", "get", "myname"}).out, "Ana\n");
 }
 
+// A screen that never offers anything to press (here the loading screen without its
+// loader) ends the run naming the screen, with status 1, after saving.
+TEST(Play, AScreenWithNothingToPressEndsTheRunNamingIt) {
+    TempFolder home;
+    std::filesystem::path content = home / "content";
+    std::filesystem::copy(DOVRA_DEFAULT_CONTENT, content, std::filesystem::copy_options::recursive);
+    std::filesystem::path loading = content / "Dovra/Screens/Loading.json";
+    Json screen = Json::parse(ReadAll(loading));
+    Json& components = screen["roots"][0]["components"];
+    for (size_t i = 0; i < components.size(); ++i)
+        if (components[i]["kind"] == "StartLoading") components.erase(i--);
+    std::ofstream(loading, std::ios::trunc) << screen.dump();
+    std::string input = "\n";
+    auto run = RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "data").string(), "play"},
+                        &input);
+    EXPECT_NE(run.out.find("(nothing more happens on the screen \"Loading\": nothing to press)"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Saved."), std::string::npos) << run.out;
+    EXPECT_EQ(run.exitCode, 1);
+}
+
 }  // namespace
 }  // namespace dovra

@@ -80,8 +80,9 @@ TEST_F(Languages, StartUpResolvesTheStoredSuffix) {
         EXPECT_EQ(Prefs::GetString("choosenLanguage"),
                   std::string(c.stored && std::string(c.stored) == "_xx" ? "_xx" : c.language));
         EXPECT_EQ(TextOf("Canvas/Options/Settings"), c.settings);
-        if (c.stored && std::string(c.stored) == "_xx")
+        if (c.stored && std::string(c.stored) == "_xx") {
             EXPECT_TRUE(Log::HasLine("Jezik --_xx-- ne postoji u listi jezika!!!"));
+        }
     }
 }
 
