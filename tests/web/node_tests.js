@@ -17,14 +17,14 @@ const root = path.join(__dirname, "..", "..");
 const buildWeb = path.resolve(at >= 0 ? args[at + 1] : path.join(root, "build-web"));
 const rest = at >= 0 ? args.filter((_, i) => i !== at && i !== at + 1) : args;
 
-const module = path.join(buildWeb, "tests", "dovra_tests.js");
+const suite = path.join(buildWeb, "tests", "dovra_tests.js");
 const filterFile = path.join(buildWeb, "tests", "dovra_tests.filter");
-if (!fs.existsSync(module) || !fs.existsSync(filterFile)) {
-  console.log("SKIPPED: the core tests are not built for the web (" + module + "): run ./setup.sh --web");
+if (!fs.existsSync(suite) || !fs.existsSync(filterFile)) {
+  console.log("SKIPPED: the core tests are not built for the web (" + suite + "): run ./setup.sh --web");
   process.exit(SKIP);
 }
 const filter = fs.readFileSync(filterFile, "utf8").trim();
-const run = spawnSync(process.execPath, [module, "--gtest_filter=" + filter, ...rest], {stdio: "inherit"});
+const run = spawnSync(process.execPath, [suite, "--gtest_filter=" + filter, ...rest], {stdio: "inherit"});
 if (run.error) {
   console.log("FAIL can't run node: " + run.error.message);
   process.exit(1);
