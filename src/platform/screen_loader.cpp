@@ -97,6 +97,12 @@ bool ReadColor(const Json& j, Color& out) {
     return true;
 }
 
+// The member `key` of an object, or nullptr: one lookup where contains() and [] took two.
+const Json* Member(const Json& j, const char* key) {
+    auto it = j.find(key);
+    return it == j.end() ? nullptr : &*it;
+}
+
 // True when c is of the kind registered for type, or of a kind derived from it.
 bool IsOfType(const Component& c, std::type_index type) {
     if (std::type_index(typeid(c)) == type) return true;
@@ -213,11 +219,12 @@ void SetField(Component& c, const FieldInfo& field, const Json& v, LoadContext& 
 }
 
 void ReadComponent(const Json& j, Node* node, LoadContext& ctx) {
-    if (!j.is_object() || !j.contains("kind") || !j["kind"].is_string()) {
+    auto kindAt = j.is_object() ? j.find("kind") : j.end();
+    if (kindAt == j.end() || !kindAt->is_string()) {
         ctx.Error("a component needs a \"kind\"");
         return;
     }
-    std::string kindName = j["kind"].get<std::string>();
+    const std::string& kindName = kindAt->get_ref<const std::string&>();
     const ComponentKind* kind = ComponentRegistry::Find(kindName);
     if (!kind || !kind->create) {
         ctx.Error(kind ? "component kind " + kindName + " can't be created from content"
@@ -225,11 +232,11 @@ void ReadComponent(const Json& j, Node* node, LoadContext& ctx) {
         return;
     }
     Component* c = node->AddComponent(kind->create());
-    if (j.contains("enabled") && j["enabled"].is_boolean()) c->SetEnabled(j["enabled"].get<bool>());
-    if (j.contains("fields")) {
-        if (!j["fields"].is_object()) ctx.Error("component " + kindName + ": \"fields\" is an object");
+    if (const Json* v = Member(j, "enabled"); v && v->is_boolean()) c->SetEnabled(v->get<bool>());
+    if (const Json* fields = Member(j, "fields")) {
+        if (!fields->is_object()) ctx.Error("component " + kindName + ": \"fields\" is an object");
         else
-            for (const auto& [name, value] : j["fields"].items()) {
+            for (const auto& [name, value] : fields->items()) {
                 const FieldInfo* field = kind->FindField(name);
                 if (!field) ctx.Error("no field " + kindName + "." + name);
                 else SetField(*c, *field, value, ctx);
@@ -242,27 +249,27 @@ void ReadTransform(const Json& j, Node* n, const std::string& file) {
     auto bad = [&](const char* key, const char* expected) {
         ErrorAt(file, n, "\"" + std::string(key) + "\" is " + expected);
     };
-    if (j.contains("active")) {
-        if (j["active"].is_boolean()) n->SetActive(j["active"].get<bool>());
+    if (const Json* v = Member(j, "active")) {
+        if (v->is_boolean()) n->SetActive(v->get<bool>());
         else bad("active", "true or false");
     }
-    if (j.contains("tag")) {
-        if (j["tag"].is_string()) n->tag = j["tag"].get<std::string>();
+    if (const Json* v = Member(j, "tag")) {
+        if (v->is_string()) n->tag = v->get<std::string>();
         else bad("tag", "a text");
     }
-    if (j.contains("position") && !ReadVec3(j["position"], n->localPosition)) bad("position", "[x, y, z]");
-    if (j.contains("rotation")) {
-        if (j["rotation"].is_number()) n->localRotationZ = j["rotation"].get<float>();
+    if (const Json* v = Member(j, "position"); v && !ReadVec3(*v, n->localPosition)) bad("position", "[x, y, z]");
+    if (const Json* v = Member(j, "rotation")) {
+        if (v->is_number()) n->localRotationZ = v->get<float>();
         else bad("rotation", "a number of degrees");
     }
-    if (j.contains("scale") && !ReadVec3(j["scale"], n->localScale, 1)) bad("scale", "[x, y, z]");
-    if (j.contains("anchoredPosition")) {
+    if (const Json* v = Member(j, "scale"); v && !ReadVec3(*v, n->localScale, 1)) bad("scale", "[x, y, z]");
+    if (const Json* v = Member(j, "anchoredPosition")) {
         Vec2 p;
-        if (ReadVec2(j["anchoredPosition"], p)) n->SetAnchoredPosition(p);
+        if (ReadVec2(*v, p)) n->SetAnchoredPosition(p);
         else bad("anchoredPosition", "[x, y]");
     }
-    if (j.contains("rect")) {
-        const Json& r = j["rect"];
+    if (const Json* v = Member(j, "rect")) {
+        const Json& r = *v;
         if (!r.is_object()) return bad("rect", "an object");
         RectTransform& rt = n->Rect();
         static const std::pair<const char*, Vec2 RectTransform::*> keys[] = {
@@ -270,7 +277,7 @@ void ReadTransform(const Json& j, Node* n, const std::string& file) {
             {"anchorMin", &RectTransform::anchorMin}, {"anchorMax", &RectTransform::anchorMax},
             {"offsetMin", &RectTransform::offsetMin}, {"offsetMax", &RectTransform::offsetMax}};
         for (auto& [key, member] : keys)
-            if (r.contains(key) && !ReadVec2(r[key], rt.*member)) bad(key, "[x, y]");
+            if (const Json* e = Member(r, key); e && !ReadVec2(*e, rt.*member)) bad(key, "[x, y]");
     }
 }
 
@@ -278,12 +285,12 @@ Node* BuildNode(const Json& j, Node* parent, Build& b, const std::string& file, 
                 const Json* overrides = nullptr);
 
 // A prefab instance: the prefab's root with the instance's name, activity and placement.
-Node* BuildPrefabInstance(const Json& j, Node* parent, Build& b, const std::string& file) {
-    if (!j["prefab"].is_string()) {
+Node* BuildPrefabInstance(const Json& prefab, const Json& j, Node* parent, Build& b, const std::string& file) {
+    if (!prefab.is_string()) {
         ErrorAt(file, parent, "\"prefab\" is a resource path");
         return nullptr;
     }
-    std::string path = j["prefab"].get<std::string>();
+    const std::string& path = prefab.get_ref<const std::string&>();
     if (std::find(b.prefabStack.begin(), b.prefabStack.end(), path) != b.prefabStack.end()) {
         ErrorAt(file, parent, "prefab \"" + path + "\" contains itself");
         return nullptr;
@@ -301,10 +308,10 @@ Node* BuildNode(const Json& j, Node* parent, Build& b, const std::string& file, 
         ErrorAt(file, parent, "a node is a JSON object");
         return nullptr;
     }
-    if (j.contains("prefab")) return BuildPrefabInstance(j, parent, b, file);
+    if (const Json* prefab = Member(j, "prefab")) return BuildPrefabInstance(*prefab, j, parent, b, file);
     std::string name = j.value("name", "");
-    if (overrides && overrides->contains("name") && (*overrides)["name"].is_string())
-        name = (*overrides)["name"].get<std::string>();
+    if (const Json* v = overrides ? Member(*overrides, "name") : nullptr; v && v->is_string())
+        name = v->get<std::string>();
     if (name.empty()) {
         ErrorAt(file, parent, "a node needs a \"name\"");
         name = "Node";
@@ -320,15 +327,17 @@ Node* BuildNode(const Json& j, Node* parent, Build& b, const std::string& file, 
     if (overrides) {
         Json placement = Json::object();
         for (const char* key : {"active", "position", "rotation", "scale", "anchoredPosition"})
-            if (overrides->contains(key)) placement[key] = (*overrides)[key];
+            if (const Json* v = Member(*overrides, key)) placement[key] = *v;
         ReadTransform(placement, n, file);
     }
     LoadContext ctx(file, n, fileRoot, b.pending);
-    for (const auto& c : j.value("components", Json::array())) ReadComponent(c, n, ctx);
-    if (j.contains("children")) {
-        if (!j["children"].is_array()) ErrorAt(file, n, "\"children\" is a list of nodes");
+    // Walked where it stands: the list is not copied.
+    if (const Json* components = Member(j, "components"))
+        for (const auto& c : *components) ReadComponent(c, n, ctx);
+    if (const Json* children = Member(j, "children")) {
+        if (!children->is_array()) ErrorAt(file, n, "\"children\" is a list of nodes");
         else
-            for (const auto& child : j["children"]) BuildNode(child, n, b, file, fileRoot);
+            for (const auto& child : *children) BuildNode(child, n, b, file, fileRoot);
     }
     return n;
 }
