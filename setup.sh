@@ -21,9 +21,10 @@ PACKAGES="$PACKAGES libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev fon
 fonts-noto-cjk fonts-nanum xvfb xauth"
 
 # The web player: emscripten, the tools that unpack and build the Debian source packages of
-# its libraries (tools/web-deps.sh), chromium and node for the browser test.
+# its libraries (tools/web-deps.sh), googletest's sources for the core tests under node,
+# chromium and node for the browser test.
 if [ "${1:-}" = "--web" ]; then
-    PACKAGES="$PACKAGES emscripten chromium dpkg-dev tcl"
+    PACKAGES="$PACKAGES emscripten chromium dpkg-dev tcl googletest"
     command -v node >/dev/null 2>&1 || PACKAGES="$PACKAGES nodejs"
     command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
 fi
@@ -68,7 +69,7 @@ elif [ "${1:-}" = "--web" ]; then
     npm install --no-audit --no-fund --silent >/dev/null
     BUILD=build-web
     FLAGS="-DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
--DCMAKE_BUILD_TYPE=Release -DDOVRA_BUILD_TESTS=OFF -DDOVRA_BUILD_BENCH=OFF"
+-DCMAKE_BUILD_TYPE=Release -DDOVRA_BUILD_BENCH=OFF"
 elif [ "${1:-}" = "--fuzz" ]; then
     BUILD=build-fuzz
     FLAGS="-DDOVRA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DDOVRA_BUILD_TESTS=OFF -DDOVRA_BUILD_BENCH=OFF"

@@ -227,6 +227,23 @@ bool IsPlainName(std::string_view name) {
     return std::none_of(name.begin(), name.end(),
                         [](unsigned char c) { return c == '/' || c == '\\' || c < 0x20 || c == 0x7F; });
 }
+
+// Puts the written file `temp` at `target` unless a file of that name is there (false with
+// errno EEXIST). link() never replaces a file; where the file system has no hard links (the
+// browser's and node's file systems, FAT), the name is claimed by an exclusive create and
+// the file renamed over its own placeholder.
+bool PlaceWithoutReplacing(const std::string& temp, const std::string& target) {
+    if (link(temp.c_str(), target.c_str()) == 0) return true;
+    if (errno != EMLINK && errno != EPERM && errno != ENOTSUP && errno != ENOSYS) return false;
+    int claim = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (claim < 0) return false;
+    close(claim);
+    if (rename(temp.c_str(), target.c_str()) == 0) return true;
+    int err = errno;
+    unlink(target.c_str());
+    errno = err;
+    return false;
+}
 }  // namespace
 
 std::filesystem::path DesktopDevice::DefaultPicturesFolder() {
@@ -262,8 +279,8 @@ std::optional<std::filesystem::path> DesktopDevice::SaveToPictures(const std::fi
     fs::path folder = PicturesFolder() / album;
     std::error_code ec;
     fs::create_directories(folder, ec);
-    // The picture is written whole to a hidden file first, then linked under the first free
-    // name: link() never replaces a file, so an earlier picture of that name stays.
+    // The picture is written whole to a hidden file first, then put under the first free
+    // name, never over a file: an earlier picture of that name stays.
     std::string temp = (folder / ("." + name + ".XXXXXX")).string();
     int fd = ec ? -1 : mkstemp(temp.data());
     if (fd < 0) {
@@ -287,7 +304,7 @@ std::optional<std::filesystem::path> DesktopDevice::SaveToPictures(const std::fi
     std::string stem = fs::path(name).stem().string(), ext = fs::path(name).extension().string();
     for (int n = 1; written && !saved && n <= 10000; ++n) {
         fs::path target = folder / (n == 1 ? name : stem + "-" + std::to_string(n) + ext);
-        if (link(temp.c_str(), target.c_str()) == 0) saved = target;
+        if (PlaceWithoutReplacing(temp, target.string())) saved = target;
         else if (errno != EEXIST) written = false, writeErrno = errno;
     }
     unlink(temp.c_str());

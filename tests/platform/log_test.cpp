@@ -17,12 +17,17 @@ protected:
     void SetUp() override {
         Log::Reset();
         Log::SetStderr(Log::StderrMode::Off);
+        wasCapturing = Log::IsCapturing();
     }
+    // Cases here switch the capture off; the tests that run after them in the same process
+    // (one process for all of them under node) count on it.
     void TearDown() override {
         Log::Reset();
         Log::SetStderr(Log::StderrMode::Off);
+        Log::SetCapture(wasCapturing);
     }
     TempFolder dir;
+    bool wasCapturing = false;
 };
 }  // namespace
 
