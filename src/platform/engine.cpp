@@ -70,11 +70,104 @@ void StartAwaiting() {
     std::erase_if(awaitingStart, [](Component* c) { return !c || c->startCalled; });
 }
 
+// A frame walk's calls written down in order, so that the frames between two changes of what
+// the walk reaches (most frames) go through a list instead of the tree. Every component with
+// work for the walk is listed whatever its flags, which are read at the call as the walk read
+// them. Each listed node keeps its place in its parent (or its scene) as the walk found it:
+// when a call changes the tree or a node's activity, the walk goes on from that place in the
+// tree as it now is, exactly as the tree walk would have.
+struct WalkSchedule {
+    struct Place {
+        Node* node;
+        int parent;     // the enclosing place; -1 for a root
+        size_t index;   // position among the parent's children (or the scene's roots)
+        int scene;      // 0 the current screen, 1 the surviving objects
+    };
+    struct Call {
+        Component* component;
+        int place;
+        size_t index;  // position among the node's components
+    };
+    uint64_t version = 0, scenes = 0;
+    Scene* sceneAt[2] = {nullptr, nullptr};
+    std::vector<Place> places;
+    std::vector<Call> calls;
+};
+WalkSchedule schedules[2];
+uint64_t sceneChanges = 1;  // the current screen or the surviving objects' scene replaced
+
+// Lists the walk's calls below `node` (the tree walk's order and skipping) into `s`.
+void ListActive(Node* node, int parent, size_t index, int scene, int pass, WalkSchedule& s) {
+    if (!node->ActiveSelf() || node->IsMarkedForDestroy()) return;
+    Node::WalkCache& cache = node->walkCache[pass];
+    uint64_t version = Node::WalkVersion();
+    if (cache.version == version && !cache.needed) return;
+    int place = static_cast<int>(s.places.size());
+    s.places.push_back({node, parent, index, scene});
+    bool needed = false;
+    for (size_t i = 0; i < node->Components().size(); ++i) {
+        Component* c = node->Components()[i].get();
+        bool work = !(pass == 0 ? c->updateIsEmpty : c->lateUpdateIsEmpty);
+        if (work) s.calls.push_back({c, place, i});
+        needed = needed || work;
+    }
+    const auto& children = node->Children();
+    for (size_t i = 0; i < children.size(); ++i) {
+        Node* child = children[i].get();
+        ListActive(child, place, i, scene, pass, s);
+        if (!child->ActiveSelf() || child->IsMarkedForDestroy()) continue;
+        const Node::WalkCache& c = child->walkCache[pass];
+        needed = needed || c.version != version || c.needed;
+    }
+    cache = {version, needed};
+}
+
+// The tree walk from just after call `at`, as the tree now stands: the rest of that node's
+// components and its children, then the later children of each enclosing node, then the
+// later roots and scenes.
+template <typename F>
+void WalkOnFrom(const WalkSchedule& s, size_t at, int pass, F& f) {
+    const WalkSchedule::Call& call = s.calls[at];
+    const WalkSchedule::Place* place = &s.places[call.place];
+    Node* node = place->node;
+    for (size_t i = call.index + 1; i < node->Components().size(); ++i) {
+        Component* c = node->Components()[i].get();
+        if (c->IsEnabled() && c->awakeCalled) f(c);
+    }
+    for (size_t i = 0; i < node->Children().size(); ++i) ForEachActive(node->Children()[i].get(), pass, f);
+    for (; place->parent >= 0; place = &s.places[place->parent]) {
+        Node* parent = s.places[place->parent].node;
+        for (size_t i = place->index + 1; i < parent->Children().size(); ++i)
+            ForEachActive(parent->Children()[i].get(), pass, f);
+    }
+    for (int k = place->scene; k < 2; ++k) {
+        Scene* scene = s.sceneAt[k];
+        if (!scene) continue;
+        for (size_t i = k == place->scene ? place->index + 1 : 0; i < scene->Roots().size(); ++i)
+            ForEachActive(scene->Roots()[i].get(), pass, f);
+    }
+}
+
 template <typename F>
 void ForEachActiveEverywhere(int pass, F&& f) {
-    for (Scene* scene : {activeScene.get(), persistentScene.get()}) {
-        if (!scene) continue;
-        for (size_t i = 0; i < scene->Roots().size(); ++i) ForEachActive(scene->Roots()[i].get(), pass, f);
+    WalkSchedule& s = schedules[pass];
+    if (s.version != Node::WalkVersion() || s.scenes != sceneChanges) {
+        s.places.clear();
+        s.calls.clear();
+        s.sceneAt[0] = activeScene.get();
+        s.sceneAt[1] = persistentScene.get();
+        for (int k = 0; k < 2; ++k)
+            if (Scene* scene = s.sceneAt[k])
+                for (size_t i = 0; i < scene->Roots().size(); ++i)
+                    ListActive(scene->Roots()[i].get(), -1, i, k, pass, s);
+        s.version = Node::WalkVersion();
+        s.scenes = sceneChanges;
+    }
+    const uint64_t version = s.version;
+    for (size_t i = 0; i < s.calls.size(); ++i) {
+        Component* c = s.calls[i].component;
+        if (c->IsEnabled() && c->awakeCalled) f(c);
+        if (Node::WalkVersion() != version) return WalkOnFrom(s, i, pass, f);
     }
 }
 
@@ -111,13 +204,17 @@ void ResumeRoutinesWaitingFor(bool endOfFrame) {
 Scene* Engine::ActiveScene() { return activeScene.get(); }
 
 Scene& Engine::Persistent() {
-    if (!persistentScene) persistentScene = std::make_unique<Scene>("DontDestroyOnLoad");
+    if (!persistentScene) {
+        persistentScene = std::make_unique<Scene>("DontDestroyOnLoad");
+        ++sceneChanges;
+    }
     return *persistentScene;
 }
 
 void Engine::SetActiveScene(std::unique_ptr<Scene> scene) {
     activeScene.reset();  // the old screen's objects are destroyed first
     activeScene = std::move(scene);
+    ++sceneChanges;
 }
 
 void Engine::DontDestroyOnLoad(Node* root) {
@@ -195,6 +292,7 @@ void Engine::ForgetQueued(Node* node) {
 void Engine::Reset() {
     activeScene.reset();
     persistentScene.reset();
+    ++sceneChanges;
     destroyQueue.clear();
     endOfFrameWork.clear();
     awaitingStart.clear();

@@ -70,6 +70,8 @@ uint64_t Node::TreeVersion() { return treeVersion; }
 // Both counts only grow, so their sum changes whenever either does.
 uint64_t Node::WalkVersion() { return treeVersion + activityChanges; }
 
+void Node::NoteRootsChanged() { ++treeVersion; }
+
 Node::Node(std::string n) : name(std::move(n)) { ++treeVersion; }
 
 void Node::SetName(std::string newName) {
@@ -306,6 +308,7 @@ void AwakeTree(Node* node) {
 void DestroyNode(Node* node) {
     if (!node || node->markedForDestroy) return;
     node->markedForDestroy = true;
+    ++activityChanges;  // the frame walks no longer reach it
     Engine::QueueDestroy(node);
 }
 

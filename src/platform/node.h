@@ -44,6 +44,8 @@ public:
     // Changes with TreeVersion and whenever a node is shown or hidden: what the frame walks
     // reach stays the same until it changes.
     static uint64_t WalkVersion();
+    // For the scenes: a root was added or taken away.
+    static void NoteRootsChanged();
     // Slash path from the root, e.g. "Canvas/Panel/Talk".
     std::string Path() const;
     Scene* OwnerScene() const;

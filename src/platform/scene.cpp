@@ -18,6 +18,7 @@ Node* Scene::AddRoot(std::unique_ptr<Node> root) {
     root->parent = nullptr;
     root->ownerScene = this;
     roots.push_back(std::move(root));
+    Node::NoteRootsChanged();
     return roots.back().get();
 }
 
@@ -26,6 +27,7 @@ std::unique_ptr<Node> Scene::TakeRoot(Node* root) {
     if (it == roots.end()) return nullptr;
     auto taken = std::move(*it);
     roots.erase(it);
+    Node::NoteRootsChanged();
     taken->ownerScene = nullptr;
     return taken;
 }
