@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
 #include <new>
 #include <nlohmann/json.hpp>
@@ -209,6 +210,12 @@ int main(int argc, char** argv) {
         }
     // pugixml allocates through malloc unless told otherwise; its documents count too.
     pugi::set_memory_management_functions(CountedAlloc, CountedFree);
+    // Each run frees all it made: the allocator would hand the heap's top back to the system
+    // and fault it in again in the next run, a cost of the benchmark loop and not of either
+    // read, which weighed on whichever read freed most (the plain parse, which keeps every
+    // document) and more on a small story than after the large ones were generated.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 

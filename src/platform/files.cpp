@@ -107,6 +107,12 @@ std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* why)
 }
 
 std::optional<std::string> ReadWholeFile(int fd, std::string* why) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) st.st_mode = 0;  // not known to be a regular file
+    return ReadWholeFile(fd, st, why);
+}
+
+std::optional<std::string> ReadWholeFile(int fd, const struct stat& st, std::string* why) {
     auto tooLarge = [why](std::optional<uintmax_t> size) -> std::optional<std::string> {
         if (why)
             *why = size ? "it has " + std::to_string(*size) + " bytes, more than the " +
@@ -114,10 +120,10 @@ std::optional<std::string> ReadWholeFile(int fd, std::string* why) {
                         : "it has more than the " + std::to_string(kMaxReadFileBytes) + " bytes a file may have";
         return std::nullopt;
     };
-    struct stat st {};
     std::string text;
     size_t expected = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const bool regular = S_ISREG(st.st_mode);
+    if (regular) {
         if (static_cast<uintmax_t>(st.st_size) > kMaxReadFileBytes) return tooLarge(static_cast<uintmax_t>(st.st_size));
         expected = static_cast<size_t>(st.st_size);
     }
@@ -131,7 +137,8 @@ std::optional<std::string> ReadWholeFile(int fd, std::string* why) {
                                                         : 4096,
                                          kMaxReadFileBytes + 1));
         if (length > kMaxReadFileBytes) return tooLarge(std::nullopt);
-        ssize_t n = ::read(fd, text.data() + length, text.size() - length);
+        const size_t asked = text.size() - length;
+        ssize_t n = ::read(fd, text.data() + length, asked);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             if (why) *why = "can't read it";
@@ -139,6 +146,9 @@ std::optional<std::string> ReadWholeFile(int fd, std::string* why) {
         }
         if (n == 0) break;
         length += static_cast<size_t>(n);
+        // A regular file that gave less than asked, and just the size it said it has, is at
+        // its end: no call to be told so. Anything else reads on until a read gives nothing.
+        if (regular && static_cast<size_t>(n) < asked && length == expected) break;
     }
     text.resize(length);
     return text;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace dovra {
 
 class DataFolder {
@@ -34,6 +36,8 @@ bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* why = nullptr);
 // The same from a file already open for reading (the caller keeps and closes `fd`).
 std::optional<std::string> ReadWholeFile(int fd, std::string* why = nullptr);
+// The same for an open file whose status the caller has already asked for.
+std::optional<std::string> ReadWholeFile(int fd, const struct stat& status, std::string* why = nullptr);
 // None when files can be created in the folder (a temporary one is made and removed), else
 // the reason.
 std::optional<std::string> CheckFolderWritable(const std::filesystem::path& folder);

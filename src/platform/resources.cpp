@@ -184,7 +184,7 @@ std::optional<TextResource> Resources::LoadTextWithExtension(std::string_view re
     }
     std::optional<std::string> text;
     if (fd < 0) lastLoadFault = "can't open it";
-    else text = ReadWholeFile(fd, &lastLoadFault);
+    else text = ReadWholeFile(fd, st, &lastLoadFault);
     if (fd >= 0) ::close(fd);
     if (!text) {
         Log::Error("Can't read resource file " + file.string() + ": " + lastLoadFault);
