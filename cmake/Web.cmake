@@ -10,7 +10,7 @@ endif()
 # Desktop files (relative to src/, regular expressions) the web build leaves out: their
 # services come from the browser (*_web.cpp) or belong to the desktop program alone.
 set(DOVRA_DESKTOP_ONLY
-  "platform/audio_device\\.cpp" "platform/font_coverage\\.cpp" "platform/picture_png\\.cpp"
+  "platform/audio_device\\.cpp" "platform/font_coverage\\.cpp"
   "render/fonts\\.cpp" "render/painter\\.cpp"
   "app/cmd_[a-z_]*\\.cpp" "app/commands\\.cpp" "app/window_player\\.cpp" "app/screen_view\\.cpp"
   "app/editor_view\\.cpp")
@@ -19,7 +19,8 @@ add_library(dovra_web_libs INTERFACE)
 target_include_directories(dovra_web_libs SYSTEM INTERFACE "${DOVRA_WEB_DEPS}/include"
                            "${DOVRA_WEB_DEPS}/include/fribidi")
 target_link_libraries(dovra_web_libs INTERFACE "${DOVRA_WEB_DEPS}/lib/libpugixml.a"
-                      "${DOVRA_WEB_DEPS}/lib/libfribidi.a" "${DOVRA_WEB_DEPS}/lib/libsqlite3.a")
+                      "${DOVRA_WEB_DEPS}/lib/libfribidi.a" "${DOVRA_WEB_DEPS}/lib/libsqlite3.a"
+                      "${DOVRA_WEB_DEPS}/lib/libpng.a" "${DOVRA_WEB_DEPS}/lib/libz.a")
 
 # Content errors are exceptions inside the readers: without exception support they would
 # abort the module. Awaiters that hand over a coroutine_handle need wasm tail calls.

@@ -38,10 +38,10 @@ set(DOVRA_CASES_NOT_ON_NODE
   # The desktop's link opener, a program started without a shell; the page opens links in
   # a browser tab instead.
   "DeviceTest.EnabledOpenerGetsTheUrlAsOneArgumentWithoutAShell" "DeviceTest.MissingOpenerIsOneErrorLine"
-  # The web build has no PNG encoder yet: pictures are refused there.
-  "Gallery.ShareWritesThePictureAndHandsItOnThreeFramesLater" "Gallery.AnyOtherImageIsTurnedAQuarterTurnCounterClockwise"
-  "Gallery.SavingTwiceKeepsBothPicturesInTheAlbum" "TestPanel.ClearingTheStoreGoesBackToAFirstRunAndKeepsTheFiles"
-  "TestPanel.ScreenshotIsAPngOfTheScreensSizeInTheDataFolder" "DeviceTest.ShareFileIsWrittenWholeAndHandedToTheDesktop"
+  "DeviceTest.ShareFileIsWrittenWholeAndHandedToTheDesktop"
+  # Screen capture (the test panel's screenshot) is the desktop painter's offscreen picture;
+  # the web build has no capture.
+  "TestPanel.ClearingTheStoreGoesBackToAFirstRunAndKeepsTheFiles" "TestPanel.ScreenshotIsAPngOfTheScreensSizeInTheDataFolder"
   # The browser's fonts and fallbacks draw every text; the web build has no font list to
   # check coverage against.
   "FontCheck.ReportsALanguageItsFontsDoNotCover")

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the C and C++ libraries the web player links (XML, Arabic shaping, the preference
-# store) for WebAssembly, from their Debian source packages at pinned versions, into
+# store, PNG pictures) for WebAssembly, from their Debian source packages at pinned versions, into
 # DEST (default build-web-deps/): lib/*.a and include/. Run by `./setup.sh --web`.
 #
 # The sources come through `apt-get source` with a private sources list and lists folder,
@@ -16,7 +16,9 @@ DEST=$(cd "$DEST" && pwd)
 PUGIXML=pugixml=1.13-0.2
 FRIBIDI=fribidi=1.0.8-2.1
 SQLITE=sqlite3=3.40.1-2+deb12u2
-PINS="$PUGIXML $FRIBIDI $SQLITE"
+ZLIB=zlib=1:1.2.13.dfsg-1
+LIBPNG=libpng1.6=1.6.39-2+deb12u5
+PINS="$PUGIXML $FRIBIDI $SQLITE $ZLIB $LIBPNG"
 
 if [ -f "$DEST/stamp" ] && [ "$(cat "$DEST/stamp")" = "$PINS" ]; then
     echo "web libraries are built ($DEST)"
@@ -85,6 +87,20 @@ if [ ! -f "$SQL/sqlite3.c" ]; then
 fi
 EXTRA="-DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0" compile libsqlite3.a "$SQL/sqlite3.c"
 cp "$SQL/sqlite3.h" "$DEST/include/"
+
+echo "building zlib and libpng ..."
+ZSRC=$DEST/src/zlib-1.2.13.dfsg
+EXTRA="" compile libz.a "$ZSRC"/adler32.c "$ZSRC"/compress.c "$ZSRC"/crc32.c "$ZSRC"/deflate.c \
+    "$ZSRC"/infback.c "$ZSRC"/inffast.c "$ZSRC"/inflate.c "$ZSRC"/inftrees.c "$ZSRC"/trees.c \
+    "$ZSRC"/uncompr.c "$ZSRC"/zutil.c
+cp "$ZSRC/zlib.h" "$ZSRC/zconf.h" "$DEST/include/"
+PNG=$DEST/src/libpng1.6-1.6.39
+# The configure step's options header, as the package ships it ready made.
+cp "$PNG/scripts/pnglibconf.h.prebuilt" "$PNG/pnglibconf.h"
+EXTRA="-I$ZSRC" compile libpng.a "$PNG"/png.c "$PNG"/pngerror.c "$PNG"/pngget.c "$PNG"/pngmem.c \
+    "$PNG"/pngpread.c "$PNG"/pngread.c "$PNG"/pngrio.c "$PNG"/pngrtran.c "$PNG"/pngrutil.c \
+    "$PNG"/pngset.c "$PNG"/pngtrans.c "$PNG"/pngwio.c "$PNG"/pngwrite.c "$PNG"/pngwtran.c "$PNG"/pngwutil.c
+cp "$PNG/png.h" "$PNG/pngconf.h" "$PNG/pnglibconf.h" "$DEST/include/"
 
 # Header-only libraries come from the host's Debian -dev packages, alone in a folder of
 # their own (the host's /usr/include must not reach the web compiler).

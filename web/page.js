@@ -359,6 +359,21 @@ var dovraPage = (function () {
     });
   };
 
+  // ---- pictures the story saves to the gallery or shares: offered as downloads ----
+  page.downloads = [];  // their file names, for tests
+  page.download = function (file) {
+    const url = URL.createObjectURL(new Blob([FS.readFile(file)], {type: "image/png"}));
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = file.split("/").pop();
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    page.downloads.push(link.download);
+    return true;
+  };
+
   // For tests and tools: what is on screen now.
   page.state = () => JSON.parse(UTF8ToString(Module._dovra_state()));
   return page;

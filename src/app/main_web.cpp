@@ -12,6 +12,7 @@
 
 #include "app/story_session.h"
 #include "platform/audio_device.h"
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -198,6 +199,8 @@ int main() {
     DataFolder::Set("/data");
     DataFolder::OnWritten([] { player.writePending = true; });
     Prefs::Open("/data");
+    // Links open in a new tab, pictures saved or shared are offered as downloads.
+    DeviceServices::SetOpenUrlsEnabled(true);
     ScreenManager::OnScreenLoaded([](const std::string& name, bool loaded) {
         if (!loaded && player.failed.empty()) player.failed = name;
     });

@@ -93,21 +93,27 @@ bool DesktopDevice::OpenUrl(std::string_view url) {
 
 #ifdef __EMSCRIPTEN__
 namespace {
-// In the browser a link opens in a new tab; there are no programs to start.
+// In the browser a link opens in a new tab and a file (a picture saved or shared) is offered
+// as a download, the browser's own gallery; there are no programs to start. Without a page
+// (the core's tests under node) nothing is opened.
 // The bodies are JavaScript, which the C++ formatter would break.
 // clang-format off
 EM_JS(int, OpenInBrowser, (const char* url), {
     const link = UTF8ToString(url);
-    if (!/^(https?:|mailto:)/i.test(link)) return 0;
+    if (!/^(https?:|mailto:)/i.test(link) || typeof window === "undefined") return 0;
     window.open(link, "_blank", "noopener");
     return 1;
+});
+EM_JS(int, OfferDownload, (const char* file), {
+    if (typeof dovraPage === "undefined") return 0;
+    return dovraPage.download(UTF8ToString(file)) ? 1 : 0;
 });
 // clang-format on
 }  // namespace
 
 bool DesktopDevice::Spawn(const std::string& argument) {
-    if (OpenInBrowser(argument.c_str())) return true;
-    Log::Error("Can't open " + Quoted(argument) + ": the browser opens only links");
+    if (StartsWith(argument, "/") ? OfferDownload(argument.c_str()) : OpenInBrowser(argument.c_str())) return true;
+    Log::Error("Can't open " + Quoted(argument) + ": there is no page to hand it to, or it is not a link");
     return false;
 }
 
@@ -314,6 +320,9 @@ std::optional<std::filesystem::path> DesktopDevice::SaveToPictures(const std::fi
         return std::nullopt;
     }
     Log::Info("SaveToSD: saved " + Quoted(saved->string()));
+#ifdef __EMSCRIPTEN__
+    OfferDownload(saved->c_str());
+#endif
     return saved;
 }
 

@@ -1,4 +1,4 @@
-// PNG decoding and encoding with libpng (the web build has picture_png_web.cpp instead).
+// PNG decoding and encoding with libpng (in the web build too, built by tools/web-deps.sh).
 #include <png.h>
 
 #include "platform/picture.h"
