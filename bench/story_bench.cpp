@@ -3,8 +3,8 @@
 // chapter. Runs on the bundled story, on a generated story of the large-story table's size
 // (20 chapters x 50 scenes, 40,000 lines), and ten times that; or on one content folder:
 //   story_bench [--content DIR] [benchmark flags]
-// Prints, per story, reader time / parse time (the median of pairs of reads timed in turn)
-// and reader peak memory / parse peak memory.
+// Prints, per story, reader time / parse time (from the two benchmarks, and the median of
+// pairs of reads timed in turn) and reader peak memory / parse peak memory.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
@@ -305,15 +305,20 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fflush(stdout);
     std::printf("\n");  // the ratios on lines of their own, after the table's colour codes
-    // Time: the median pair's ratio where the paired runs ran, else the two runs' times.
+    // Time: the two runs' times, and the median pair's ratio. Neither alone is the whole
+    // truth on a shared machine: runs apart can meet different speeds, and in a pair each
+    // read finds the heap the other one left.
     for (const Story& story : stories) {
         auto r = reporter.runs.find("ReadStory/" + story.label),
              p = reporter.runs.find("PlainParseAndWalk/" + story.label);
         auto paired = reporter.pairedRatios.find(story.label);
         bool separate = r != reporter.runs.end() && p != reporter.runs.end() && p->second.first > 0;
         if (!separate && paired == reporter.pairedRatios.end()) continue;
-        double time = paired != reporter.pairedRatios.end() ? paired->second : r->second.first / p->second.first;
-        std::printf("%-10s read / plain parse: time %.2f (target <= 1.5)", story.label.c_str(), time);
+        std::printf("%-10s read / plain parse: time", story.label.c_str());
+        if (separate) std::printf(" %.2f in separate runs", r->second.first / p->second.first);
+        if (paired != reporter.pairedRatios.end())
+            std::printf("%s %.2f in pairs", separate ? "," : "", paired->second);
+        std::printf(" (target <= 1.5)");
         if (separate && p->second.second > 0)
             std::printf(", peak memory %.2f (target <= 2)", r->second.second / p->second.second);
         std::printf("\n");
