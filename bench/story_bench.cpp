@@ -3,14 +3,17 @@
 // chapter. Runs on the bundled story, on a generated story of the large-story table's size
 // (20 chapters x 50 scenes, 40,000 lines), and ten times that; or on one content folder:
 //   story_bench [--content DIR] [benchmark flags]
-// Prints, per story, reader time / parse time and reader peak memory / parse peak memory.
+// Prints, per story, reader time / parse time (from the two benchmarks, and the median of
+// pairs of reads timed in turn) and reader peak memory / parse peak memory.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <malloc.h>
 #include <map>
@@ -180,16 +183,71 @@ void BM_PlainParseAndWalk(benchmark::State& state, const Story* story) {
     state.counters["files"] = static_cast<double>(files.size());
 }
 
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The two reads in turn, in the order alternating, each pair timed on this thread's CPU
+// clock and the teardowns left out of both: the ratio of a pair is measured on the same
+// machine in the same second, so that a change in the machine's speed between two
+// benchmarks (this machine is shared) does not show as a change of the ratio. The median
+// pair's ratio is kept.
+void BM_ReadAgainstPlain(benchmark::State& state, const Story* story) {
+    UseStory(*story);
+    auto files = StoryFiles(story->content);
+    fs::path backgrounds = story->content / "Dovra/XML/backgroundAll.json";
+    std::vector<double> ratios;
+    bool readerFirst = true;
+    for (auto _ : state) {
+        double reader = 0, plain = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == readerFirst) {
+                double start = ThreadSeconds();
+                ReadWholeStory();
+                reader = ThreadSeconds() - start;
+                state.PauseTiming();
+                GlobalVariables::storyBook.reset();
+                void* large = std::malloc(1 << 16);  // as in BM_ReadStory
+                benchmark::DoNotOptimize(large);
+                std::free(large);
+                state.ResumeTiming();
+            } else {
+                auto read = std::make_unique<PlainRead>();
+                double start = ThreadSeconds();
+                PlainParse(files, backgrounds, *read);
+                plain = ThreadSeconds() - start;
+                benchmark::DoNotOptimize(read->visited);
+                state.PauseTiming();
+                read.reset();
+                state.ResumeTiming();
+            }
+        }
+        readerFirst = !readerFirst;
+        if (plain > 0) ratios.push_back(reader / plain);
+    }
+    if (ratios.empty()) return;
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["pairs"] = static_cast<double>(ratios.size());
+}
+
 // Console output as usual; each run's time and peak memory kept for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, std::pair<double, double>> runs;  // name -> (cpu time, peak MB)
+    std::map<std::string, double> pairedRatios;             // story label -> median pair's ratio
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const auto& run : reports)
             if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
                 auto peak = run.counters.find("peak_MB");
                 runs[run.run_name.function_name] = {run.GetAdjustedCPUTime(),
                                                     peak == run.counters.end() ? 0.0 : double(peak->second)};
+                const std::string& name = run.run_name.function_name;
+                if (auto ratio = run.counters.find("ratio");
+                    ratio != run.counters.end() && name.starts_with("ReadAgainstPlain/"))
+                    pairedRatios[name.substr(std::strlen("ReadAgainstPlain/"))] = ratio->second;
             }
         ConsoleReporter::ReportRuns(reports);
     }
@@ -238,19 +296,32 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("PlainParseAndWalk/" + story.label).c_str(), BM_PlainParseAndWalk, &story)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("ReadAgainstPlain/" + story.label).c_str(), BM_ReadAgainstPlain, &story)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
     }
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fflush(stdout);
     std::printf("\n");  // the ratios on lines of their own, after the table's colour codes
+    // Time: the two runs' times, and the median pair's ratio. Neither alone is the whole
+    // truth on a shared machine: runs apart can meet different speeds, and in a pair each
+    // read finds the heap the other one left.
     for (const Story& story : stories) {
         auto r = reporter.runs.find("ReadStory/" + story.label),
              p = reporter.runs.find("PlainParseAndWalk/" + story.label);
-        if (r == reporter.runs.end() || p == reporter.runs.end() || p->second.first <= 0) continue;
-        std::printf("%-10s read / plain parse: time %.2f (target <= 1.5), peak memory %.2f (target <= 2)\n",
-                    story.label.c_str(), r->second.first / p->second.first,
-                    p->second.second > 0 ? r->second.second / p->second.second : 0.0);
+        auto paired = reporter.pairedRatios.find(story.label);
+        bool separate = r != reporter.runs.end() && p != reporter.runs.end() && p->second.first > 0;
+        if (!separate && paired == reporter.pairedRatios.end()) continue;
+        std::printf("%-10s read / plain parse: time", story.label.c_str());
+        if (separate) std::printf(" %.2f in separate runs", r->second.first / p->second.first);
+        if (paired != reporter.pairedRatios.end())
+            std::printf("%s %.2f in pairs", separate ? "," : "", paired->second);
+        std::printf(" (target <= 1.5)");
+        if (separate && p->second.second > 0)
+            std::printf(", peak memory %.2f (target <= 2)", r->second.second / p->second.second);
+        std::printf("\n");
     }
     std::error_code ec;
     if (!generatedRoot.empty()) fs::remove_all(generatedRoot, ec);
