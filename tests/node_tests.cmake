@@ -14,11 +14,12 @@ add_subdirectory(${DOVRA_GOOGLETEST_SOURCE} ${CMAKE_CURRENT_BINARY_DIR}/googlete
 
 # Test files that can't be built for the web, and why. They stay in the native suite.
 set(DOVRA_NOT_ON_NODE
-  # Every case runs the `dovra` program in a child process (fork and exec); the web build
-  # has no such program and node's module no fork.
+  # The program's commands and front ends: their cases run the `dovra` program in a child
+  # process (fork and exec) or call the commands (app/commands.cpp); the web build has
+  # neither (its front end is the page) and node's module can't fork.
   "app/[a-z_]*_test\\.cpp"
-  # The desktop painter and its fonts (SDL_ttf, fontconfig, libpng) are not in the web
-  # build: the browser's canvas draws there.
+  # The desktop painter and its fonts (SDL2, SDL_ttf, fontconfig) are not in the web build:
+  # the browser's canvas draws there.
   "render/fonts_test\\.cpp" "render/screenshots_test\\.cpp"
   # One case checks the desktop painter's caches (see above); the rest of the draw list is
   # tested natively and, in the page, by the browser test.
@@ -42,8 +43,9 @@ set(DOVRA_CASES_NOT_ON_NODE
   # Screen capture (the test panel's screenshot) is the desktop painter's offscreen picture;
   # the web build has no capture.
   "TestPanel.ClearingTheStoreGoesBackToAFirstRunAndKeepsTheFiles" "TestPanel.ScreenshotIsAPngOfTheScreensSizeInTheDataFolder"
-  # The browser's fonts and fallbacks draw every text; the web build has no font list to
-  # check coverage against.
+  # The font check is the desktop's (`dovra check`, fontconfig): the page draws with the
+  # visitor's fonts and the browser's fallbacks, and has no font list to check against
+  # (platform/font_coverage_web.cpp).
   "FontCheck.ReportsALanguageItsFontsDoNotCover")
 
 add_executable(dovra_tests ${DOVRA_TEST_SOURCES})

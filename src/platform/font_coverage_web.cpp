@@ -1,5 +1,8 @@
-// In the browser the page's own fonts draw every text, with the browser's fallbacks: no
-// family is known to miss a character.
+// The web build has no font list to check coverage against, and no use for one: the font
+// check is an author's tool (`dovra check`, run natively against the fonts the offscreen
+// and window painters draw with), and the page draws every text with the visitor's own
+// fonts and the browser's fallbacks, so which characters a face lacks is known only on
+// the visitor's device. Here no family is known to miss a character.
 #include "platform/font_coverage.h"
 
 #include "platform/text.h"
