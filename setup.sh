@@ -68,8 +68,10 @@ elif [ "${1:-}" = "--web" ]; then
     echo "Installing playwright-core (npm) for the browser test ..."
     npm install --no-audit --no-fund --silent >/dev/null
     BUILD=build-web
+    # The page, and the core's test suites for node (said outright: an older build-web/ had
+    # them off in its cache).
     FLAGS="-DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
--DCMAKE_BUILD_TYPE=Release -DDOVRA_BUILD_BENCH=OFF"
+-DCMAKE_BUILD_TYPE=Release -DDOVRA_BUILD_TESTS=ON -DDOVRA_BUILD_BENCH=OFF"
 elif [ "${1:-}" = "--fuzz" ]; then
     BUILD=build-fuzz
     FLAGS="-DDOVRA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DDOVRA_BUILD_TESTS=OFF -DDOVRA_BUILD_BENCH=OFF"
