@@ -534,6 +534,7 @@ void Animator::Enter(size_t layer, int state) {
     layers[layer].time = 0;
     layers[layer].fresh = true;
     layers[layer].quietAt = 0;
+    layers[layer].settled = false;
 }
 
 bool Animator::ConditionsHold(const AnimatorTransition& t, const TransitionIndex& index) const {
@@ -578,19 +579,7 @@ void Animator::ApplyTracks(size_t layer) {
     if (s.loop && s.duration > 0) t = std::fmod(t, s.duration);
     else t = std::min(t, s.duration);
     LayerRuntime& rt = layers[layer];
-    if (rt.targetsState != rt.state || rt.targetsVersion != Node::TreeVersion()) {
-        rt.targets.clear();
-        for (const auto& track : s.tracks) {
-            TrackTarget target;
-            target.node = track.path.empty() ? GetNode() : GetNode()->Find(track.path);
-            if (target.node && track.property == TrackProperty::Alpha)
-                for (const auto& c : target.node->Components())
-                    if ((target.alpha = dynamic_cast<AlphaTarget*>(c.get()))) break;
-            rt.targets.push_back(target);
-        }
-        rt.targetsState = rt.state;
-        rt.targetsVersion = Node::TreeVersion();
-    }
+    RefreshTargets(layer);
     for (size_t i = 0; i < s.tracks.size(); ++i) {
         const AnimatorTrack& track = s.tracks[i];
         Node* n = rt.targets[i].node;
@@ -609,8 +598,112 @@ void Animator::ApplyTracks(size_t layer) {
     }
 }
 
+void Animator::RefreshTargets(size_t layer) {
+    LayerRuntime& rt = layers[layer];
+    if (rt.targetsState == rt.state && rt.targetsVersion == Node::TreeVersion()) return;
+    rt.targets.clear();
+    for (const auto& track : controller->layers[layer].states[rt.state].tracks) {
+        TrackTarget target;
+        target.node = track.path.empty() ? GetNode() : GetNode()->Find(track.path);
+        if (target.node && track.property == TrackProperty::Alpha)
+            for (const auto& c : target.node->Components())
+                if ((target.alpha = dynamic_cast<AlphaTarget*>(c.get()))) break;
+        target.property = track.property;
+        rt.targets.push_back(target);
+    }
+    rt.targetsState = rt.state;
+    rt.targetsVersion = Node::TreeVersion();
+}
+
+namespace {
+// One value throughout: every key the same finite value at a finite time, so that a sample
+// at any time is exactly that value.
+bool IsConstant(const AnimatorTrack& track) {
+    auto finite = [](Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    for (const auto& k : track.keys)
+        if (!std::isfinite(k.time) || !finite(k.value) || !(k.value == track.keys.front().value)) return false;
+    return true;
+}
+}  // namespace
+
+// Called after a frame of the layer that took no transition and moved to no other state.
+void Animator::Settle(size_t layer) {
+    LayerRuntime& rt = layers[layer];
+    rt.settled = false;
+    if (rt.fresh || rt.quietAt != parameterWrites) return;
+    const AnimatorState& s = controller->layers[layer].states[rt.state];
+    const bool cyclic = s.loop && s.duration > 0;
+    if (cyclic && !s.events.empty()) return;
+    rt.lastEvent = -kNever;
+    for (const auto& e : s.events) rt.lastEvent = std::max(rt.lastEvent, e.time);
+    if (!(rt.lastEvent <= rt.time)) return;
+    rt.tracks = !s.tracks.empty();
+    rt.constantFrom = -kNever;
+    if (rt.tracks) {
+        if (!cyclic && rt.time >= s.duration) {
+            rt.constantFrom = s.duration;
+        } else {
+            if (rt.constantKeysState != rt.state) {
+                rt.constantKeys = std::all_of(s.tracks.begin(), s.tracks.end(), IsConstant);
+                rt.constantKeysState = rt.state;
+            }
+            if (!rt.constantKeys) return;
+        }
+        RefreshTargets(layer);
+        // The time ApplyTracks samples at once the values are constant: the state's end, or
+        // any time for tracks of one value.
+        for (size_t i = 0; i < s.tracks.size(); ++i) rt.targets[i].value = s.tracks[i].Sample(s.duration);
+    }
+    rt.speed = s.speed;
+    rt.duration = s.duration;
+    rt.settled = true;
+}
+
+// Whether a frame of `seconds` would fire no event, take no transition and sample the tracks
+// to the values kept.
+bool Animator::StaysSettled(const LayerRuntime& rt, float seconds) const {
+    if (!rt.settled || rt.fresh || rt.quietAt != parameterWrites) return false;
+    const float from = rt.time, to = from + seconds * rt.speed;
+    if (!(rt.lastEvent <= from) || !(to >= rt.constantFrom)) return false;
+    const float normalized = rt.duration > 0 ? to / rt.duration : 1.f;
+    if (!(normalized < rt.quietUntil)) return false;
+    return !rt.tracks || (rt.targetsState == rt.state && rt.targetsVersion == Node::TreeVersion());
+}
+
+// A frame of an animator whose layers are all settled: what Advance would do, without
+// reading the controller. False (and nothing done) when a layer isn't settled.
+bool Animator::AdvanceSettled(float seconds) {
+    for (const auto& rt : layers)
+        if (rt.state >= 0 && !StaysSettled(rt, seconds)) return false;
+    for (size_t li = 0; li < layers.size(); ++li) {
+        LayerRuntime& rt = layers[li];
+        if (rt.state < 0) continue;
+        rt.time = rt.time + seconds * rt.speed;
+        if (!rt.tracks) continue;
+        const float w = li == 0 ? 1.f : rt.weight;
+        if (w <= 0) continue;
+        for (const TrackTarget& target : rt.targets) {
+            Node* n = target.node;
+            if (!n) continue;
+            const Vec3 v = target.value;
+            switch (target.property) {
+                case TrackProperty::Position: n->localPosition = Lerp(n->localPosition, v, w); break;
+                case TrackProperty::Scale: n->localScale = Lerp(n->localScale, v, w); break;
+                case TrackProperty::AnchoredPosition:
+                    n->SetAnchoredPosition(Lerp(n->AnchoredPosition(), Vec2{v.x, v.y}, w));
+                    break;
+                case TrackProperty::Alpha:
+                    if (AlphaTarget* a = target.alpha) a->SetAlpha(Lerp(a->GetAlpha(), v.x, w));
+                    break;
+            }
+        }
+    }
+    return true;
+}
+
 void Animator::Advance(float seconds) {
     if (!controller || !GetNode()) return;
+    if (AdvanceSettled(seconds)) return;
     auto keep = controller;  // an event may replace the controller; the old one stays alive here
     for (size_t li = 0; li < layers.size() && keep == controller; ++li) {
         const AnimatorLayer& layer = controller->layers[li];
@@ -648,13 +741,16 @@ void Animator::Advance(float seconds) {
         }
 
         // One transition per layer and frame: any-state ones first, then the state's own.
+        // A quiet look holds while no parameter changes and no exit time it waited for is reached.
         const bool watchesTime = layerHasExitTime[li];
-        if (!watchesTime && layers[li].quietAt == parameterWrites) {
+        float normalized = watchesTime ? GetNormalizedTime(static_cast<int>(li)) : 0.f;
+        if (layers[li].quietAt == parameterWrites && normalized < layers[li].quietUntil) {
             ApplyTracks(li);
+            Settle(li);
             continue;
         }
         const TransitionIndex* taken = nullptr;
-        float normalized = watchesTime ? GetNormalizedTime(static_cast<int>(li)) : 0.f;
+        float opensAt = kNever;  // the first exit time not reached yet
         const auto& indexes = transitionIndex[li];
         for (int pass = 0; pass < 2 && !taken; ++pass) {
             for (size_t ti = 0; ti < layer.transitions.size(); ++ti) {
@@ -665,7 +761,10 @@ void Animator::Advance(float seconds) {
                 if (!anyState && index.fromState != stateAtStart) continue;
                 if (anyState && index.toState == stateAtStart && !index.hasTrigger)
                     continue;  // a state doesn't re-enter itself on a lasting condition
-                if (t.hasExitTime && normalized < t.exitTime) continue;
+                if (t.hasExitTime && normalized < t.exitTime) {
+                    opensAt = std::min(opensAt, t.exitTime);
+                    continue;
+                }
                 if (!ConditionsHold(t, index)) continue;
                 taken = &index;
                 break;
@@ -677,8 +776,10 @@ void Animator::Advance(float seconds) {
             Enter(li, taken->toState);
         } else {
             layers[li].quietAt = parameterWrites;
+            layers[li].quietUntil = opensAt;
         }
         ApplyTracks(li);
+        Settle(li);
     }
 }
 

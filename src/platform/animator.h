@@ -4,6 +4,7 @@
 // panels slide and fade. Controllers are data files "Dovra/Animators/<Name>" (format in
 // docs/screen-content.md); a controller may be written compactly as the common open/close
 // panel ("template": "Panel": states "Closed", "Opening", "Open", "Closing" on "IsOpen").
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -141,7 +142,10 @@ private:
     struct TrackTarget {
         Node* node = nullptr;
         AlphaTarget* alpha = nullptr;  // alpha tracks: the node's opacity carrier
+        TrackProperty property = TrackProperty::Position;
+        Vec3 value{};  // the track's constant sample, while the layer is settled
     };
+    static constexpr float kNever = std::numeric_limits<float>::infinity();
     struct LayerRuntime {
         int state = -1;
         float time = 0;
@@ -151,10 +155,22 @@ private:
         // no parameter changes (and none of the layer's transitions waits for an exit
         // time) the next look would take none either. 0: not looked since entering.
         uint64_t quietAt = 0;
+        float quietUntil = kNever;  // normalized time at which a transition's exit time opens
         // The current state's track targets, looked up at `targetsVersion` of the tree.
         int targetsState = -1;
         uint64_t targetsVersion = 0;
         std::vector<TrackTarget> targets;
+        // Settled: no event of the state is left to fire, the last look at its transitions
+        // was quiet, and its tracks sample to constant values (kept in `targets`). While
+        // that holds, a frame only advances the time and writes those values again, without
+        // reading the controller: the conditions below are checked on every frame.
+        bool settled = false;
+        bool tracks = false;               // the state has tracks
+        float speed = 1, duration = 0;     // the state's
+        float lastEvent = -kNever;         // the state's last event time
+        float constantFrom = kNever;       // the tracks' samples are constant from this time on
+        int constantKeysState = -1;        // the state whose tracks `constantKeys` describes
+        bool constantKeys = false;         // every track of it has one value throughout
     };
     AnimatorParameter* Param(std::string_view name, ParameterType type, bool quiet = false);
     const AnimatorParameter* Param(std::string_view name, ParameterType type) const;
@@ -162,6 +178,10 @@ private:
     void Enter(size_t layer, int state);
     void FireEvent(const AnimatorEvent& e);
     void ApplyTracks(size_t layer);
+    void RefreshTargets(size_t layer);
+    void Settle(size_t layer);
+    bool StaysSettled(const LayerRuntime& rt, float seconds) const;
+    bool AdvanceSettled(float seconds);
     std::string Where() const;
 
     // A transition's names resolved to positions once per controller, so that a frame

@@ -197,6 +197,58 @@ TEST_F(AnimatorTest, ExitTimeTransitionsWaitForTheirConditions) {
     }
 }
 
+// A state that can change nothing more but its time (its end passed, or tracks of one value,
+// no event left, no transition able to fire) still writes its values every frame and wakes on
+// the frame a parameter, its state or a waited-for exit time changes that.
+TEST_F(AnimatorTest, SettledStatesKeepTheirValuesAndWakeOnTheFrameOfAChange) {
+    Animator* a = Make(kPanel);
+    a->SetBool("IsOpen", true);
+    Engine::StepSeconds(1);
+    ASSERT_TRUE(a->IsInState(0, "Open"));
+    panel->SetAnchoredPosition({5, 5});  // moved by something else: put back on the next frame
+    alpha->alpha = 0.25f;
+    Engine::Step();
+    EXPECT_EQ(panel->AnchoredPosition(), (Vec2{0, 0}));
+    EXPECT_FLOAT_EQ(alpha->alpha, 1);
+
+    a->SetBool("IsOpen", false);
+    Engine::Step();
+    EXPECT_EQ(a->GetCurrentStateName(0), "Closing");
+    Engine::Step();
+    EXPECT_LT(panel->AnchoredPosition().y, 0);
+    Engine::StepSeconds(1);
+    ASSERT_TRUE(a->IsInState(0, "Closed"));
+    a->Play("Open");  // IsOpen is false: Open leaves for Closing on the next frame
+    Engine::Step();
+    EXPECT_EQ(a->GetCurrentStateName(0), "Closing");
+
+    Animator* m = Make(kMachine, panel->CreateChild("Machine"));
+    m->Play("Wait");
+    m->SetInteger("Level", 3);
+    Engine::StepSeconds(1);  // past the exit time, no condition holds
+    ASSERT_EQ(m->GetCurrentStateName(0), "Wait");
+    m->SetInteger("Level", 1);
+    Engine::Step();
+    EXPECT_EQ(m->GetCurrentStateName(0), "Low");
+
+    Animator* h = Make(R"({"layers": [{"states": [
+        {"name": "Hold", "duration": 0.5, "tracks": [{"property": "scale", "keys": [{"time": 0, "value": 2}, {"time": 0.5, "value": 2}]}]},
+        {"name": "Next"}],
+        "transitions": [{"from": "Hold", "to": "Next", "exitTime": 1}]}]})",
+                       panel->CreateChild("Hold"));
+    Engine::Step();
+    ASSERT_TRUE(h->IsInState(0, "Hold"));
+    EXPECT_EQ(h->GetNode()->localScale, (Vec3{2, 2, 2}));  // one value throughout: settled at once
+    for (int frame = 0; frame < 60 && h->IsInState(0, "Hold"); ++frame) {
+        const float before = h->GetStateTime(0);
+        Engine::Step();
+        if (h->IsInState(0, "Hold")) EXPECT_LT(h->GetNormalizedTime(0), 1);
+        else EXPECT_GE((before + Time::deltaTime) / 0.5f, 1);  // left on the first frame it could
+    }
+    EXPECT_TRUE(h->IsInState(0, "Next"));
+    EXPECT_EQ(Log::CountErrors(), 0);
+}
+
 TEST_F(AnimatorTest, LayersByNameWithClampedWeights) {
     Animator* a = Make(kMachine);
     int talk = a->GetLayerIndex("Talk");
