@@ -602,6 +602,7 @@ void Animator::RefreshTargets(size_t layer) {
     LayerRuntime& rt = layers[layer];
     if (rt.targetsState == rt.state && rt.targetsVersion == Node::TreeVersion()) return;
     rt.targets.clear();
+    rt.valuesKept = false;
     for (const auto& track : controller->layers[layer].states[rt.state].tracks) {
         TrackTarget target;
         target.node = track.path.empty() ? GetNode() : GetNode()->Find(track.path);
@@ -649,10 +650,14 @@ void Animator::Settle(size_t layer) {
             }
             if (!rt.constantKeys) return;
         }
-        RefreshTargets(layer);
-        // The time ApplyTracks samples at once the values are constant: the state's end, or
-        // any time for tracks of one value.
-        for (size_t i = 0; i < s.tracks.size(); ++i) rt.targets[i].value = s.tracks[i].Sample(s.duration);
+        // A layer weighed 0 writes nothing: its targets are looked up when it weighs again.
+        if (layer == 0 || rt.weight > 0) {
+            RefreshTargets(layer);
+            // The time ApplyTracks samples at once the values are constant: the state's end,
+            // or any time for tracks of one value.
+            for (size_t i = 0; i < s.tracks.size(); ++i) rt.targets[i].value = s.tracks[i].Sample(s.duration);
+            rt.valuesKept = true;
+        }
     }
     rt.speed = s.speed;
     rt.duration = s.duration;
@@ -661,44 +666,49 @@ void Animator::Settle(size_t layer) {
 
 // Whether a frame of `seconds` would fire no event, take no transition and sample the tracks
 // to the values kept.
-bool Animator::StaysSettled(const LayerRuntime& rt, float seconds) const {
+bool Animator::StaysSettled(size_t layer, float seconds) const {
+    const LayerRuntime& rt = layers[layer];
     if (!rt.settled || rt.fresh || rt.quietAt != parameterWrites) return false;
     const float from = rt.time, to = from + seconds * rt.speed;
     if (!(rt.lastEvent <= from) || !(to >= rt.constantFrom)) return false;
     const float normalized = rt.duration > 0 ? to / rt.duration : 1.f;
     if (!(normalized < rt.quietUntil)) return false;
-    return !rt.tracks || (rt.targetsState == rt.state && rt.targetsVersion == Node::TreeVersion());
+    if (!rt.tracks || (layer > 0 && rt.weight <= 0)) return true;
+    return rt.valuesKept && rt.targetsState == rt.state && rt.targetsVersion == Node::TreeVersion();
 }
 
-// A frame of an animator whose layers are all settled: what Advance would do, without
-// reading the controller. False (and nothing done) when a layer isn't settled.
+// A frame of an animator whose layers are all settled, without copying the controller's
+// pointer. False (and nothing done) when a layer isn't settled.
 bool Animator::AdvanceSettled(float seconds) {
-    for (const auto& rt : layers)
-        if (rt.state >= 0 && !StaysSettled(rt, seconds)) return false;
-    for (size_t li = 0; li < layers.size(); ++li) {
-        LayerRuntime& rt = layers[li];
-        if (rt.state < 0) continue;
-        rt.time = rt.time + seconds * rt.speed;
-        if (!rt.tracks) continue;
-        const float w = li == 0 ? 1.f : rt.weight;
-        if (w <= 0) continue;
-        for (const TrackTarget& target : rt.targets) {
-            Node* n = target.node;
-            if (!n) continue;
-            const Vec3 v = target.value;
-            switch (target.property) {
-                case TrackProperty::Position: n->localPosition = Lerp(n->localPosition, v, w); break;
-                case TrackProperty::Scale: n->localScale = Lerp(n->localScale, v, w); break;
-                case TrackProperty::AnchoredPosition:
-                    n->SetAnchoredPosition(Lerp(n->AnchoredPosition(), Vec2{v.x, v.y}, w));
-                    break;
-                case TrackProperty::Alpha:
-                    if (AlphaTarget* a = target.alpha) a->SetAlpha(Lerp(a->GetAlpha(), v.x, w));
-                    break;
-            }
+    for (size_t li = 0; li < layers.size(); ++li)
+        if (layers[li].state >= 0 && !StaysSettled(li, seconds)) return false;
+    for (size_t li = 0; li < layers.size(); ++li)
+        if (layers[li].state >= 0) StepSettled(li, seconds);
+    return true;
+}
+
+// What a frame of a settled layer does, without reading the controller.
+void Animator::StepSettled(size_t layer, float seconds) {
+    LayerRuntime& rt = layers[layer];
+    rt.time = rt.time + seconds * rt.speed;
+    if (!rt.tracks) return;
+    const float w = layer == 0 ? 1.f : rt.weight;
+    if (w <= 0) return;
+    for (const TrackTarget& target : rt.targets) {
+        Node* n = target.node;
+        if (!n) continue;
+        const Vec3 v = target.value;
+        switch (target.property) {
+            case TrackProperty::Position: n->localPosition = Lerp(n->localPosition, v, w); break;
+            case TrackProperty::Scale: n->localScale = Lerp(n->localScale, v, w); break;
+            case TrackProperty::AnchoredPosition:
+                n->SetAnchoredPosition(Lerp(n->AnchoredPosition(), Vec2{v.x, v.y}, w));
+                break;
+            case TrackProperty::Alpha:
+                if (AlphaTarget* a = target.alpha) a->SetAlpha(Lerp(a->GetAlpha(), v.x, w));
+                break;
         }
     }
-    return true;
 }
 
 void Animator::Advance(float seconds) {
@@ -708,6 +718,10 @@ void Animator::Advance(float seconds) {
     for (size_t li = 0; li < layers.size() && keep == controller; ++li) {
         const AnimatorLayer& layer = controller->layers[li];
         if (layers[li].state < 0) continue;
+        if (StaysSettled(li, seconds)) {  // a rig's still layers beside its moving ones
+            StepSettled(li, seconds);
+            continue;
+        }
         int stateAtStart = layers[li].state;
         const AnimatorState& s = layer.states[stateAtStart];
         float from = layers[li].time;

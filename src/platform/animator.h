@@ -160,6 +160,7 @@ private:
         int targetsState = -1;
         uint64_t targetsVersion = 0;
         std::vector<TrackTarget> targets;
+        bool valuesKept = false;  // `targets` hold the settled state's values
         // Settled: no event of the state is left to fire, the last look at its transitions
         // was quiet, and its tracks sample to constant values (kept in `targets`). While
         // that holds, a frame only advances the time and writes those values again, without
@@ -180,8 +181,9 @@ private:
     void ApplyTracks(size_t layer);
     void RefreshTargets(size_t layer);
     void Settle(size_t layer);
-    bool StaysSettled(const LayerRuntime& rt, float seconds) const;
+    bool StaysSettled(size_t layer, float seconds) const;
     bool AdvanceSettled(float seconds);
+    void StepSettled(size_t layer, float seconds);
     std::string Where() const;
 
     // A transition's names resolved to positions once per controller, so that a frame

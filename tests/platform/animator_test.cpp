@@ -234,7 +234,9 @@ TEST_F(AnimatorTest, SettledStatesKeepTheirValuesAndWakeOnTheFrameOfAChange) {
     Animator* h = Make(R"({"layers": [{"states": [
         {"name": "Hold", "duration": 0.5, "tracks": [{"property": "scale", "keys": [{"time": 0, "value": 2}, {"time": 0.5, "value": 2}]}]},
         {"name": "Next"}],
-        "transitions": [{"from": "Hold", "to": "Next", "exitTime": 1}]}]})",
+        "transitions": [{"from": "Hold", "to": "Next", "exitTime": 1}]},
+      {"name": "Shift", "weight": 0, "states": [
+        {"name": "Right", "tracks": [{"property": "position", "keys": [{"time": 0, "value": [8, 0]}]}]}]}]})",
                        panel->CreateChild("Hold"));
     Engine::Step();
     ASSERT_TRUE(h->IsInState(0, "Hold"));
@@ -246,6 +248,12 @@ TEST_F(AnimatorTest, SettledStatesKeepTheirValuesAndWakeOnTheFrameOfAChange) {
         else EXPECT_GE((before + Time::deltaTime) / 0.5f, 1);  // left on the first frame it could
     }
     EXPECT_TRUE(h->IsInState(0, "Next"));
+    EXPECT_EQ(h->GetNode()->localPosition.x, 0);  // a layer weighed 0 writes nothing
+    h->SetLayerWeight(1, 0.5f);
+    Engine::Step();
+    EXPECT_EQ(h->GetNode()->localPosition.x, 4);
+    Engine::Step();
+    EXPECT_EQ(h->GetNode()->localPosition.x, 6);
     EXPECT_EQ(Log::CountErrors(), 0);
 }
 
