@@ -37,7 +37,13 @@ using namespace dovra;
 // ---- heap accounting: live bytes and their peak, for the memory ratios ----------------
 namespace {
 std::atomic<long long> liveBytes{0}, peakBytes{0};
+// The peak is followed only while PeakOf runs: the timed runs pay for no accounting.
+std::atomic<bool> trackPeak{false};
 void Count(long long delta) {
+    if (!trackPeak.load(std::memory_order_relaxed)) {
+        liveBytes.fetch_add(delta, std::memory_order_relaxed);
+        return;
+    }
     long long now = liveBytes.fetch_add(delta) + delta;
     long long peak = peakBytes.load();
     while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {}
@@ -85,7 +91,9 @@ template <typename F>
 long long PeakOf(F&& work) {
     long long base = liveBytes.load();
     peakBytes.store(base);
+    trackPeak = true;
     work();
+    trackPeak = false;
     return peakBytes.load() - base;
 }
 

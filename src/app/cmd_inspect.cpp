@@ -149,7 +149,7 @@ OrderedJson ActionsJson(const std::vector<ActionStory>& actions) {
 OrderedJson LineJson(const Line& l) {
     return {{"actor", l.actor},
             {"emotion", EnumJson(l.emotion)},
-            {"textLine", l.textLine},
+            {"textLine", l.textLine.str()},
             {"actions", ActionsJson(l.actions)}};
 }
 
@@ -169,7 +169,7 @@ OrderedJson SceneItemsJson(const StoryScene& scene) {
             OrderedJson answers = OrderedJson::array();
             for (const auto& a : choice->listAnswers)
                 answers.push_back(
-                    {{"textAnswer", a.textAnswer}, {"idResponse", a.idResponse}, {"actions", ActionsJson(a.actions)}});
+                    {{"textAnswer", a.textAnswer.str()}, {"idResponse", a.idResponse}, {"actions", ActionsJson(a.actions)}});
             j["listAnswers"] = std::move(answers);
             OrderedJson responses = OrderedJson::array();
             for (const auto& r : choice->listResponses)

@@ -205,7 +205,7 @@ void ActionManager::StartSmsConversation(const std::string& actorConversation, c
     }
     const Line* line = _storyManager && _storyManager->_textBox ? _storyManager->_textBox->GetLine() : nullptr;
     phone->mainActor = actorConversation;
-    phone->SetText(line ? line->textLine : std::string(), me);
+    phone->SetText(line ? line->textLine.str() : std::string(), me);
 }
 
 void ActionManager::LightRoom(const std::string& parameter) {

@@ -77,7 +77,7 @@ ShownLine Describe(const Line& line, bool question) {
     shown.displayName = StoryRunner::DisplayName(line.actor);
     shown.storedText = line.textLine;
     const bool thought = TextBox::IsThought(line.textLine);
-    std::string text = thought ? TextBox::RemoveThoughtMarks(line.textLine) : line.textLine;
+    std::string text = thought ? TextBox::RemoveThoughtMarks(line.textLine) : line.textLine.str();
     shown.plainText =
         ReplaceAll(ReplaceAll(text, "****", GlobalVariables::strMyName), "++++", GlobalVariables::strMyAvatarName);
     if (TextBox* box = CurrentTextBox()) shown.boxText = box->FormatLine(text);

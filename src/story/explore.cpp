@@ -597,7 +597,7 @@ ExploreReport Explorer::Run(int only) {
                 auto* choice = dynamic_cast<const Choices*>(scene.listStoryItems[i].get());
                 if (!choice || !IsChoice(*choice)) continue;
                 auto it = choiceSame.find({c, int(s), int(i)});
-                std::string question = choice->question ? choice->question->textLine : "";
+                std::string question = choice->question ? choice->question->textLine.str() : "";
                 if (it != choiceSame.end() && it->second)
                     report.sameChoices.push_back({chapter.name, scene.nameScene, int(i), question});
                 for (size_t a = 0; a < choice->listAnswers.size(); ++a) {

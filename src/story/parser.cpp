@@ -83,17 +83,34 @@ std::string Text(pugi::xml_node node) {
     return out;
 }
 
-// A story text: the element's whole text, cut to Parser::kMaxTextBytes.
-std::string StoryText(pugi::xml_node node) {
-    std::string text = Text(node);
-    if (text.size() <= Parser::kMaxTextBytes) return text;
+// How much of a story text is kept: all of it, or (with one error line) the first
+// Parser::kMaxTextBytes cut back to a character boundary.
+size_t KeptLength(pugi::xml_node node, std::string_view text) {
+    if (text.size() <= Parser::kMaxTextBytes) return text.size();
     size_t cut = Parser::kMaxTextBytes;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
     Log::Error(currentResource + ": a text of " + std::to_string(text.size()) + " bytes, more than the " +
                std::to_string(Parser::kMaxTextBytes) + " a text may have; cut there (element \"" + node.name() +
                "\" at byte " + std::to_string(node.offset_debug()) + ")");
-    text.resize(cut);
-    return text;
+    return cut;
+}
+
+// True while a scene file parsed in place is read: its texts stay in the file's text,
+// which the scene keeps, and the story texts look into it instead of copying.
+bool textsAsViews = false;
+
+// A story text: the element's whole text, cut to Parser::kMaxTextBytes.
+void ReadStoryText(pugi::xml_node node, SceneText& out) {
+    pugi::xml_node first = node.first_child();
+    if (textsAsViews && first && !first.next_sibling() &&
+        (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
+        std::string_view text = first.value();
+        out.SetView(text.substr(0, KeptLength(node, text)));
+        return;
+    }
+    std::string text = Text(node);
+    text.resize(KeptLength(node, text));
+    out = std::move(text);
 }
 
 // A content file loaded and parsed. When the XML breaks off, the parser keeps the tree it
@@ -112,8 +129,8 @@ public:
             Log::Error("Resource not found: " + resourcePath);
             return false;
         }
-        text_ = std::move(res->text);
-        ParseXmlInPlace(xml_, text_, resourcePath, true);
+        *text_ = std::move(res->text);
+        ParseXmlInPlace(xml_, *text_, resourcePath, true);
         if (!xml_.ok) {
             // Where a broken file stops the readers is found in its text as written, which
             // the parse in place overwrote: that read is parsed again from a copy.
@@ -122,14 +139,16 @@ public:
                 Log::Error("Resource not found: " + resourcePath);
                 return false;
             }
-            text_ = std::move(again->text);
-            ParseXml(xml_, text_, resourcePath);
+            *text_ = std::move(again->text);
+            ParseXml(xml_, *text_, resourcePath);
             FindBrokenElements();
         }
         return true;
     }
     pugi::xml_node Root() const { return xml_.doc.document_element(); }
+    // Complete files are parsed in place: their element texts lie in this text.
     bool Complete() const { return xml_.ok; }
+    std::shared_ptr<const std::string> Text() const { return text_; }
     // Stops the read at an element the parser had not finished.
     void Require(pugi::xml_node element) const {
         if (!xml_.ok && broken_.count(element.internal_object())) throw StopAtBrokenElement{};
@@ -137,11 +156,12 @@ public:
 
 private:
     void FindBrokenElements() {
+        const std::string& text = *text_;
         size_t end =
-            xml_.errorOffset < 0 ? text_.size() : std::min(text_.size(), static_cast<size_t>(xml_.errorOffset));
+            xml_.errorOffset < 0 ? text.size() : std::min(text.size(), static_cast<size_t>(xml_.errorOffset));
         // A file that ends before its elements are closed is reported at its last byte:
         // everything up to the end of the text was read.
-        if (end + 1 >= text_.size()) end = text_.size();
+        if (end + 1 >= text.size()) end = text.size();
         for (pugi::xml_node node = xml_.doc.last_child(); node; node = node.last_child())
             if (node.type() == pugi::node_element && !ClosedBefore(node, end)) broken_.insert(node.internal_object());
     }
@@ -149,8 +169,8 @@ private:
     // True when the element's end tag (or its self-closing start tag) lies wholly before `end`.
     bool ClosedBefore(pugi::xml_node element, size_t end) const {
         ptrdiff_t nameAt = element.offset_debug();
-        if (nameAt <= 0 || static_cast<size_t>(nameAt) > text_.size()) return false;
-        const std::string_view t = text_;
+        const std::string_view t = *text_;
+        if (nameAt <= 0 || static_cast<size_t>(nameAt) > t.size()) return false;
         size_t i = static_cast<size_t>(nameAt) - 1;
         int depth = 0;
         auto skipPast = [&](std::string_view closing, size_t from) {
@@ -201,7 +221,8 @@ private:
         return false;
     }
 
-    std::string text_;
+    // Shared, so that a scene can keep the text its items look into (see SceneText).
+    std::shared_ptr<std::string> text_ = std::make_shared<std::string>();
     XmlDoc xml_;
     std::unordered_set<pugi::xml_node_struct*> broken_;
 };
@@ -234,11 +255,54 @@ void AppendActions(std::string_view actions, std::vector<ActionStory>& out) {
     }
 }
 
+// pugixml's lookups by name compare through strcmp, one call for every sibling or attribute
+// passed over; the scene readers' loops compare the few bytes of their names in place.
+bool NameIs(const char* name, std::string_view wanted) {
+    for (char c : wanted)
+        if (*name++ != c) return false;
+    return *name == '\0';
+}
+
+// Calls `visit` for each child of that name, in document order (as element.children(name)).
+template <typename Visit>
+void ForEachChild(pugi::xml_node element, std::string_view name, Visit visit) {
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
+        if (NameIs(child.name(), name)) visit(child);
+}
+
 // How many children of that name an element has (to size a list before filling it).
-size_t CountChildren(pugi::xml_node element, const char* name) {
+size_t CountChildren(pugi::xml_node element, std::string_view name) {
     size_t n = 0;
-    for (pugi::xml_node child = element.child(name); child; child = child.next_sibling(name)) ++n;
+    ForEachChild(element, name, [&](pugi::xml_node) { ++n; });
     return n;
+}
+
+// Fills a line in place (the lists build their lines where they keep them).
+void ReadLine(pugi::xml_node element, Line& line) {
+    // The three attributes in one pass (the first of each name counts, as with attribute()).
+    pugi::xml_attribute actor, emotion, action;
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        const char* name = a.name();
+        if (!actor && NameIs(name, "actor")) actor = a;
+        else if (!emotion && NameIs(name, "emotion")) emotion = a;
+        else if (!action && NameIs(name, "action")) action = a;
+    }
+    if (!actor) Fail(element, "missing attribute \"actor\"");
+    line.actor = actor.value();
+    ReadStoryText(element, line.textLine);
+    if (line.actor == "Note") line.actions.emplace_back("NoteAdd_On");
+    if (!emotion) Fail(element, "missing attribute \"emotion\"");
+    line.emotion = GlobalEnum::GetEnum<GlobalEnum::ActorEmotion>(emotion.value());
+    if (action) AppendActions(action.value(), line.actions);
+    // The count feeds one ordinary log line only.
+    if (Log::TakesInfo()) Parser::test_sceneNumWord += Parser::CountWords(line.textLine.view());
+}
+
+// Fills an answer in place.
+void ReadAnswer(pugi::xml_node element, Answer& answer) {
+    answer.idResponse = IntAttr(element, "idResponse");
+    ReadStoryText(element, answer.textAnswer);
+    if (pugi::xml_attribute action = element.attribute("action")) AppendActions(action.value(), answer.actions);
 }
 
 void AddAnalytics(Line& line) {
@@ -249,7 +313,7 @@ template <typename Block>
 Block ReadBlock(pugi::xml_node element, const char* logName) {
     Block block;
     block.listLines.reserve(CountChildren(element, "line"));
-    for (pugi::xml_node line : element.children("line")) block.listLines.push_back(Parser::GetLine(line));
+    ForEachChild(element, "line", [&](pugi::xml_node line) { ReadLine(line, block.listLines.emplace_back()); });
     if (!block.listLines.empty() && Parser::storyItemNum == 0) AddAnalytics(block.listLines.front());
     if (Log::TakesInfo())
         Log::Info(std::string("\t+ Finished ") + logName + " + " + std::to_string(block.listLines.size()));
@@ -509,8 +573,11 @@ void Parser::ReadXMLScene(StoryScene& scene) {
     }
     ContentFile file;
     if (!file.Load(path)) return;
+    if (file.Complete()) scene.fileText = file.Text();
+    textsAsViews = file.Complete();
     bool whole = ReadThrough(file, [&] {
-        for (pugi::xml_node element : file.Root().children("storyItem")) {
+        for (pugi::xml_node element = file.Root().first_child(); element; element = element.next_sibling()) {
+            if (!NameIs(element.name(), "storyItem")) continue;
             file.Require(element);
             std::string_view typeWord = AttrValue(element, "type");
             std::unique_ptr<StoryItem> item;
@@ -530,6 +597,7 @@ void Parser::ReadXMLScene(StoryScene& scene) {
         }
         return true;
     });
+    textsAsViews = false;
     if (!whole) return;
 
     if (Log::TakesInfo()) {
@@ -571,15 +639,18 @@ StoryLine Parser::GetStoryLine(pugi::xml_node element) { return ReadBlock<StoryL
 
 Choices Parser::GetChoices(pugi::xml_node element) {
     Choices choice;
-    choice.question = GetLine(Child(element, "question"));
+    ReadLine(Child(element, "question"), choice.question.emplace());
     if (storyItemNum == 0) AddAnalytics(*choice.question);
-    for (pugi::xml_node response : element.children("storyItem")) choice.listResponses.push_back(GetResponse(response));
-    for (pugi::xml_node answer : element.children("answer")) {
-        choice.listAnswers.push_back(GetAnswer(answer));
+    choice.listResponses.reserve(CountChildren(element, "storyItem"));
+    ForEachChild(element, "storyItem",
+                 [&](pugi::xml_node response) { choice.listResponses.push_back(GetResponse(response)); });
+    choice.listAnswers.reserve(CountChildren(element, "answer"));
+    ForEachChild(element, "answer", [&](pugi::xml_node answer) {
+        ReadAnswer(answer, choice.listAnswers.emplace_back());
         int32_t id = choice.listAnswers.back().idResponse;
         if (id < 0 || static_cast<size_t>(id) >= choice.listResponses.size())
             Log::Error("Ne postoji responese: " + std::to_string(id));
-    }
+    });
     if (Log::TakesInfo())
         Log::Info("\t+ Finished Choices + " + std::to_string(choice.listAnswers.size()) + " : " +
                   std::to_string(choice.listResponses.size()));
@@ -590,27 +661,19 @@ Response Parser::GetResponse(pugi::xml_node element) {
     Response response;
     response.index = IntAttr(element, "index");
     response.listLines.reserve(CountChildren(element, "line"));
-    for (pugi::xml_node line : element.children("line")) response.listLines.push_back(GetLine(line));
+    ForEachChild(element, "line", [&](pugi::xml_node line) { ReadLine(line, response.listLines.emplace_back()); });
     return response;
 }
 
 Answer Parser::GetAnswer(pugi::xml_node element) {
     Answer answer;
-    answer.idResponse = IntAttr(element, "idResponse");
-    answer.textAnswer = StoryText(element);
-    if (pugi::xml_attribute action = element.attribute("action")) AppendActions(action.value(), answer.actions);
+    ReadAnswer(element, answer);
     return answer;
 }
 
 Line Parser::GetLine(pugi::xml_node element) {
     Line line;
-    line.actor = Attr(element, "actor");
-    line.textLine = StoryText(element);
-    if (line.actor == "Note") line.actions.emplace_back("NoteAdd_On");
-    line.emotion = GlobalEnum::GetEnum<GlobalEnum::ActorEmotion>(AttrValue(element, "emotion"));
-    if (pugi::xml_attribute action = element.attribute("action")) AppendActions(action.value(), line.actions);
-    // The count feeds one ordinary log line only.
-    if (Log::TakesInfo()) test_sceneNumWord += CountWords(line.textLine);
+    ReadLine(element, line);
     return line;
 }
 

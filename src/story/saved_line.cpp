@@ -44,16 +44,16 @@ std::vector<Place> PlacesOf(const StoryScene& scene) {
         const StoryItem* item = scene.listStoryItems[i].get();
         if (auto* block = dynamic_cast<const StoryLine*>(item)) {
             for (size_t l = 0; l < block->listLines.size(); ++l)
-                out.push_back({int(i), int(l), -1, &block->listLines[l].textLine});
+                out.push_back({int(i), int(l), -1, &block->listLines[l].textLine.str()});
         } else if (auto* choice = dynamic_cast<const Choices*>(item)) {
-            if (choice->question) out.push_back({int(i), 0, -1, &choice->question->textLine});
+            if (choice->question) out.push_back({int(i), 0, -1, &choice->question->textLine.str()});
             for (size_t r = 0; r < choice->listResponses.size(); ++r) {
                 int answer = -1;
                 for (size_t a = 0; a < choice->listAnswers.size() && answer < 0; ++a)
                     if (choice->listAnswers[a].idResponse == int(r)) answer = int(a);
                 if (answer < 0) continue;
                 const auto& lines = choice->listResponses[r].listLines;
-                for (size_t l = 0; l < lines.size(); ++l) out.push_back({int(i), int(l), answer, &lines[l].textLine});
+                for (size_t l = 0; l < lines.size(); ++l) out.push_back({int(i), int(l), answer, &lines[l].textLine.str()});
             }
         }
     }
@@ -65,15 +65,15 @@ const std::string* TextAt(const StoryScene& scene, int item, int line, int answe
     if (item < 0 || item >= int(scene.listStoryItems.size()) || line < 0) return nullptr;
     const StoryItem* it = scene.listStoryItems[item].get();
     if (auto* block = dynamic_cast<const StoryLine*>(it))
-        return line < int(block->listLines.size()) ? &block->listLines[line].textLine : nullptr;
+        return line < int(block->listLines.size()) ? &block->listLines[line].textLine.str() : nullptr;
     auto* choice = dynamic_cast<const Choices*>(it);
     if (!choice) return nullptr;
-    if (answer < 0) return line == 0 && choice->question ? &choice->question->textLine : nullptr;
+    if (answer < 0) return line == 0 && choice->question ? &choice->question->textLine.str() : nullptr;
     if (answer >= int(choice->listAnswers.size())) return nullptr;
     int r = choice->listAnswers[answer].idResponse;
     if (r < 0 || r >= int(choice->listResponses.size())) return nullptr;
     const auto& lines = choice->listResponses[r].listLines;
-    return line < int(lines.size()) ? &lines[line].textLine : nullptr;
+    return line < int(lines.size()) ? &lines[line].textLine.str() : nullptr;
 }
 
 bool IsHash(std::string_view s) {

@@ -1,5 +1,7 @@
 #include "story/story_model.h"
 
+#include <algorithm>
+
 #include "platform/log.h"
 #include "platform/text.h"
 #include "story/global_variables.h"
@@ -26,6 +28,8 @@ void ActionStory::SetAction(std::string_view actionString) {
         return;
     }
     function = std::string(actionString.substr(0, at));
+    listParameter.reserve(
+        static_cast<size_t>(std::count(actionString.begin() + static_cast<ptrdiff_t>(at), actionString.end(), '_')));
     while (true) {
         size_t start = at + 1;
         at = actionString.find('_', start);
@@ -57,7 +61,7 @@ void Choices::SetAnswer(const Answer& answer) {
             selectedAnswer = static_cast<int>(i);
             return;
         }
-    Log::Error("SetAnswer: the answer \"" + answer.textAnswer + "\" is not one of this choice's answers");
+    Log::Error("SetAnswer: the answer \"" + answer.textAnswer.str() + "\" is not one of this choice's answers");
 }
 
 Answer* Choices::GetAnswerSelected() {
@@ -255,7 +259,10 @@ bool StoryBook::CursorInsideScene(const StoryScene& scene) const {
 
 void StoryBook::ClearAllStoryItems() {
     for (auto& chapter : listChapter)
-        for (auto& scene : chapter.listStoryScene) scene.listStoryItems.clear();
+        for (auto& scene : chapter.listStoryScene) {
+            scene.listStoryItems.clear();
+            scene.fileText.reset();
+        }
 }
 
 void StoryBook::SetChapterStatus(int32_t chapterIndex, GlobalEnum::ChapterStatus status) {

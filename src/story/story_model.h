@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,77 @@ public:
     void SetAction(std::string_view actionString);
 };
 
+// A story text (a line, question or answer). The scene reader leaves it a view into the
+// scene file's text, which the scene keeps (StoryScene::fileText); the string is built the
+// first time the text is used as one. A copy or a move owns its characters, so that a text
+// taken out of its scene never outlives the file text it looked at.
+class SceneText {
+public:
+    SceneText() = default;
+    SceneText(std::string text) : text_(std::move(text)) {}
+    SceneText(const char* text) : text_(text) {}
+    SceneText(const SceneText& other) : text_(other.view()) {}
+    SceneText(SceneText&& other) noexcept : text_(other.Take()) {}
+    SceneText& operator=(const SceneText& other) {
+        if (this != &other) Assign(std::string(other.view()));
+        return *this;
+    }
+    SceneText& operator=(SceneText&& other) noexcept {
+        if (this != &other) Assign(other.Take());
+        return *this;
+    }
+    SceneText& operator=(std::string text) {
+        Assign(std::move(text));
+        return *this;
+    }
+    SceneText& operator=(const char* text) { return *this = std::string(text); }
+
+    // Looks at characters that stay where they are while this text lives (the reader's).
+    void SetView(std::string_view view) {
+        text_.clear();
+        view_ = view;
+        isView_ = true;
+    }
+
+    std::string_view view() const { return isView_ ? view_ : std::string_view(text_); }
+    const std::string& str() const {
+        if (isView_) {
+            text_.assign(view_);
+            isView_ = false;
+        }
+        return text_;
+    }
+    operator const std::string&() const { return str(); }
+    bool empty() const { return view().empty(); }
+    size_t size() const { return view().size(); }
+    char operator[](size_t i) const { return view()[i]; }
+
+    friend bool operator==(const SceneText& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const SceneText& a, const char* b) { return a.view() == b; }
+    friend bool operator==(const SceneText& a, const std::string& b) { return a.view() == b; }
+    friend bool operator==(const SceneText& a, const SceneText& b) { return a.view() == b.view(); }
+    friend std::ostream& operator<<(std::ostream& out, const SceneText& t) { return out << t.view(); }
+
+private:
+    void Assign(std::string text) {
+        text_ = std::move(text);
+        isView_ = false;
+    }
+    std::string Take() {
+        std::string out = isView_ ? std::string(view_) : std::move(text_);
+        isView_ = false;
+        text_.clear();
+        return out;
+    }
+
+    mutable std::string text_;
+    std::string_view view_;
+    mutable bool isView_ = false;
+};
+
 class Line {
 public:
-    std::string textLine;
+    SceneText textLine;
     std::string actor = "me";
     GlobalEnum::ActorEmotion emotion = GlobalEnum::ActorEmotion::Neutral;
     std::vector<ActionStory> actions;
@@ -41,7 +110,7 @@ public:
 
 class Answer {
 public:
-    std::string textAnswer;
+    SceneText textAnswer;
     int32_t idResponse = 0;
     std::vector<ActionStory> actions;
 };
@@ -130,6 +199,8 @@ public:
     std::string nameChapter = "0";
     std::string nameScene = "scene";
     std::vector<std::unique_ptr<StoryItem>> listStoryItems;
+    // The scene file's text, as parsed in place: the items' texts look into it.
+    std::shared_ptr<const std::string> fileText;
     bool isLast = false;
     bool isFirst = false;
     bool isAvatar = false;
