@@ -138,6 +138,10 @@ void PlayChapter(benchmark::State& state, const fs::path& content, int chapter) 
     state.counters["simulated_s"] = simulated / state.iterations();
     state.counters["lines"] = static_cast<double>(lines) / state.iterations();
     state.counters["peak_rss_MB"] = PeakRssKb() / 1024.0;
+    // The screens go before the program's statics do: their objects unsubscribe from
+    // managers whose lists would otherwise be gone already at exit.
+    Engine::Reset();
+    ScreenManager::Reset();
     fs::remove_all(data);
 }
 
