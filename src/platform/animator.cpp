@@ -281,6 +281,20 @@ AnimatorLayer PanelLayer(const Json& j, Reader& r, bool startOpen) {
     layer.defaultState = startOpen ? "Open" : "Closed";
     return layer;
 }
+
+// One track's value blended into its target by the layer's weight.
+void BlendInto(Node* n, AlphaTarget* alpha, TrackProperty property, const Vec3& v, float w) {
+    switch (property) {
+        case TrackProperty::Position: n->localPosition = Lerp(n->localPosition, v, w); break;
+        case TrackProperty::Scale: n->localScale = Lerp(n->localScale, v, w); break;
+        case TrackProperty::AnchoredPosition:
+            n->SetAnchoredPosition(Lerp(n->AnchoredPosition(), Vec2{v.x, v.y}, w));
+            break;
+        case TrackProperty::Alpha:
+            if (alpha) alpha->SetAlpha(Lerp(alpha->GetAlpha(), v.x, w));
+            break;
+    }
+}
 }  // namespace
 
 int AnimatorLayer::FindState(std::string_view stateName) const {
@@ -584,17 +598,7 @@ void Animator::ApplyTracks(size_t layer) {
         const AnimatorTrack& track = s.tracks[i];
         Node* n = rt.targets[i].node;
         if (!n) continue;
-        Vec3 v = track.Sample(t);
-        switch (track.property) {
-            case TrackProperty::Position: n->localPosition = Lerp(n->localPosition, v, w); break;
-            case TrackProperty::Scale: n->localScale = Lerp(n->localScale, v, w); break;
-            case TrackProperty::AnchoredPosition:
-                n->SetAnchoredPosition(Lerp(n->AnchoredPosition(), Vec2{v.x, v.y}, w));
-                break;
-            case TrackProperty::Alpha:
-                if (AlphaTarget* a = rt.targets[i].alpha) a->SetAlpha(Lerp(a->GetAlpha(), v.x, w));
-                break;
-        }
+        BlendInto(n, rt.targets[i].alpha, track.property, track.Sample(t), w);
     }
 }
 
@@ -697,17 +701,7 @@ void Animator::StepSettled(size_t layer, float seconds) {
     for (const TrackTarget& target : rt.targets) {
         Node* n = target.node;
         if (!n) continue;
-        const Vec3 v = target.value;
-        switch (target.property) {
-            case TrackProperty::Position: n->localPosition = Lerp(n->localPosition, v, w); break;
-            case TrackProperty::Scale: n->localScale = Lerp(n->localScale, v, w); break;
-            case TrackProperty::AnchoredPosition:
-                n->SetAnchoredPosition(Lerp(n->AnchoredPosition(), Vec2{v.x, v.y}, w));
-                break;
-            case TrackProperty::Alpha:
-                if (AlphaTarget* a = target.alpha) a->SetAlpha(Lerp(a->GetAlpha(), v.x, w));
-                break;
-        }
+        BlendInto(n, target.alpha, target.property, target.value, w);
     }
 }
 
