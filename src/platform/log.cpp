@@ -12,6 +12,12 @@ std::vector<LogLine> captured;
 bool capturing = false;
 int64_t errorCount = 0;
 std::string lastError;
+// Whether ordinary lines go anywhere, asked for every line the readers could build: kept
+// up to date where its parts change instead of asking the file stream each time.
+bool takesInfo = false;
+void UpdateTakesInfo() {
+    takesInfo = capturing || logFile.is_open() || stderrMode == Log::StderrMode::All;
+}
 
 const char* LevelWord(LogLevel level) { return level == LogLevel::Error ? "ERROR" : "INFO"; }
 
@@ -82,13 +88,15 @@ void Log::Flush() {
 void Log::SetStderr(StderrMode mode) {
     stderrRepeats.Flush(EmitStderr);
     stderrMode = mode;
+    UpdateTakesInfo();
 }
 
-bool Log::TakesInfo() { return capturing || logFile.is_open() || stderrMode == StderrMode::All; }
+bool Log::TakesInfo() { return takesInfo; }
 
 bool Log::OpenFile(const std::string& path) {
     CloseFile();
     logFile.open(path, std::ios::out | std::ios::app);
+    UpdateTakesInfo();
     return logFile.is_open();
 }
 
@@ -97,9 +105,13 @@ void Log::CloseFile() {
         fileRepeats.Flush(EmitFile);
         logFile.close();
     }
+    UpdateTakesInfo();
 }
 
-void Log::SetCapture(bool on) { capturing = on; }
+void Log::SetCapture(bool on) {
+    capturing = on;
+    UpdateTakesInfo();
+}
 bool Log::IsCapturing() { return capturing; }
 int64_t Log::ErrorCount() { return errorCount; }
 const std::string& Log::LastError() { return lastError; }
@@ -131,6 +143,7 @@ void Log::Reset() {
     lastError.clear();
     CloseFile();
     stderrMode = StderrMode::Errors;
+    UpdateTakesInfo();
 }
 
 }  // namespace dovra

@@ -1,6 +1,8 @@
 #include "story/parser.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cstring>
 #include <unordered_set>
 
@@ -101,12 +103,14 @@ bool textsAsViews = false;
 
 // A story text: the element's whole text, cut to Parser::kMaxTextBytes.
 void ReadStoryText(pugi::xml_node node, SceneText& out) {
-    pugi::xml_node first = node.first_child();
-    if (textsAsViews && first && !first.next_sibling() &&
-        (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
-        std::string_view text = first.value();
-        out.SetView(text.substr(0, KeptLength(node, text)));
-        return;
+    if (textsAsViews) {
+        pugi::xml_node first = node.first_child();
+        pugi::xml_node_type type = first.type();  // node_null for no child
+        if ((type == pugi::node_pcdata || type == pugi::node_cdata) && !first.next_sibling()) {
+            std::string_view text = first.value();
+            out.SetView(text.substr(0, KeptLength(node, text)));
+            return;
+        }
     }
     std::string text = Text(node);
     text.resize(KeptLength(node, text));
@@ -263,37 +267,70 @@ bool NameIs(const char* name, std::string_view wanted) {
     return *name == '\0';
 }
 
-// Calls `visit` for each child of that name, in document order (as element.children(name)).
-template <typename Visit>
-void ForEachChild(pugi::xml_node element, std::string_view name, Visit visit) {
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
-        if (NameIs(child.name(), name)) visit(child);
-}
+// The children of an element that have one of a few names (a kind each, its position in
+// the names given), gathered in one walk of the children, so that each list can be sized
+// before it is filled without walking the children once more to count them. The children of
+// nested elements are gathered after their parent's on one stack, which keeps its room from
+// one read to the next.
+class ChildList {
+public:
+    ChildList(pugi::xml_node element, std::initializer_list<std::string_view> names) : begin_(stack_.size()) {
+        assert(names.size() <= counts_.size());
+        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+            const char* name = child.name();
+            uint8_t kind = 0;
+            for (std::string_view wanted : names) {
+                if (NameIs(name, wanted)) {
+                    stack_.push_back({child, kind});
+                    ++counts_[kind];
+                    break;
+                }
+                ++kind;
+            }
+        }
+        end_ = stack_.size();
+    }
+    ~ChildList() { stack_.resize(begin_); }
+    ChildList(const ChildList&) = delete;
+    ChildList& operator=(const ChildList&) = delete;
 
-// How many children of that name an element has (to size a list before filling it).
-size_t CountChildren(pugi::xml_node element, std::string_view name) {
-    size_t n = 0;
-    ForEachChild(element, name, [&](pugi::xml_node) { ++n; });
-    return n;
-}
+    size_t Count(uint8_t kind) const { return counts_[kind]; }
+    // Calls `visit` for each child of that kind, in document order.
+    template <typename Visit>
+    void ForEach(uint8_t kind, Visit visit) const {
+        for (size_t i = begin_; i < end_; ++i) {
+            Entry entry = stack_[i];  // a copy: the visit may gather children of its own
+            if (entry.kind == kind) visit(entry.node);
+        }
+    }
+
+private:
+    struct Entry {
+        pugi::xml_node node;
+        uint8_t kind;
+    };
+    static inline std::vector<Entry> stack_;
+    size_t begin_, end_;
+    std::array<size_t, 4> counts_{};
+};
 
 // Fills a line in place (the lists build their lines where they keep them).
 void ReadLine(pugi::xml_node element, Line& line) {
     // The three attributes in one pass (the first of each name counts, as with attribute()).
-    pugi::xml_attribute actor, emotion, action;
+    const char *actor = nullptr, *emotion = nullptr, *action = nullptr;
     for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
         const char* name = a.name();
-        if (!actor && NameIs(name, "actor")) actor = a;
-        else if (!emotion && NameIs(name, "emotion")) emotion = a;
-        else if (!action && NameIs(name, "action")) action = a;
+        if (!actor && NameIs(name, "actor")) actor = a.value();
+        else if (!emotion && NameIs(name, "emotion")) emotion = a.value();
+        else if (!action && NameIs(name, "action")) action = a.value();
     }
     if (!actor) Fail(element, "missing attribute \"actor\"");
-    line.actor = actor.value();
+    line.actor = actor;
     ReadStoryText(element, line.textLine);
     if (line.actor == "Note") line.actions.emplace_back("NoteAdd_On");
     if (!emotion) Fail(element, "missing attribute \"emotion\"");
-    line.emotion = GlobalEnum::GetEnum<GlobalEnum::ActorEmotion>(emotion.value());
-    if (action) AppendActions(action.value(), line.actions);
+    line.emotion = GlobalEnum::GetEnum<GlobalEnum::ActorEmotion>(emotion);
+    if (action) AppendActions(action, line.actions);
     // The count feeds one ordinary log line only.
     if (Log::TakesInfo()) Parser::test_sceneNumWord += Parser::CountWords(line.textLine.view());
 }
@@ -312,8 +349,9 @@ void AddAnalytics(Line& line) {
 template <typename Block>
 Block ReadBlock(pugi::xml_node element, const char* logName) {
     Block block;
-    block.listLines.reserve(CountChildren(element, "line"));
-    ForEachChild(element, "line", [&](pugi::xml_node line) { ReadLine(line, block.listLines.emplace_back()); });
+    ChildList lines(element, {"line"});
+    block.listLines.reserve(lines.Count(0));
+    lines.ForEach(0, [&](pugi::xml_node line) { ReadLine(line, block.listLines.emplace_back()); });
     if (!block.listLines.empty() && Parser::storyItemNum == 0) AddAnalytics(block.listLines.front());
     if (Log::TakesInfo())
         Log::Info(std::string("\t+ Finished ") + logName + " + " + std::to_string(block.listLines.size()));
@@ -353,17 +391,20 @@ void Parser::ReadXMLBook() {
                 int32_t saved =
                     GlobalVariables::GetChapterStatus(static_cast<int32_t>(static_cast<int64_t>(number) - 1));
                 chapter.state = saved >= 0 ? static_cast<Status>(saved) : fileState;
-                chapter.listStoryScene.reserve(std::min(CountChildren(element, "scene"), kMaxScenesPerChapter));
-                for (pugi::xml_node sceneElement : element.children("scene")) {
+                ChildList scenes(element, {"scene"});
+                chapter.listStoryScene.reserve(std::min(scenes.Count(0), kMaxScenesPerChapter));
+                bool full = false;
+                scenes.ForEach(0, [&](pugi::xml_node sceneElement) {
+                    if (full) return;
                     if (chapter.listStoryScene.size() == kMaxScenesPerChapter) {
                         Log::Error(currentResource + ": chapter \"" + chapter.name + "\" has more than " +
                                    std::to_string(kMaxScenesPerChapter) + " scenes; the rest are not read");
-                        break;
+                        full = true;
+                        return;
                     }
-                    StoryScene scene = GetStoryScene(sceneElement);
+                    StoryScene& scene = chapter.listStoryScene.emplace_back(GetStoryScene(sceneElement));
                     scene.nameChapter = chapter.name;
-                    chapter.listStoryScene.push_back(std::move(scene));
-                }
+                });
                 if (fileState != Status::End) {
                     auto& scenes = chapter.listStoryScene;
                     if (scenes.empty()) Fail(element, "chapter \"" + chapter.name + "\" has no scene");
@@ -412,9 +453,12 @@ StoryScene Parser::GetStoryScene(pugi::xml_node element) {
     scene.isKapuljacaON = OptionalFlag(element, "isKapuljacaOn");
     scene.isMeArmor = OptionalFlag(element, "isMeArmor");
     scene.isMeArmorHelmetOff = OptionalFlag(element, "isMeArmorHelmetOff");
-    for (pugi::xml_node actor : element.children("actor")) scene.listActors.push_back(Attr(actor, "name"));
-    for (pugi::xml_node moment : element.children("moment")) scene.listMoments.push_back(Attr(moment, "name"));
-    for (pugi::xml_node particle : element.children("particle")) scene.listParticles.push_back(Attr(particle, "name"));
+    enum : uint8_t { kActor, kMoment, kParticle };
+    ChildList children(element, {"actor", "moment", "particle"});
+    children.ForEach(kActor, [&](pugi::xml_node actor) { scene.listActors.push_back(Attr(actor, "name")); });
+    children.ForEach(kMoment, [&](pugi::xml_node moment) { scene.listMoments.push_back(Attr(moment, "name")); });
+    children.ForEach(kParticle,
+                     [&](pugi::xml_node particle) { scene.listParticles.push_back(Attr(particle, "name")); });
     return scene;
 }
 
@@ -641,11 +685,13 @@ Choices Parser::GetChoices(pugi::xml_node element) {
     Choices choice;
     ReadLine(Child(element, "question"), choice.question.emplace());
     if (storyItemNum == 0) AddAnalytics(*choice.question);
-    choice.listResponses.reserve(CountChildren(element, "storyItem"));
-    ForEachChild(element, "storyItem",
-                 [&](pugi::xml_node response) { choice.listResponses.push_back(GetResponse(response)); });
-    choice.listAnswers.reserve(CountChildren(element, "answer"));
-    ForEachChild(element, "answer", [&](pugi::xml_node answer) {
+    enum : uint8_t { kResponse, kAnswer };
+    ChildList children(element, {"storyItem", "answer"});
+    choice.listResponses.reserve(children.Count(kResponse));
+    children.ForEach(kResponse,
+                     [&](pugi::xml_node response) { choice.listResponses.push_back(GetResponse(response)); });
+    choice.listAnswers.reserve(children.Count(kAnswer));
+    children.ForEach(kAnswer, [&](pugi::xml_node answer) {
         ReadAnswer(answer, choice.listAnswers.emplace_back());
         int32_t id = choice.listAnswers.back().idResponse;
         if (id < 0 || static_cast<size_t>(id) >= choice.listResponses.size())
@@ -660,8 +706,9 @@ Choices Parser::GetChoices(pugi::xml_node element) {
 Response Parser::GetResponse(pugi::xml_node element) {
     Response response;
     response.index = IntAttr(element, "index");
-    response.listLines.reserve(CountChildren(element, "line"));
-    ForEachChild(element, "line", [&](pugi::xml_node line) { ReadLine(line, response.listLines.emplace_back()); });
+    ChildList lines(element, {"line"});
+    response.listLines.reserve(lines.Count(0));
+    lines.ForEach(0, [&](pugi::xml_node line) { ReadLine(line, response.listLines.emplace_back()); });
     return response;
 }
 
