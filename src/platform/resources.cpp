@@ -157,40 +157,47 @@ bool Resources::OpenFileInsideRoot(int fd, const fs::path& file) {
 
 const std::string& Resources::LastLoadFault() { return lastLoadFault; }
 
-std::optional<TextResource> Resources::LoadTextWithExtension(std::string_view resourcePath, std::string_view ext) {
+// The text of the file `relative` (a safe resource path with its extension) beneath the
+// content root. None when there is no such file (lastLoadFault empty) or when it may not or
+// can't be read (lastLoadFault says why; logged). The file's full path is built only when
+// a message or the fallback open needs it.
+std::optional<std::string> Resources::ReadBeneathRoot(const std::string& relative) {
     lastLoadFault.clear();
-    if (!IsSafePath(resourcePath)) {
-        RefusePath(resourcePath);
-        return std::nullopt;
-    }
-    std::string relative = std::string(resourcePath) + std::string(ext);
-    fs::path file = contentRoot / relative;
     // One open serves the existence test, the confinement test and the read; the kernel
     // confines it where it can, else the open file is asked where it is.
     int fd = OpenBeneathRoot(relative);
     bool confined = fd >= 0;
-    if (fd < 0 && (errno == EXDEV || errno == ENOSYS)) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && (errno == EXDEV || errno == ENOSYS)) fd = ::open((contentRoot / relative).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR || errno == EISDIR)) return std::nullopt;
     struct stat st {};
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         ::close(fd);
         return std::nullopt;
     }
-    if (fd >= 0 && !confined && !OpenFileInsideRoot(fd, file)) {
+    if (fd >= 0 && !confined && !OpenFileInsideRoot(fd, contentRoot / relative)) {
         ::close(fd);
         lastLoadFault = "it is a link that leads outside the content folder";
-        Log::Error("Refused resource file " + file.string() + ": " + lastLoadFault);
+        Log::Error("Refused resource file " + (contentRoot / relative).string() + ": " + lastLoadFault);
         return std::nullopt;
     }
     std::optional<std::string> text;
     if (fd < 0) lastLoadFault = "can't open it";
     else text = ReadWholeFile(fd, st, &lastLoadFault);
     if (fd >= 0) ::close(fd);
-    if (!text) {
-        Log::Error("Can't read resource file " + file.string() + ": " + lastLoadFault);
+    if (!text) Log::Error("Can't read resource file " + (contentRoot / relative).string() + ": " + lastLoadFault);
+    return text;
+}
+
+std::optional<TextResource> Resources::LoadTextWithExtension(std::string_view resourcePath, std::string_view ext) {
+    lastLoadFault.clear();
+    if (!IsSafePath(resourcePath)) {
+        RefusePath(resourcePath);
         return std::nullopt;
     }
-    return TextResource{std::string(resourcePath), std::move(file), std::move(*text)};
+    std::string relative = std::string(resourcePath).append(ext);
+    auto text = ReadBeneathRoot(relative);
+    if (!text) return std::nullopt;
+    return TextResource{std::string(resourcePath), contentRoot / relative, std::move(*text)};
 }
 
 std::optional<TextResource> Resources::LoadText(std::string_view resourcePath) {
@@ -200,6 +207,22 @@ std::optional<TextResource> Resources::LoadText(std::string_view resourcePath) {
     }
     for (const char* ext : {".xml", ".json", ".txt"}) {
         if (auto r = LoadTextWithExtension(resourcePath, ext)) return r;
+        if (!lastLoadFault.empty()) return std::nullopt;  // found, but not to be read
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Resources::LoadTextOnly(std::string_view resourcePath) {
+    lastLoadFault.clear();
+    if (!IsSafePath(resourcePath)) {
+        RefusePath(resourcePath);
+        return std::nullopt;
+    }
+    std::string relative(resourcePath);
+    for (const char* ext : {".xml", ".json", ".txt"}) {
+        relative.resize(resourcePath.size());
+        relative += ext;
+        if (auto text = ReadBeneathRoot(relative)) return text;
         if (!lastLoadFault.empty()) return std::nullopt;  // found, but not to be read
     }
     return std::nullopt;

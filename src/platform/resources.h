@@ -70,6 +70,9 @@ public:
     static std::optional<TextResource> LoadText(std::string_view resourcePath);
     // A resource with a fixed extension (".xml", ".json", ...).
     static std::optional<TextResource> LoadTextWithExtension(std::string_view resourcePath, std::string_view ext);
+    // LoadText's text alone (the same lookup, faults and messages), for readers that need no
+    // file path: building one costs more than the read of a small file.
+    static std::optional<std::string> LoadTextOnly(std::string_view resourcePath);
     static bool Exists(std::string_view resourcePath, std::string_view ext);
 
     // Sprite sheet P is P.json: {"picture": "file.png", "sprites": [{"name", "x", "y", "w", "h"}]}.
@@ -87,6 +90,7 @@ public:
 
 private:
     static std::optional<AudioClip> ReadAudioClip(std::string_view resourcePath);
+    static std::optional<std::string> ReadBeneathRoot(const std::string& relative);
 };
 
 }  // namespace dovra

@@ -128,22 +128,22 @@ public:
             Resources::CheckedPath(resourcePath);  // logs the refusal
             return false;
         }
-        auto res = Resources::LoadText(resourcePath);
-        if (!res) {
+        auto text = Resources::LoadTextOnly(resourcePath);
+        if (!text) {
             Log::Error("Resource not found: " + resourcePath);
             return false;
         }
-        *text_ = std::move(res->text);
+        *text_ = std::move(*text);
         ParseXmlInPlace(xml_, *text_, resourcePath, true);
         if (!xml_.ok) {
             // Where a broken file stops the readers is found in its text as written, which
             // the parse in place overwrote: that read is parsed again from a copy.
-            auto again = Resources::LoadText(resourcePath);
+            auto again = Resources::LoadTextOnly(resourcePath);
             if (!again) {
                 Log::Error("Resource not found: " + resourcePath);
                 return false;
             }
-            *text_ = std::move(again->text);
+            *text_ = std::move(*again);
             ParseXml(xml_, *text_, resourcePath);
             FindBrokenElements();
         }
@@ -780,12 +780,12 @@ ClothesType Parser::GetClothesType(pugi::xml_node element) {
 
 std::optional<BackgroundTexturesAll> Parser::ReadBackgroundsTexture() {
     const std::string path = "Dovra/XML/backgroundAll";
-    auto res = Resources::LoadText(path);
-    if (!res) {
+    auto text = Resources::LoadTextOnly(path);
+    if (!text) {
         Log::Error("Nisam ucitao jason : " + path + " !!!");
         return std::nullopt;
     }
-    return BackgroundTexturesAll::CreateFromJSON(res->text, path);
+    return BackgroundTexturesAll::CreateFromJSON(*text, path);
 }
 
 }  // namespace dovra
