@@ -25,6 +25,8 @@ public:
     const_iterator end() const { return items.end(); }
     size_t size() const { return items.size(); }
     bool empty() const { return items.empty(); }
+    // Room for n entries (a reader that knows how many come), so that filling moves none.
+    void reserve(size_t n) { items.reserve(n); }
     void clear() {
         items.clear();
         index.clear();

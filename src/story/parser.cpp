@@ -343,7 +343,9 @@ void ReadAnswer(pugi::xml_node element, Answer& answer) {
 }
 
 void AddAnalytics(Line& line) {
-    line.actions.emplace_back("AnalitcStoryItem_" + Parser::sceneName + "_" + std::to_string(Parser::storyItemNum));
+    std::string action = "AnalitcStoryItem_";
+    action.append(Parser::sceneName).append("_").append(std::to_string(Parser::storyItemNum));
+    line.actions.emplace_back(action);
 }
 
 template <typename Block>
@@ -375,11 +377,13 @@ void Parser::ReadXMLBook() {
             StoryChapter chapter;
             chapter.name = Attr(element, "name");
             Status fileState = GlobalEnum::GetEnum<Status>(AttrValue(element, "state"));
-            for (pugi::xml_node lang : Child(element, "nameLanguages").children("lang")) {
+            ChildList titles(Child(element, "nameLanguages"), {"lang"});
+            chapter.dicNameLanguages.reserve(titles.Count(0));
+            titles.ForEach(0, [&](pugi::xml_node lang) {
                 std::string suffix = Attr(lang, "langauge");
                 if (!chapter.dicNameLanguages.insert(suffix, Text(lang)))
                     Fail(lang, "a second title under \"" + suffix + "\"");
-            }
+            });
             if (fileState == Status::Promotion) {
                 chapter.state = Status::Promotion;
                 chapter.linkgp = Attr(Child(element, "linkgp"), "url");
@@ -473,14 +477,16 @@ void Parser::ReadActorNames() {
             file.Require(actor);
             std::string actorName = Attr(actor, "name");
             OrderedMap<std::string, std::string> byLanguage;
-            for (pugi::xml_node lang : actor.children("lang")) {
+            ChildList langs(actor, {"lang"});
+            byLanguage.reserve(langs.Count(0));
+            langs.ForEach(0, [&](pugi::xml_node lang) {
                 std::string suffix = Attr(lang, "langauge");
                 std::string display = Text(lang);
                 if (GeneralGlobalVariables::IsRightToLeftLanguage(suffix))
                     display = ShapeArabic(display, kShownTextShaping);
                 if (!byLanguage.insert(suffix, std::move(display)))
                     Fail(lang, "a second name under \"" + suffix + "\" for actor \"" + actorName + "\"");
-            }
+            });
             if (!names.insert(actorName, std::move(byLanguage))) Fail(actor, "a second actor \"" + actorName + "\"");
         }
         return true;
@@ -490,8 +496,16 @@ void Parser::ReadActorNames() {
 // ---------------------------------------------------------------- scene file
 
 std::string Parser::ScenePath(const StoryScene& scene) {
-    return GlobalVariables::projectName + "/XML/" + scene.nameChapter + "/" + GeneralGlobalVariables::strMyLanguage +
-           "/" + scene.nameScene;
+    return ScenePathIn(scene, GeneralGlobalVariables::strMyLanguage);
+}
+
+std::string Parser::ScenePathIn(const StoryScene& scene, std::string_view language) {
+    std::string path;
+    path.reserve(GlobalVariables::projectName.size() + scene.nameChapter.size() + language.size() +
+                 scene.nameScene.size() + 7);
+    path.append(GlobalVariables::projectName).append("/XML/").append(scene.nameChapter).append("/");
+    path.append(language).append("/").append(scene.nameScene);
+    return path;
 }
 
 namespace {
@@ -598,13 +612,13 @@ void Parser::ReadXMLScene(StoryScene& scene) {
     test_sceneNumWord = 0;
     std::string path = ScenePath(scene);
     // A language without this scene reads the English one: one error line, and the story goes on.
-    if (const std::string english =
-            GlobalVariables::projectName + "/XML/" + scene.nameChapter + "/_usa/" + scene.nameScene;
-        path != english && Resources::IsSafePath(path) && !Resources::Exists(path, ".xml") &&
-        Resources::Exists(english, ".xml")) {
-        Log::Error(path + ": no scene file in \"" + GeneralGlobalVariables::strMyLanguage +
-                   "\"; the English one is read");
-        path = english;
+    if (GeneralGlobalVariables::strMyLanguage != "_usa") {
+        const std::string english = ScenePathIn(scene, "_usa");
+        if (Resources::IsSafePath(path) && !Resources::Exists(path, ".xml") && Resources::Exists(english, ".xml")) {
+            Log::Error(path + ": no scene file in \"" + GeneralGlobalVariables::strMyLanguage +
+                       "\"; the English one is read");
+            path = english;
+        }
     }
     if (CodePointCount(scene.nameScene) < 6) {
         Log::Error(path + ": scene name \"" + scene.nameScene + "\" is shorter than its six-character prefix");

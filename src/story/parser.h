@@ -63,6 +63,8 @@ public:
 
     // The resource path of a scene's file under the current story language.
     static std::string ScenePath(const StoryScene& scene);
+    // The same path in another language's folder.
+    static std::string ScenePathIn(const StoryScene& scene, std::string_view language);
     // The word count that ReadXMLScene adds to test_sceneNumWord for one line's text.
     static int32_t CountWords(std::string_view text);
 };
