@@ -428,20 +428,24 @@ void Parser::ReadXMLBook() {
             file.Require(element);
             ActorData actor(Attr(element, "name"), Attr(element, "texture"), IntAttr(element, "isAnima2D"),
                             IntAttr(element, "isTextOnMe"));
-            for (pugi::xml_node emotion : element.children("emotion")) {
+            ChildList emotions(element, {"emotion"});
+            actor.dicEmoParameter.reserve(emotions.Count(0));
+            emotions.ForEach(0, [&](pugi::xml_node emotion) {
+                ChildList layerElements(emotion, {"layer"});
                 std::vector<std::string> layers;
-                for (pugi::xml_node layer : emotion.children("layer")) layers.push_back(Attr(layer, "name"));
+                layers.reserve(layerElements.Count(0));
+                layerElements.ForEach(0, [&](pugi::xml_node layer) { layers.push_back(Attr(layer, "name")); });
                 std::string emotionName = Attr(emotion, "name");
                 if (!actor.dicEmoParameter.insert(emotionName, std::move(layers)))
                     Fail(emotion, "a second emotion \"" + emotionName + "\" of actor \"" + actor.name + "\"");
-            }
+            });
             std::string key = actor.name;
             if (!book.dicActorsData.insert(key, std::move(actor))) Fail(element, "a second actor \"" + key + "\"");
             ++actorsRead;
         }
         return true;
     });
-    if (!whole) return;
+    if (!whole || !Log::TakesInfo()) return;
     Log::Info("+ Number of Story chapter + " + std::to_string(book.numberOfStoryChapter));
     Log::Info("+ Finished ReadXMLBook + " + std::to_string(chaptersRead) + " : " + std::to_string(actorsRead));
 }
