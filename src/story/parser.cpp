@@ -53,13 +53,14 @@ bool FlagAttr(pugi::xml_node node, const char* name) { return std::strcmp(AttrVa
 // An optional flag attribute: true exactly when present and "1".
 bool OptionalFlag(pugi::xml_node node, const char* name) { return std::strcmp(node.attribute(name).value(), "1") == 0; }
 
-int32_t IntAttr(pugi::xml_node node, const char* name) {
-    std::string_view text = AttrValue(node, name);
+int32_t IntOf(pugi::xml_node node, std::string_view name, std::string_view text) {
     int value = 0;
     if (!ParseInt(text, value))
-        Fail(node, std::string("attribute \"") + name + "\" is not a decimal integer: \"" + std::string(text) + "\"");
+        Fail(node, "attribute \"" + std::string(name) + "\" is not a decimal integer: \"" + std::string(text) + "\"");
     return value;
 }
+
+int32_t IntAttr(pugi::xml_node node, const char* name) { return IntOf(node, name, AttrValue(node, name)); }
 
 pugi::xml_node Child(pugi::xml_node node, const char* name) {
     pugi::xml_node child = node.child(name);
@@ -267,6 +268,42 @@ bool NameIs(const char* name, std::string_view wanted) {
     return *name == '\0';
 }
 
+// Several attributes of one element, found in one pass over its attributes (the first of
+// each name counts, as with attribute()): each attribute's name is compared in place,
+// where a lookup by name would pass over the attributes once for every name asked for.
+template <size_t N>
+class Attributes {
+public:
+    Attributes(pugi::xml_node node, const std::array<std::string_view, N>& names) : node_(node), names_(names) {
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            const char* name = a.name();
+            for (size_t i = 0; i < N; ++i)
+                if (!values_[i] && NameIs(name, names[i])) {
+                    values_[i] = a.value();
+                    break;
+                }
+        }
+    }
+    // A required attribute's value (an error when it is missing).
+    const char* Value(size_t i) const {
+        if (!values_[i]) Fail(node_, "missing attribute \"" + std::string(names_[i]) + "\"");
+        return values_[i];
+    }
+    std::string Text(size_t i) const { return Value(i); }
+    int32_t Int(size_t i) const { return IntOf(node_, names_[i], Value(i)); }
+    // A required flag: true exactly when it is "1".
+    bool Flag(size_t i) const { return std::strcmp(Value(i), "1") == 0; }
+    // An optional flag: true exactly when present and "1".
+    bool OptionalFlag(size_t i) const { return values_[i] && std::strcmp(values_[i], "1") == 0; }
+    // An optional attribute's value, or nullptr.
+    const char* Optional(size_t i) const { return values_[i]; }
+
+private:
+    pugi::xml_node node_;
+    std::array<std::string_view, N> names_;
+    std::array<const char*, N> values_{};
+};
+
 // The children of an element that have one of a few names (a kind each, its position in
 // the names given), gathered in one walk of the children, so that each list can be sized
 // before it is filled without walking the children once more to count them. The children of
@@ -426,8 +463,8 @@ void Parser::ReadXMLBook() {
         }
         for (pugi::xml_node element : root.children("actor")) {
             file.Require(element);
-            ActorData actor(Attr(element, "name"), Attr(element, "texture"), IntAttr(element, "isAnima2D"),
-                            IntAttr(element, "isTextOnMe"));
+            const Attributes<4> a(element, {"name", "texture", "isAnima2D", "isTextOnMe"});
+            ActorData actor(a.Text(0), a.Text(1), a.Int(2), a.Int(3));
             ChildList emotions(element, {"emotion"});
             actor.dicEmoParameter.reserve(emotions.Count(0));
             emotions.ForEach(0, [&](pugi::xml_node emotion) {
@@ -452,15 +489,17 @@ void Parser::ReadXMLBook() {
 
 StoryScene Parser::GetStoryScene(pugi::xml_node element) {
     StoryScene scene;
-    scene.nameScene = Attr(element, "name");
-    scene.isAvatar = FlagAttr(element, "isAvatar");
-    scene.background = Attr(element, "background");
-    scene.backgroundSide = Attr(element, "side");
-    scene.sound = Attr(element, "sound");
-    scene.isBtnEditorAvatartON = FlagAttr(element, "isEditAvatar");
-    scene.isKapuljacaON = OptionalFlag(element, "isKapuljacaOn");
-    scene.isMeArmor = OptionalFlag(element, "isMeArmor");
-    scene.isMeArmorHelmetOff = OptionalFlag(element, "isMeArmorHelmetOff");
+    const Attributes<9> a(element, {"name", "isAvatar", "background", "side", "sound", "isEditAvatar", "isKapuljacaOn",
+                                    "isMeArmor", "isMeArmorHelmetOff"});
+    scene.nameScene = a.Text(0);
+    scene.isAvatar = a.Flag(1);
+    scene.background = a.Text(2);
+    scene.backgroundSide = a.Text(3);
+    scene.sound = a.Text(4);
+    scene.isBtnEditorAvatartON = a.Flag(5);
+    scene.isKapuljacaON = a.OptionalFlag(6);
+    scene.isMeArmor = a.OptionalFlag(7);
+    scene.isMeArmorHelmetOff = a.OptionalFlag(8);
     enum : uint8_t { kActor, kMoment, kParticle };
     ChildList children(element, {"actor", "moment", "particle"});
     children.ForEach(kActor, [&](pugi::xml_node actor) { scene.listActors.push_back(Attr(actor, "name")); });
@@ -775,23 +814,25 @@ void Parser::ReadEditorCharacter() {
 }
 
 MyColor Parser::GetMyColor(pugi::xml_node element) {
-    std::string id = Attr(element, "id");
-    int red = IntAttr(element, "red"), green = IntAttr(element, "green"), blue = IntAttr(element, "blue");
-    if (pugi::xml_attribute shader = element.attribute("shader")) return MyColor(id, red, green, blue, shader.value());
+    const Attributes<5> a(element, {"id", "red", "green", "blue", "shader"});
+    std::string id = a.Text(0);
+    int red = a.Int(1), green = a.Int(2), blue = a.Int(3);
+    if (const char* shader = a.Optional(4)) return MyColor(id, red, green, blue, shader);
     return MyColor(id, red, green, blue);
 }
 
 HairType Parser::GetHairType(pugi::xml_node element) {
-    return HairType(Attr(element, "id"), Attr(element, "back"), Attr(element, "front"), Attr(element, "middle"),
-                    Attr(element, "isAvatar"), Attr(element, "isColor"), Attr(element, "isCrown"));
+    const Attributes<7> a(element, {"id", "back", "front", "middle", "isAvatar", "isColor", "isCrown"});
+    return HairType(a.Text(0), a.Text(1), a.Text(2), a.Text(3), a.Value(4), a.Value(5), a.Value(6));
 }
 
 ClothesType Parser::GetClothesType(pugi::xml_node element) {
-    std::string id = Attr(element, "id"), name = Attr(element, "name");
-    int32_t locked = IntAttr(element, "lock");
-    std::string category = Attr(element, "category");
-    int32_t body = IntAttr(element, "isAvatar");
-    return ClothesType(id, name, category, std::to_string(body), Attr(element, "isColor"), std::to_string(locked));
+    const Attributes<6> a(element, {"id", "name", "lock", "category", "isAvatar", "isColor"});
+    std::string id = a.Text(0), name = a.Text(1);
+    int32_t locked = a.Int(2);
+    std::string category = a.Text(3);
+    int32_t body = a.Int(4);
+    return ClothesType(id, name, category, std::to_string(body), a.Value(5), std::to_string(locked));
 }
 
 // ---------------------------------------------------------------- background catalogue
