@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -88,11 +89,23 @@ private:
     size_t Position(const K& key) const {
         if (index.empty()) {
             for (size_t i = 0; i < items.size(); ++i)
-                if (items[i].first == key) return i;
+                if (SameKey(items[i].first, key)) return i;
             return items.size();
         }
         auto it = index.find(key);
         return it == index.end() ? items.size() : it->second;
+    }
+    // String keys of small maps are short (language suffixes, names): compared in place, a
+    // miss costs a length test or a byte, where operator== calls memcmp.
+    static bool SameKey(const K& a, const K& b) {
+        if constexpr (std::is_same_v<K, std::string>) {
+            if (a.size() != b.size()) return false;
+            for (size_t i = a.size(); i-- > 0;)  // from the end: language suffixes all begin with "_"
+                if (a[i] != b[i]) return false;
+            return true;
+        } else {
+            return a == b;
+        }
     }
     void Append(const K& key, V value) {
         items.emplace_back(key, std::move(value));

@@ -789,24 +789,31 @@ void Parser::ReadEditorCharacter() {
     ContentFile file;
     if (!file.Load(GlobalVariables::projectName + "/XML/EditorCharacter")) return;
     pugi::xml_node root = file.Root();
-    auto section = [&](const char* sectionName, const char* entryName, auto add) {
-        for (pugi::xml_node part : root.children(sectionName))
-            for (pugi::xml_node entry : part.children(entryName)) {
+    enum : uint8_t { kSkin, kHair, kHairType, kClothes };
+    // Each entry of a section's parts, in document order; the catalogue sized for them first.
+    auto section = [&](const ChildList& sections, uint8_t kind, std::string_view entryName, auto& catalogue,
+                       auto add) {
+        sections.ForEach(kind, [&](pugi::xml_node part) {
+            ChildList entries(part, {entryName});
+            catalogue.reserve(catalogue.size() + entries.Count(0));
+            entries.ForEach(0, [&](pugi::xml_node entry) {
                 file.Require(entry);
                 add(entry);
-            }
+            });
+        });
     };
     ReadThrough(file, [&] {
-        section("colorSkin", "color", [&](pugi::xml_node e) {
+        ChildList sections(root, {"colorSkin", "colorHair", "hairType", "clothesType"});
+        section(sections, kSkin, "color", book.dicColorSkin, [&](pugi::xml_node e) {
             if (!book.AddSkinColor(GetMyColor(e))) Fail(e, "a second skin colour \"" + Attr(e, "id") + "\"");
         });
-        section("colorHair", "color", [&](pugi::xml_node e) {
+        section(sections, kHair, "color", book.dicColorHair, [&](pugi::xml_node e) {
             if (!book.AddHairColor(GetMyColor(e))) Fail(e, "a second hair colour \"" + Attr(e, "id") + "\"");
         });
-        section("hairType", "hair", [&](pugi::xml_node e) {
+        section(sections, kHairType, "hair", book.dicHairType, [&](pugi::xml_node e) {
             if (!book.AddHairType(GetHairType(e))) Fail(e, "a second hair style \"" + Attr(e, "id") + "\"");
         });
-        section("clothesType", "clothes", [&](pugi::xml_node e) {
+        section(sections, kClothes, "clothes", book.dicClothesType, [&](pugi::xml_node e) {
             if (!book.AddClothesType(GetClothesType(e))) Fail(e, "a second outfit \"" + Attr(e, "id") + "\"");
         });
         return true;
