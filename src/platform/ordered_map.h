@@ -60,13 +60,18 @@ public:
     V& operator[](const K& key) {
         auto it = find(key);
         if (it != end()) return it->second;
-        Append(key, V{});
+        Append(K(key), V{});
         return items.back().second;
     }
     // True when inserted; false (and nothing changed) when the key was already there.
     bool insert(const K& key, V value) {
         if (contains(key)) return false;
-        Append(key, std::move(value));
+        Append(K(key), std::move(value));
+        return true;
+    }
+    bool insert(K&& key, V value) {
+        if (contains(key)) return false;
+        Append(std::move(key), std::move(value));
         return true;
     }
     void insert_or_assign(const K& key, V value) { (*this)[key] = std::move(value); }
@@ -107,9 +112,9 @@ private:
             return a == b;
         }
     }
-    void Append(const K& key, V value) {
-        items.emplace_back(key, std::move(value));
-        if (!index.empty()) index.emplace(key, items.size() - 1);
+    void Append(K&& key, V&& value) {
+        items.emplace_back(std::move(key), std::move(value));
+        if (!index.empty()) index.emplace(items.back().first, items.size() - 1);
         else if (items.size() == kIndexFrom)
             for (size_t i = 0; i < items.size(); ++i) index.emplace(items[i].first, i);
     }

@@ -418,8 +418,8 @@ void Parser::ReadXMLBook() {
             chapter.dicNameLanguages.reserve(titles.Count(0));
             titles.ForEach(0, [&](pugi::xml_node lang) {
                 std::string suffix = Attr(lang, "langauge");
-                if (!chapter.dicNameLanguages.insert(suffix, Text(lang)))
-                    Fail(lang, "a second title under \"" + suffix + "\"");
+                if (!chapter.dicNameLanguages.insert(std::move(suffix), Text(lang)))
+                    Fail(lang, "a second title under \"" + Attr(lang, "langauge") + "\"");
             });
             if (fileState == Status::Promotion) {
                 chapter.state = Status::Promotion;
@@ -527,8 +527,8 @@ void Parser::ReadActorNames() {
                 std::string display = Text(lang);
                 if (GeneralGlobalVariables::IsRightToLeftLanguage(suffix))
                     display = ShapeArabic(display, kShownTextShaping);
-                if (!byLanguage.insert(suffix, std::move(display)))
-                    Fail(lang, "a second name under \"" + suffix + "\" for actor \"" + actorName + "\"");
+                if (!byLanguage.insert(std::move(suffix), std::move(display)))
+                    Fail(lang, "a second name under \"" + Attr(lang, "langauge") + "\" for actor \"" + actorName + "\"");
             });
             if (!names.insert(actorName, std::move(byLanguage))) Fail(actor, "a second actor \"" + actorName + "\"");
         }

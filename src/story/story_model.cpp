@@ -294,7 +294,7 @@ namespace {
 template <typename V>
 bool AddById(OrderedMap<std::string, V>& map, std::string V::*id, V entry) {
     std::string key = entry.*id;
-    return map.insert(key, std::move(entry));
+    return map.insert(std::move(key), std::move(entry));
 }
 }  // namespace
 
