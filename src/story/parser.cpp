@@ -824,8 +824,8 @@ MyColor Parser::GetMyColor(pugi::xml_node element) {
     const Attributes<5> a(element, {"id", "red", "green", "blue", "shader"});
     std::string id = a.Text(0);
     int red = a.Int(1), green = a.Int(2), blue = a.Int(3);
-    if (const char* shader = a.Optional(4)) return MyColor(id, red, green, blue, shader);
-    return MyColor(id, red, green, blue);
+    if (const char* shader = a.Optional(4)) return MyColor(std::move(id), red, green, blue, shader);
+    return MyColor(std::move(id), red, green, blue);
 }
 
 HairType Parser::GetHairType(pugi::xml_node element) {
@@ -839,7 +839,8 @@ ClothesType Parser::GetClothesType(pugi::xml_node element) {
     int32_t locked = a.Int(2);
     std::string category = a.Text(3);
     int32_t body = a.Int(4);
-    return ClothesType(id, name, category, std::to_string(body), a.Value(5), std::to_string(locked));
+    return ClothesType(std::move(id), std::move(name), std::move(category), std::to_string(body), a.Value(5),
+                       std::to_string(locked));
 }
 
 // ---------------------------------------------------------------- background catalogue

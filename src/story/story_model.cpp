@@ -292,7 +292,7 @@ void StoryBook::SetChapterAvailable(int32_t chapterIndex) {
 namespace {
 // Adds an entry under its id; the id is copied before the entry is moved into the map.
 template <typename V>
-bool AddById(OrderedMap<std::string, V>& map, std::string V::*id, V entry) {
+bool AddById(OrderedMap<std::string, V>& map, std::string V::*id, V&& entry) {
     std::string key = entry.*id;
     return map.insert(std::move(key), std::move(entry));
 }
