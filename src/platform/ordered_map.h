@@ -4,6 +4,7 @@
 // kIndexFrom entries on, lookups go through an index. Erase is linear, which is fine for
 // content-sized maps.
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -31,6 +32,7 @@ public:
     void clear() {
         items.clear();
         index.clear();
+        keyBits = 0;
     }
 
     iterator find(const K& key) { return items.begin() + static_cast<ptrdiff_t>(Position(key)); }
@@ -93,6 +95,7 @@ private:
     // Where the key is in items; items.size() when absent.
     size_t Position(const K& key) const {
         if (index.empty()) {
+            if (!(keyBits & KeyBit(key))) return items.size();
             for (size_t i = 0; i < items.size(); ++i)
                 if (SameKey(items[i].first, key)) return i;
             return items.size();
@@ -112,8 +115,24 @@ private:
             return a == b;
         }
     }
+    // A small map of string keys keeps one bit of 64 for each key it holds (from the key's
+    // length and last two bytes): a key whose bit is clear is absent without a search, so that
+    // filling a map of twenty languages compares a few keys, not all those before each new one.
+    // Erase leaves the bits: a bit set only says "maybe".
+    static uint64_t KeyBit(const K& key) {
+        if constexpr (std::is_same_v<K, std::string>) {
+            const size_t n = key.size();
+            size_t h = n * 7;
+            if (n > 0) h += static_cast<unsigned char>(key[n - 1]) * 3u;
+            if (n > 1) h += static_cast<unsigned char>(key[n - 2]);
+            return uint64_t{1} << (h & 63);
+        } else {
+            return ~uint64_t{0};  // any key may be there
+        }
+    }
     void Append(K&& key, V&& value) {
         items.emplace_back(std::move(key), std::move(value));
+        keyBits |= KeyBit(items.back().first);
         if (!index.empty()) index.emplace(items.back().first, items.size() - 1);
         else if (items.size() == kIndexFrom)
             for (size_t i = 0; i < items.size(); ++i) index.emplace(items[i].first, i);
@@ -121,6 +140,7 @@ private:
 
     std::vector<value_type> items;
     std::unordered_map<K, size_t, Hash> index;
+    uint64_t keyBits = 0;
 };
 
 }  // namespace dovra
