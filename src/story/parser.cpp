@@ -47,12 +47,6 @@ const char* AttrValue(pugi::xml_node node, const char* name) {
 
 std::string Attr(pugi::xml_node node, const char* name) { return AttrValue(node, name); }
 
-// A required flag attribute: true exactly when it is "1".
-bool FlagAttr(pugi::xml_node node, const char* name) { return std::strcmp(AttrValue(node, name), "1") == 0; }
-
-// An optional flag attribute: true exactly when present and "1".
-bool OptionalFlag(pugi::xml_node node, const char* name) { return std::strcmp(node.attribute(name).value(), "1") == 0; }
-
 int32_t IntOf(pugi::xml_node node, std::string_view name, std::string_view text) {
     int value = 0;
     if (!ParseInt(text, value))
