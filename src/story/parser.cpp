@@ -269,11 +269,15 @@ template <size_t N>
 class Attributes {
 public:
     Attributes(pugi::xml_node node, const std::array<std::string_view, N>& names) : node_(node), names_(names) {
+        // Content writes the attributes in the order asked for, mostly: each name is tried
+        // first where the last one matched.
+        size_t next = 0;
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
             const char* name = a.name();
-            for (size_t i = 0; i < N; ++i)
+            for (size_t tried = 0, i = next; tried < N; ++tried, i = i + 1 == N ? 0 : i + 1)
                 if (!values_[i] && NameIs(name, names[i])) {
                     values_[i] = a.value();
+                    next = i + 1 == N ? 0 : i + 1;
                     break;
                 }
         }
