@@ -79,7 +79,8 @@ std::string ShapeArabic(std::string_view logical, const ArabicShapeOptions& opti
     size_t start = 0;
     while (true) {
         size_t end = all.find(U'\n', start);
-        std::u32string_view line = all.substr(start, end == std::u32string_view::npos ? std::u32string_view::npos : end - start);
+        std::u32string_view line =
+            all.substr(start, end == std::u32string_view::npos ? std::u32string_view::npos : end - start);
         // A carriage return before the break stays at the end of its line, out of the reordering.
         bool carriageReturn = !line.empty() && line.back() == U'\r';
         if (carriageReturn) line.remove_suffix(1);

@@ -15,9 +15,7 @@ std::string lastError;
 // Whether ordinary lines go anywhere, asked for every line the readers could build: kept
 // up to date where its parts change instead of asking the file stream each time.
 bool takesInfo = false;
-void UpdateTakesInfo() {
-    takesInfo = capturing || logFile.is_open() || stderrMode == Log::StderrMode::All;
-}
+void UpdateTakesInfo() { takesInfo = capturing || logFile.is_open() || stderrMode == Log::StderrMode::All; }
 
 const char* LevelWord(LogLevel level) { return level == LogLevel::Error ? "ERROR" : "INFO"; }
 

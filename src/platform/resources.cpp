@@ -167,7 +167,8 @@ std::optional<std::string> Resources::ReadBeneathRoot(const std::string& relativ
     // confines it where it can, else the open file is asked where it is.
     int fd = OpenBeneathRoot(relative);
     bool confined = fd >= 0;
-    if (fd < 0 && (errno == EXDEV || errno == ENOSYS)) fd = ::open((contentRoot / relative).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && (errno == EXDEV || errno == ENOSYS))
+        fd = ::open((contentRoot / relative).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR || errno == EISDIR)) return std::nullopt;
     struct stat st {};
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {

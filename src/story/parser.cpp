@@ -430,10 +430,10 @@ void Parser::ReadXMLBook() {
                 int32_t saved =
                     GlobalVariables::GetChapterStatus(static_cast<int32_t>(static_cast<int64_t>(number) - 1));
                 chapter.state = saved >= 0 ? static_cast<Status>(saved) : fileState;
-                ChildList scenes(element, {"scene"});
-                chapter.listStoryScene.reserve(std::min(scenes.Count(0), kMaxScenesPerChapter));
+                ChildList sceneElements(element, {"scene"});
+                chapter.listStoryScene.reserve(std::min(sceneElements.Count(0), kMaxScenesPerChapter));
                 bool full = false;
-                scenes.ForEach(0, [&](pugi::xml_node sceneElement) {
+                sceneElements.ForEach(0, [&](pugi::xml_node sceneElement) {
                     if (full) return;
                     if (chapter.listStoryScene.size() == kMaxScenesPerChapter) {
                         Log::Error(currentResource + ": chapter \"" + chapter.name + "\" has more than " +
@@ -526,7 +526,8 @@ void Parser::ReadActorNames() {
                 if (GeneralGlobalVariables::IsRightToLeftLanguage(suffix))
                     display = ShapeArabic(display, kShownTextShaping);
                 if (!byLanguage.insert(std::move(suffix), std::move(display)))
-                    Fail(lang, "a second name under \"" + Attr(lang, "langauge") + "\" for actor \"" + actorName + "\"");
+                    Fail(lang,
+                         "a second name under \"" + Attr(lang, "langauge") + "\" for actor \"" + actorName + "\"");
             });
             if (!names.insert(actorName, std::move(byLanguage))) Fail(actor, "a second actor \"" + actorName + "\"");
         }
@@ -789,8 +790,7 @@ void Parser::ReadEditorCharacter() {
     pugi::xml_node root = file.Root();
     enum : uint8_t { kSkin, kHair, kHairType, kClothes };
     // Each entry of a section's parts, in document order; the catalogue sized for them first.
-    auto section = [&](const ChildList& sections, uint8_t kind, std::string_view entryName, auto& catalogue,
-                       auto add) {
+    auto section = [&](const ChildList& sections, uint8_t kind, std::string_view entryName, auto& catalogue, auto add) {
         sections.ForEach(kind, [&](pugi::xml_node part) {
             ChildList entries(part, {entryName});
             catalogue.reserve(catalogue.size() + entries.Count(0));
