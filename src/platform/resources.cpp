@@ -201,25 +201,14 @@ std::optional<TextResource> Resources::LoadTextWithExtension(std::string_view re
     return TextResource{std::string(resourcePath), contentRoot / relative, std::move(*text)};
 }
 
-std::optional<TextResource> Resources::LoadText(std::string_view resourcePath) {
-    if (!IsSafePath(resourcePath)) {
-        RefusePath(resourcePath);
-        return std::nullopt;
-    }
-    for (const char* ext : {".xml", ".json", ".txt"}) {
-        if (auto r = LoadTextWithExtension(resourcePath, ext)) return r;
-        if (!lastLoadFault.empty()) return std::nullopt;  // found, but not to be read
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> Resources::LoadTextOnly(std::string_view resourcePath) {
+// The first of P.xml, P.json, P.txt beneath the content root; `relative` is left naming it.
+std::optional<std::string> Resources::FindText(std::string_view resourcePath, std::string& relative) {
     lastLoadFault.clear();
     if (!IsSafePath(resourcePath)) {
         RefusePath(resourcePath);
         return std::nullopt;
     }
-    std::string relative(resourcePath);
+    relative.assign(resourcePath);
     for (const char* ext : {".xml", ".json", ".txt"}) {
         relative.resize(resourcePath.size());
         relative += ext;
@@ -227,6 +216,18 @@ std::optional<std::string> Resources::LoadTextOnly(std::string_view resourcePath
         if (!lastLoadFault.empty()) return std::nullopt;  // found, but not to be read
     }
     return std::nullopt;
+}
+
+std::optional<TextResource> Resources::LoadText(std::string_view resourcePath) {
+    std::string relative;
+    auto text = FindText(resourcePath, relative);
+    if (!text) return std::nullopt;
+    return TextResource{std::string(resourcePath), contentRoot / relative, std::move(*text)};
+}
+
+std::optional<std::string> Resources::LoadTextOnly(std::string_view resourcePath) {
+    std::string relative;
+    return FindText(resourcePath, relative);
 }
 
 bool Resources::Exists(std::string_view resourcePath, std::string_view ext) {

@@ -91,6 +91,7 @@ public:
 private:
     static std::optional<AudioClip> ReadAudioClip(std::string_view resourcePath);
     static std::optional<std::string> ReadBeneathRoot(const std::string& relative);
+    static std::optional<std::string> FindText(std::string_view resourcePath, std::string& relative);
 };
 
 }  // namespace dovra
