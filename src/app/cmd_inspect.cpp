@@ -30,8 +30,9 @@ OrderedJson MapJson(const OrderedMap<std::string, V>& map, F each) {
     return out;
 }
 
-OrderedJson StringMapJson(const OrderedMap<std::string, std::string>& map) {
-    return MapJson(map, [](const std::string& s) { return OrderedJson(s); });
+template <typename Text>
+OrderedJson StringMapJson(const OrderedMap<std::string, Text>& map) {
+    return MapJson(map, [](const Text& s) { return OrderedJson(static_cast<const std::string&>(s)); });
 }
 
 OrderedJson PairJson(ColorPair pair) { return {{"x", JsonFloat(pair.x)}, {"y", JsonFloat(pair.y)}}; }
@@ -103,7 +104,7 @@ OrderedJson BookJson(const StoryBook& book) {
                             })}};
     });
     const auto& names = GlobalVariables::actorNamesByLang;
-    out["actorNamesByLang"] = names ? MapJson(*names, StringMapJson) : OrderedJson(nullptr);
+    out["actorNamesByLang"] = names ? MapJson(*names, StringMapJson<std::string>) : OrderedJson(nullptr);
     out["dicColorSkin"] = MapJson(book.dicColorSkin, ColorJson);
     out["dicColorHair"] = MapJson(book.dicColorHair, ColorJson);
     out["dicHairType"] = MapJson(book.dicHairType, [](const HairType& h) {

@@ -43,9 +43,10 @@ void Show(Node* row, const char* path, bool on) {
 }  // namespace
 
 std::string ScrolItemChapter::TitleOf(const StoryChapter& chapter) {
-    if (const std::string* title = chapter.dicNameLanguages.get(GeneralGlobalVariables::strMyLanguage)) return *title;
+    if (const SceneText* title = chapter.dicNameLanguages.get(GeneralGlobalVariables::strMyLanguage))
+        return title->str();
     // A language without a title for this chapter shows the English one.
-    if (const std::string* title = chapter.dicNameLanguages.get("_usa")) return *title;
+    if (const SceneText* title = chapter.dicNameLanguages.get("_usa")) return title->str();
     return "";
 }
 

@@ -112,6 +112,18 @@ void ReadStoryText(pugi::xml_node node, SceneText& out) {
     out = std::move(text);
 }
 
+// A chapter title: a view into the story book's text when the book parsed whole and the
+// title is one piece of text, else a copy.
+void ReadTitle(pugi::xml_node node, SceneText& out, bool asView) {
+    pugi::xml_node first = node.first_child();
+    pugi::xml_node_type type = first.type();  // node_null for no child
+    if (asView && (type == pugi::node_pcdata || type == pugi::node_cdata) && !first.next_sibling()) {
+        out.SetView(first.value());
+        return;
+    }
+    out = Text(node);
+}
+
 // A content file loaded and parsed. When the XML breaks off, the parser keeps the tree it
 // had built; the elements still open at the break (those on the tree's last path whose end
 // the text does not reach) are where the readers stop.
@@ -414,10 +426,13 @@ void Parser::ReadXMLBook() {
             Status fileState = GlobalEnum::GetEnum<Status>(AttrValue(element, "state"));
             ChildList titles(Child(element, "nameLanguages"), {"lang"});
             chapter.dicNameLanguages.reserve(titles.Count(0));
+            if (file.Complete()) chapter.fileText = file.Text();
             titles.ForEach(0, [&](pugi::xml_node lang) {
                 std::string suffix = Attr(lang, "langauge");
-                if (!chapter.dicNameLanguages.insert(std::move(suffix), Text(lang)))
+                if (!chapter.dicNameLanguages.insert(std::move(suffix), SceneText()))
                     Fail(lang, "a second title under \"" + Attr(lang, "langauge") + "\"");
+                // Filled where the map keeps it: a moved text would own its characters.
+                ReadTitle(lang, std::prev(chapter.dicNameLanguages.end())->second, file.Complete());
             });
             if (fileState == Status::Promotion) {
                 chapter.state = Status::Promotion;

@@ -32,8 +32,8 @@ public:
     void SetAction(std::string_view actionString);
 };
 
-// A story text (a line, question or answer). The scene reader leaves it a view into the
-// scene file's text, which the scene keeps (StoryScene::fileText); the string is built the
+// A story text (a line, question, answer or chapter title). The readers leave it a view into
+// the file's text, which the scene or chapter keeps (`fileText`); the string is built the
 // first time the text is used as one. A copy or a move owns its characters, so that a text
 // taken out of its scene never outlives the file text it looked at.
 class SceneText {
@@ -219,7 +219,9 @@ public:
 class StoryChapter {
 public:
     std::vector<StoryScene> listStoryScene;
-    OrderedMap<std::string, std::string> dicNameLanguages;  // language suffix → title
+    OrderedMap<std::string, SceneText> dicNameLanguages;  // language suffix → title
+    // The story book's text, as parsed in place: the titles look into it.
+    std::shared_ptr<const std::string> fileText;
     std::string name = "0";
     GlobalEnum::ChapterStatus state = GlobalEnum::ChapterStatus::Lock;
     std::string linkios;

@@ -148,6 +148,25 @@ TEST_F(BookReader, PromotionAndEndChapters) {
     EXPECT_EQ(book.numberOfStoryChapter, 3);
 }
 
+// The titles look into the book file's text: a chapter moved out of the book, a copy of its
+// titles and a copied title keep theirs after the book is gone (the sanitizer build sees a
+// dangling one).
+TEST_F(BookReader, TitlesTakenOutOfTheBookOutliveIt) {
+    StoryBook& book = BuildBook();
+    const std::string english = *book.listChapter[0].dicNameLanguages.get("_eng");
+    const std::string arabic = *book.listChapter[0].dicNameLanguages.get("_ar");
+    ASSERT_FALSE(english.empty());
+    auto copied = book.listChapter[0].dicNameLanguages;
+    SceneText title = *book.listChapter[0].dicNameLanguages.get("_ar");
+    StoryChapter moved = std::move(book.listChapter[0]);
+    GlobalVariables::storyBook.reset();
+    EXPECT_EQ(*moved.dicNameLanguages.get("_eng"), english);
+    EXPECT_EQ(*copied.get("_ar"), arabic);
+    EXPECT_EQ(title, arabic);
+    moved.dicNameLanguages.insert_or_assign("_fr", "Le port");  // grows the map: its texts move
+    EXPECT_EQ(*moved.dicNameLanguages.get("_eng"), english);
+}
+
 TEST_F(BookReader, EndChapterTakesTheStoredStateOfItsNumber) {
     Prefs::SetInt("ChapterStatus_3", 0);  // chapter "4" reads the state of index 3
     StoryBook& book = BuildBook();
