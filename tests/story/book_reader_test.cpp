@@ -153,8 +153,9 @@ TEST_F(BookReader, PromotionAndEndChapters) {
 // dangling one).
 TEST_F(BookReader, TitlesTakenOutOfTheBookOutliveIt) {
     StoryBook& book = BuildBook();
-    const std::string english = *book.listChapter[0].dicNameLanguages.get("_eng");
-    const std::string arabic = *book.listChapter[0].dicNameLanguages.get("_ar");
+    // Read as views: building the strings here would leave the titles no longer views.
+    const std::string english(book.listChapter[0].dicNameLanguages.get("_eng")->view());
+    const std::string arabic(book.listChapter[0].dicNameLanguages.get("_ar")->view());
     ASSERT_FALSE(english.empty());
     auto copied = book.listChapter[0].dicNameLanguages;
     SceneText title = *book.listChapter[0].dicNameLanguages.get("_ar");
