@@ -69,12 +69,17 @@ void AppendText(pugi::xml_node node, std::string& out) {
     }
 }
 
+// The element's text when it is one piece (a single text or CDATA child), else nullptr.
+const char* OnePieceText(pugi::xml_node node) {
+    pugi::xml_node first = node.first_child();
+    pugi::xml_node_type type = first.type();  // node_null for no child
+    if ((type == pugi::node_pcdata || type == pugi::node_cdata) && !first.next_sibling()) return first.value();
+    return nullptr;
+}
+
 // The element's whole text: every text inside it, joined.
 std::string Text(pugi::xml_node node) {
-    pugi::xml_node first = node.first_child();
-    if (!first) return {};
-    if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
-        return first.value();
+    if (const char* piece = OnePieceText(node)) return piece;
     std::string out;
     AppendText(node, out);
     return out;
@@ -98,14 +103,10 @@ bool textsAsViews = false;
 
 // A story text: the element's whole text, cut to Parser::kMaxTextBytes.
 void ReadStoryText(pugi::xml_node node, SceneText& out) {
-    if (textsAsViews) {
-        pugi::xml_node first = node.first_child();
-        pugi::xml_node_type type = first.type();  // node_null for no child
-        if ((type == pugi::node_pcdata || type == pugi::node_cdata) && !first.next_sibling()) {
-            std::string_view text = first.value();
-            out.SetView(text.substr(0, KeptLength(node, text)));
-            return;
-        }
+    if (const char* piece = textsAsViews ? OnePieceText(node) : nullptr) {
+        std::string_view text = piece;
+        out.SetView(text.substr(0, KeptLength(node, text)));
+        return;
     }
     std::string text = Text(node);
     text.resize(KeptLength(node, text));
@@ -115,10 +116,8 @@ void ReadStoryText(pugi::xml_node node, SceneText& out) {
 // A chapter title: a view into the story book's text when the book parsed whole and the
 // title is one piece of text, else a copy.
 void ReadTitle(pugi::xml_node node, SceneText& out, bool asView) {
-    pugi::xml_node first = node.first_child();
-    pugi::xml_node_type type = first.type();  // node_null for no child
-    if (asView && (type == pugi::node_pcdata || type == pugi::node_cdata) && !first.next_sibling()) {
-        out.SetView(first.value());
+    if (const char* piece = asView ? OnePieceText(node) : nullptr) {
+        out.SetView(piece);
         return;
     }
     out = Text(node);
