@@ -39,6 +39,19 @@ std::vector<Node*> Places(const SoundCollection& c) {
     return places;
 }
 
+// A place as its button names it (in the player's language), else by its internal name.
+std::string PlaceName(Node* place) {
+    auto* t = place ? place->GetComponentInChildren<Text>() : nullptr;
+    return t && !t->GetText().empty() ? t->GetText() : place ? place->Name() : std::string();
+}
+
+// The open place's name as its button shows it.
+std::string OpenPlaceName(const SoundCollection& c) {
+    for (Node* p : Places(c))
+        if (p->Name() == c.tempSound) return PlaceName(p);
+    return c.tempSound;
+}
+
 Slider* RowSlider(Node* row) {
     Node* n = row && row->ChildCount() > 1 ? row->Child(1) : nullptr;
     return n ? n->GetComponent<Slider>() : nullptr;
@@ -132,7 +145,7 @@ std::string OpenPlace(const SoundCollection& c, int step) {
     int next = at < 0 ? 0 : std::clamp(at + step, 0, static_cast<int>(places.size()) - 1);
     if (step != 0 && next == at) return "already at the " + std::string(step < 0 ? "first" : "last") + " place";
     chosen = 0;
-    return Tap(places[static_cast<size_t>(next)], "opened " + places[static_cast<size_t>(next)]->Name());
+    return Tap(places[static_cast<size_t>(next)], "opened " + PlaceName(places[static_cast<size_t>(next)]));
 }
 
 // "3", "3 0.4", "3+", "3-": the effect's number and what follows it.
@@ -153,10 +166,11 @@ std::vector<std::string> Compose(int width, bool colour) {
     std::vector<std::string> lines;
     SoundCollection* c = Collection();
     if (!c) return lines;
-    lines.push_back("Sound editor" + (c->tempSound.empty() ? std::string() : " · " + c->tempSound));
+    lines.push_back("Sound editor" + (c->tempSound.empty() ? std::string() : " · " + OpenPlaceName(*c)));
+    // Names of more than one word are kept apart by two spaces.
     std::string places = "Places:";
     for (Node* p : Places(*c)) {
-        std::string name = p->Name() == c->tempSound ? "[" + p->Name() + "]" : p->Name();
+        std::string name = p->Name() == c->tempSound ? "[" + PlaceName(p) + "]" : " " + PlaceName(p) + " ";
         if (CodePointCount(places) + 1 + CodePointCount(name) > static_cast<size_t>(width)) {
             lines.push_back(places);
             places = "       ";
@@ -167,7 +181,7 @@ std::vector<std::string> Compose(int width, bool colour) {
     lines.push_back("");
     if (!PanelShown(*c)) {
         lines.push_back(c->tempSound.empty() ? "No place is open: < or > opens one."
-                                             : "The effect panel is closed: o opens " + c->tempSound + " again.");
+                                             : "The effect panel is closed: o opens " + OpenPlaceName(*c) + " again.");
     } else {
         auto rows = c->Rows();
         if (rows.empty()) lines.push_back("This place has no effects.");

@@ -104,7 +104,7 @@ std::string StorySession::EndLine(const std::string& screen, bool notBuilt) {
         {"EndMenu", "The chapter is over: the story went to", "the end menu"},
         {"MainMenu", "You left the story (your place is saved): it went to", "the main menu"},
         {"EditorCharacter", "The story went to", "the avatar editor"},
-        {"scene_CastleFlyby", "The story went to", "the castle flyby"},
+        {"scene_CastleFlyby", "The story went to", "the lighthouse flyby"},
         {"scene_OwlRibbon", "The story went to", "the owl ribbon flyby"},
         {"scene_EditorBackground", "The story went to", "the background editor"},
         {"SoundEditor", "The story went to", "the sound editor"},

@@ -17,6 +17,7 @@ std::string LanguageManager::chosenLanguage = "_eng";
 std::string LanguageManager::badLanguages = "_srb_ru_ch_jp_el_ar_pl_tr_ir";
 std::string LanguageManager::badLanguages2 = "_ko";
 LanguageManager* LanguageManager::instance = nullptr;
+std::map<std::string, std::string, std::less<>> LanguageManager::namedTexts;
 
 std::string LanguageManager::soundOn, LanguageManager::soundOff, LanguageManager::languages, LanguageManager::rate,
     LanguageManager::setName, LanguageManager::chooseLanguage, LanguageManager::insertName, LanguageManager::end,
@@ -113,6 +114,14 @@ std::string_view LanguageManager::TableFieldName(size_t position) {
     return position < kTableSize ? kPositions[position].name : "";
 }
 
+std::string LanguageManager::NamedText(std::string_view key) {
+    if (auto it = namedTexts.find(key); it != namedTexts.end()) return it->second;
+    Log::Error("No text \"" + std::string(key) + "\" in the language file of " + chosenLanguage);
+    return std::string(key);
+}
+
+bool LanguageManager::HasNamedText(std::string_view key) { return namedTexts.find(key) != namedTexts.end(); }
+
 LanguageManager::~LanguageManager() {
     if (instance == this) instance = nullptr;
 }
@@ -142,10 +151,17 @@ bool LanguageManager::RefreshTexts() {
     ParseXml(xml, resource->text, resource->name);
     if (!xml.ok) return false;
     const auto& fields = TableFields();
+    const bool rightToLeft = GeneralGlobalVariables::IsRightToLeftLanguage(chosenLanguage);
     size_t read = 0;
+    namedTexts.clear();
     for (pugi::xml_node child : xml.doc.document_element().children()) {
         if (child.type() != pugi::node_element) continue;
-        if (read == kTableSize) break;
+        if (read == kTableSize) {
+            std::string text = FullText(child);
+            if (rightToLeft) text = ShapeArabic(text, kShownTextShaping);
+            namedTexts[child.attribute("name").value()] = std::move(text);
+            continue;
+        }
         if (fields[read]) *fields[read] = FullText(child);
         ++read;
     }
@@ -154,7 +170,7 @@ bool LanguageManager::RefreshTexts() {
         Log::Error("Error XML parssing....");
         return true;
     }
-    if (GeneralGlobalVariables::IsRightToLeftLanguage(chosenLanguage)) {
+    if (rightToLeft) {
         Log::Info("RadimoFiksaciju Arapskog");
         for (size_t i = 0; i < kShapedPositions; ++i)
             if (fields[i]) *fields[i] = ShapeArabic(*fields[i], kShownTextShaping);
@@ -197,6 +213,7 @@ void LanguageManager::ResetForTests() {
     badLanguages = "_srb_ru_ch_jp_el_ar_pl_tr_ir";
     badLanguages2 = "_ko";
     SetEnglishDefaults();
+    namedTexts.clear();
     instance = nullptr;
 }
 

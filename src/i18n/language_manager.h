@@ -4,6 +4,7 @@
 // suffix, the fonts for scripts the labels' own fonts lack, and the screen objects whose
 // text binders re-apply their texts when the language changes.
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,12 @@ public:
     static const std::array<std::string*, kTableSize>& TableFields();
     // The name of each position's field ("" for reserved), for tools.
     static std::string_view TableFieldName(size_t position);
+
+    // Texts after the positional table, each found by its element's "name" (the editors'
+    // and flybys' labels, place and effect names). A key the file lacks gives the key itself
+    // and one error line.
+    static std::string NamedText(std::string_view key);
+    static bool HasNamedText(std::string_view key);
 
     // Fonts (fontconfig patterns, as a Text's font) set in the screen content.
     std::string fallBackFont;
@@ -62,6 +69,7 @@ private:
     void LanguageStartUp();
 
     static LanguageManager* instance;
+    static std::map<std::string, std::string, std::less<>> namedTexts;
     int subscription = -1;
 };
 

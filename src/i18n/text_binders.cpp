@@ -89,6 +89,20 @@ void Language_PopUpShare::SetList() {
 }
 void Language_PopUpShare::OnLanguageChange() { SetFont(); }
 
+namespace {
+Text* LabelOf(Node* node) { return node ? node->GetComponent<Text>() : nullptr; }
+}  // namespace
+
+void Language_Keyed::SetList() {
+    Inicijalizacija();
+    for (Node* label : labels) Remember(LabelOf(label));
+}
+void Language_Keyed::OnLanguageChange() {
+    SetFont();
+    for (size_t i = 0; i < labels.size() && i < keys.size(); ++i)
+        Write(LabelOf(labels[i]), LanguageManager::NamedText(keys[i]));
+}
+
 DOVRA_COMPONENT(Language_Chapter, "Language_Chapter").Field("setName", &Language_Chapter::setName);
 DOVRA_COMPONENT(Language_EndMenu, "Language_EndMenu")
     .Field("end", &Language_EndMenu::end)
@@ -102,7 +116,15 @@ DOVRA_COMPONENT(Language_Options, "Language_Options")
 DOVRA_COMPONENT(Language_StartLanguage, "Language_StartLanguage")
     .Field("chooseLanguage", &Language_StartLanguage::chooseLanguage);
 DOVRA_COMPONENT(Language_PopUpShare, "Language_PopUpShare").Field("btnShare", &Language_PopUpShare::btnShare);
-DOVRA_COMPONENT(Language_EditorCharacter, "Language_EditorCharacter");
+DOVRA_COMPONENT(Language_EditorCharacter, "Language_EditorCharacter")
+    .Field<std::vector<Node*>>("labels", &Language_Keyed::labels)
+    .Field<std::vector<std::string>>("keys", &Language_Keyed::keys);
+DOVRA_COMPONENT(Language_SoundEditor, "Language_SoundEditor")
+    .Field<std::vector<Node*>>("labels", &Language_Keyed::labels)
+    .Field<std::vector<std::string>>("keys", &Language_Keyed::keys);
+DOVRA_COMPONENT(Language_Flyby, "Language_Flyby")
+    .Field<std::vector<Node*>>("labels", &Language_Keyed::labels)
+    .Field<std::vector<std::string>>("keys", &Language_Keyed::keys);
 DOVRA_COMPONENT(Language_PopUpAlert, "Language_PopUpAlert");
 DOVRA_COMPONENT(Language_PopUpTemplate, "Language_PopUpTemplate");
 

@@ -94,14 +94,23 @@ protected:
     void SetList() override;
 };
 
-// Binders without labels: only the (empty) font pass.
-class Language_EditorCharacter : public LanguageBase {
+// A binder whose labels take the language file's named texts: label i shows the text of
+// key i. The avatar editor, the sound editor and the flybys bind their labels this way.
+class Language_Keyed : public LanguageBase {
 public:
-    void OnLanguageChange() override { SetFont(); }
+    std::vector<Node*> labels;
+    std::vector<std::string> keys;
+    void OnLanguageChange() override;
 
 protected:
-    void SetList() override { Inicijalizacija(); }
+    void SetList() override;
 };
+
+class Language_EditorCharacter : public Language_Keyed {};
+class Language_SoundEditor : public Language_Keyed {};
+class Language_Flyby : public Language_Keyed {};
+
+// Binders without labels: only the (empty) font pass.
 
 class Language_PopUpAlert : public LanguageBase {
 public:

@@ -1,5 +1,6 @@
 #include "sound/sound_editor.h"
 
+#include "i18n/language_manager.h"
 #include "platform/audio_source.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -15,6 +16,13 @@ AudioManager* firstAudioManager = nullptr;
 
 void LogProblems(const std::string& file, const std::vector<std::string>& problems) {
     for (const auto& p : problems) Log::Error(file + ": " + p);
+}
+
+// The name a place or an effect shows in the player's language ("place_Harbour" of the
+// language file); the internal name when the file has none.
+std::string ShownName(const char* prefix, const std::string& name) {
+    std::string key = prefix + name;
+    return LanguageManager::HasNamedText(key) ? LanguageManager::NamedText(key) : name;
 }
 
 Sound* FindIn(std::vector<Sound>& list, const std::string& name) {
@@ -203,7 +211,7 @@ void SoundCollection::Start() {
             // The button's picture names the background it previews.
             if (auto* image = button->GetComponent<Image>(); image && icons)
                 if (const Sprite* sprite = icons->Find(s.name)) image->SetSprite(sprite);
-            if (auto* label = button->GetComponentInChildren<Text>()) label->SetText(s.name);
+            if (auto* label = button->GetComponentInChildren<Text>()) label->SetText(ShownName("place_", s.name));
             if (auto* tap = button->GetComponent<Button>()) tap->AddListener([this, button] { PreviewSound(button); });
         }
     Sound* current = Data()->ReturnDataSound(GlobalVariables::backgroundToSet);
@@ -251,7 +259,7 @@ void SoundCollection::OpenPanel(std::string soundName) {
         if (!click) click = row->AddComponent<ClickOnDeleteEffect>();
         click->source = player;
         if (Node* name = row->FindChild("Name"))
-            if (auto* label = name->GetComponent<Text>()) label->SetText(effect.name);
+            if (auto* label = name->GetComponent<Text>()) label->SetText(ShownName("effect_", effect.name));
         if (Node* off = row->FindChild("DeleteButton"))
             if (auto* tap = off->GetComponent<Button>()) tap->AddListener([click] { click->Delete(); });
         if (row->ChildCount() > 0)
@@ -264,6 +272,19 @@ void SoundCollection::OpenPanel(std::string soundName) {
         click->SetMusicButton();
     }
     if (panelPreview) panelPreview->SetActive(true);
+    MarkOpenPlace();
+}
+
+// The open place's button shows its frame and name in lantern colour; the others keep a
+// plain frame and sand-coloured names.
+void SoundCollection::MarkOpenPlace() {
+    if (!content) return;
+    for (const auto& button : content->Children()) {
+        bool open = button->Name() == tempSound;
+        if (Node* frame = button->FindChild("Frame"))
+            if (auto* image = frame->GetComponent<Image>()) image->color = open ? kOpenColour : Color{};
+        if (auto* label = button->GetComponentInChildren<Text>()) label->color = open ? kOpenColour : kPlainColour;
+    }
 }
 
 void SoundCollection::PreviewSound(Node* button) {

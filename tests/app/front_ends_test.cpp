@@ -190,7 +190,7 @@ TEST(Play, AFlybyDetourIsAnnouncedAndTheStoryComesBackInTheSameRun) {
                         &input);
     size_t at = 0;
     for (const char* shown : {"Aunt Mira: Before the flight.", "Narrator: An owl lifts off the lighthouse rail.",
-                              "The story went to the castle flyby (scene_CastleFlyby). It comes back by itself.",
+                              "The story went to the lighthouse flyby (scene_CastleFlyby). It comes back by itself.",
                               "(back in the story)", "Lena: After the flight."}) {
         size_t found = run.out.find(shown, at);
         EXPECT_NE(found, std::string::npos) << shown << "\n" << run.out;
@@ -213,9 +213,9 @@ TEST(Play, TheSoundEditorChangesVolumesFromTheKeyboardAndSavesThem) {
     EXPECT_EQ(run.exitCode, 0) << run.out;
     size_t at = 0;
     for (const char* shown :
-         {"The story went to the sound editor (SoundEditor).", "Sound editor · Harbour", "> 1 Gull: 0.60",
-          "1 Gull: 0.30", "1 Gull: 0.40", "can't: there are effects 1 to 2", "a volume is a number from 0 to 1",
-          "2 Wave: 0.00 (off)", "saved to ", "(back in the story)", "Aunt Mira: Before the flight."}) {
+         {"The story went to the sound editor (SoundEditor).", "Sound editor · Harbor", "[Harbor]  Lighthouse hall", "> 1 Gulls: 0.60",
+          "1 Gulls: 0.30", "1 Gulls: 0.40", "can't: there are effects 1 to 2", "a volume is a number from 0 to 1",
+          "2 Waves: 0.00 (off)", "saved to ", "(back in the story)", "Aunt Mira: Before the flight."}) {
         size_t found = run.out.find(shown, at);
         EXPECT_NE(found, std::string::npos) << shown << "\n" << run.out;
         if (found != std::string::npos) at = found;
