@@ -2,6 +2,7 @@
 
 #include "actors/actor_control.h"
 #include "editor/category_editor_view.h"
+#include "editor/scrol_item_editor.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -32,7 +33,9 @@ EditorChapterManager::EditorChapterManager(const EditorChapterManager& other)
       scrollManager(other.scrollManager),
       colorHSVtoRGBE(other.colorHSVtoRGBE),
       btnFirstCategory(other.btnFirstCategory),
-      categoryEditorView(other.categoryEditorView) {}
+      categoryEditorView(other.categoryEditorView),
+      eyeColours(other.eyeColours),
+      eyeColourNames(other.eyeColourNames) {}
 
 void EditorChapterManager::Awake() {
     Node* content = GetNode()->Find("MainMenu/Panel_Elements_Ondrael/Scroll View/Content");
@@ -83,7 +86,9 @@ void EditorChapterManager::OnCategoryButton(Node* b) {
         ZoomOutGirl();
         HideColorPalete();
     } else if (category == "Eye") {
-        ZoomDownScroll();
+        // The Eyes tab has cards of its own, so the list stays up as for the other tabs.
+        OpenEyeList();
+        ZoomUpScroll();
         ZoomInGirl();
         ShowColorPalete();
     } else if (category == "Hair") {
@@ -92,6 +97,19 @@ void EditorChapterManager::OnCategoryButton(Node* b) {
         ZoomInGirl();
         HideColorPalete();
     }
+}
+
+void EditorChapterManager::OpenEyeList() {
+    auto* scroll = scrollManager ? scrollManager->GetNode()->GetComponent<Scroll>() : nullptr;
+    if (!scroll) return;
+    eyeCards.clear();
+    for (size_t i = 0; i + 1 < eyeColours.size(); i += 2)
+        eyeCards.push_back({{eyeColours[i], eyeColours[i + 1]},
+                            i / 2 < eyeColourNames.size() ? eyeColourNames[i / 2] : std::string()});
+    std::vector<std::any> items;
+    for (const EyeCard& card : eyeCards) items.emplace_back(&card);
+    scroll->AddList("TemplateStory.ScrolItemEditorEye", items);
+    if (ScrollView* view = scroll->View(); view && view->horizontalScrollbar) view->horizontalScrollbar->SetValue(0);
 }
 
 void EditorChapterManager::ZoomUpScroll() {
@@ -170,6 +188,13 @@ void EditorChapterManager::OnScrollItemHairClicked(const HairType& hairData) {
     }
 }
 
+void EditorChapterManager::OnScrollItemEyeClicked(const EyeCard& card) {
+    tempAvatarParameter.eyeColor = card.colour;
+    if (actorMe) actorMe->SetEyeColor(ColorHSVtoRGBE::GetColor(card.colour));
+    // The picker follows, so that a nudge of its sliders starts from the card's colour.
+    if (colorHSVtoRGBE && lastCategorySelected == "Eye") colorHSVtoRGBE->SetColorSliders(card.colour);
+}
+
 void EditorChapterManager::ColorPickerHair(Node* b) {
     StoryBook* book = GlobalVariables::storyBook.get();
     const MyColor* color = book && b ? book->GetHairColor(b->Name()) : nullptr;
@@ -234,6 +259,8 @@ DOVRA_COMPONENT(EditorChapterManager, "EditorChapterManager")
     .Field("colorHSVtoRGBE", &EditorChapterManager::colorHSVtoRGBE)
     .Field("btnFirstCategory", &EditorChapterManager::btnFirstCategory)
     .Field("categoryEditorView", &EditorChapterManager::categoryEditorView)
+    .Field("eyeColours", &EditorChapterManager::eyeColours)
+    .Field("eyeColourNames", &EditorChapterManager::eyeColourNames)
     .Field("lastCategorySelected", &EditorChapterManager::lastCategorySelected);
 
 }  // namespace dovra

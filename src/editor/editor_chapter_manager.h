@@ -3,6 +3,7 @@
 // lists and the colour picker shown on the editor's "Me" rig and written into a working
 // copy, and the confirm that makes the copy the saved look.
 #include <string>
+#include <vector>
 
 #include "editor/color_hsv_to_rgbe.h"
 #include "platform/component.h"
@@ -15,6 +16,7 @@ class Button;
 class CategoryEditorView;
 class ClothesType;
 class HairType;
+struct EyeCard;
 class Text;
 
 class EditorChapterManager : public Component {
@@ -28,6 +30,10 @@ public:
     std::string lastCategorySelected = "null";
     CategoryEditorView* categoryEditorView = nullptr;
     std::string chooseHairColor = "0";
+    // The Eyes tab's cards (screen content): colour pairs as hue, shade, hue, shade, ... and
+    // the language file's key of each one's name.
+    std::vector<float> eyeColours;
+    std::vector<std::string> eyeColourNames;
 
     EditorChapterManager() = default;
     EditorChapterManager(const EditorChapterManager& other);
@@ -39,6 +45,8 @@ public:
     void OnCategoryButton(Node* b);
     void OnScrollItemClothesClicked(const ClothesType& clothesData);
     void OnScrollItemHairClicked(const HairType& hairData);
+    // An eye-colour card: the eyes (rig and working copy) take its colour, the picker shows it.
+    void OnScrollItemEyeClicked(const EyeCard& card);
     void ColorHSVtoRGBE_OnColorSlideChange(Color32 color, float hue, float saturation);
     void ShowColorPalete();
     void HideColorPalete();
@@ -56,6 +64,8 @@ public:
 
 private:
     void OpenList(const std::string& name);
+    void OpenEyeList();
+    std::vector<EyeCard> eyeCards;  // what the Eyes tab's cards point at
     int subscription = 0;
 };
 
