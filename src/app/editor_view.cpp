@@ -6,6 +6,7 @@
 
 #include "editor/color_hsv_to_rgbe.h"
 #include "editor/editor_chapter_manager.h"
+#include "i18n/language_manager.h"
 #include "platform/engine.h"
 #include "platform/screens.h"
 #include "platform/text.h"
@@ -40,7 +41,17 @@ std::string CardLabel(Node* card) {
     auto* text = label ? label->GetComponent<Text>() : nullptr;
     std::string name = text ? text->GetText() : card->Name();
     Node* lock = card->Find("Image/Lock");
-    return lock && lock->ActiveSelf() ? name + " (locked)" : name;
+    if (!lock || !lock->ActiveSelf()) return name;
+    std::string locked = LanguageManager::HasNamedText("editorLocked") ? LanguageManager::NamedText("editorLocked")
+                                                                        : std::string("locked");
+    return name + " (" + locked + ")";
+}
+
+// A tab as its button reads on the screen (in the player's language).
+std::string TabLabel(const char* button, const char* fallback) {
+    Node* label = Engine::Find(std::string(kCategories) + button + "/Text");
+    auto* text = label ? label->GetComponent<Text>() : nullptr;
+    return text && !text->GetText().empty() ? text->GetText() : fallback;
 }
 
 // The card whose centre is nearest the middle of the visible area.
@@ -141,10 +152,11 @@ std::vector<std::string> Compose(int width, bool colour) {
     for (int i = 0; i < 3; ++i) {
         bool current = editor->lastCategorySelected == categories[i];
         bar +=
-            std::string(" ") + (current ? "[" : " ") + std::to_string(i + 1) + " " + names[i] + (current ? "]" : " ");
+            std::string(" ") + (current ? "[" : " ") + std::to_string(i + 1) + " " +
+            TabLabel(kCategoryButtons[i], names[i]) + (current ? "]" : " ");
     }
     lines.push_back(bar);
-    if (editor->lastCategorySelected != "Eye") {
+    {
         auto cards = Cards();
         int middle = MiddleCard(cards);
         if (middle >= 0) {
