@@ -29,7 +29,6 @@ StoryScene* CurrentScene() {
 ActorControl::ActorControl(const ActorControl& other)
     : Component(other),
       anim(other.anim),
-      speed(other.speed),
       hairBack(other.hairBack),
       hairFront(other.hairFront),
       hairMiddle(other.hairMiddle),
@@ -69,6 +68,10 @@ void ActorControl::Start() {
     Log::Info("ActorControlStart : " + GetNode()->Name());
     StoryBook* book = GlobalVariables::storyBook.get();
     myActorData = book ? book->dicActorsData.get(GetNode()->Name()) : nullptr;
+    // The rig's animator file may light any layers at first; the face starts as one emotion.
+    auto emotion = EnumName(emoToChange);
+    const auto* layers = myActorData && emotion ? myActorData->dicEmoParameter.get(std::string(*emotion)) : nullptr;
+    if (layers) ShowFace(*layers);
 }
 
 std::string ActorControl::CleanName() const {
@@ -96,7 +99,6 @@ float ActorControl::GetLayerWeight(const std::string& layerName) const {
 // ---------------------------------------------------------------- emotions
 
 bool ActorControl::ChangeEmotion(std::string emotionName) {
-    StopRoutine("ChangeEmotionWeightSmooth");
     auto wanted = GlobalEnum::GetEnum<GlobalEnum::ActorEmotion>(emotionName);
     emoCurrent = emoToChange;
     emoToChange = wanted;
@@ -111,71 +113,34 @@ bool ActorControl::ChangeEmotion(std::string emotionName) {
     if (!currentLayers || !toChangeLayers) return false;
     listEmoCurrent = *currentLayers;
     listEmoToChange = *toChangeLayers;
-    StartRoutine("ChangeEmotionWeightSmooth", ChangeEmotionWeightSmooth());
+    ShowFace(listEmoToChange);
     return true;
 }
 
-Routine ActorControl::ChangeEmotionWeightSmooth() {
-    auto fireTrigger = [this](const std::string& layer) {
+// The features switch in one frame: a cross-fade of two emotions' layers would show both
+// sets of brows, eyes and mouths ghosted over each other. Every face layer of the rig's
+// emotions goes off and the coming emotion's come on, so a layer two emotions share stays
+// lit and whatever was shown before (another emotion, a weight left half-way) is cleared.
+void ActorControl::ShowFace(const std::vector<std::string>& layers) {
+    auto coming = [&](const std::string& layer) { return std::find(layers.begin(), layers.end(), layer) != layers.end(); };
+    if (myActorData)
+        for (const auto& [emotion, emotionLayers] : myActorData->dicEmoParameter)
+            for (const std::string& layer : emotionLayers)
+                if (!coming(layer)) SetLayerWeight(layer, 0);
+    for (const std::string& layer : layers) {
+        SetLayerWeight(layer, 1);
         std::string trigger = "Trigger_" + layer;
         if (anim && anim->HasParameter(trigger)) anim->SetTrigger(trigger);
-    };
-    float wCurrent = 1;
-    float wToChange = 0;
-    bool firstFrame = true;
-    while (wCurrent > -0.01f && wToChange < 1.01f) {
-        for (const std::string& layer : listEmoToChange) {
-            wToChange = std::min(wToChange, 1.f);
-            SetLayerWeight(layer, wToChange);
-            if (firstFrame) fireTrigger(layer);
-        }
-        wToChange += Time::deltaTime * speed;
-        // Written after the coming emotion, so a layer shared by both ends at 0.
-        for (const std::string& layer : listEmoCurrent) {
-            if (wCurrent < 0.01f) wCurrent = 0;
-            SetLayerWeight(layer, wCurrent);
-            if (firstFrame) fireTrigger(layer);
-        }
-        wCurrent -= Time::deltaTime * speed;
-        firstFrame = false;
-        co_await NextFrame();
     }
-    for (const std::string& layer : listEmoToChange) SetLayerWeight(layer, 1);
-    for (const std::string& layer : listEmoCurrent) SetLayerWeight(layer, 0);
-    co_await NextFrame();
 }
 
 // ---------------------------------------------------------------- talking
 
+// The "Talk" layer cycles the mouth through closed, half and open; it is switched whole,
+// since a layer at half weight shows the emotion's mouth and a talking one at half alpha.
 void ActorControl::Talk(bool isOn) {
-    singleLayerSpeed = 4;
     singleLayer = "Talk";
-    StopRoutine("ChangeSingleWeightSmoothON");
-    StopRoutine("ChangeSingleWeightSmoothOFF");
-    if (isOn) StartRoutine("ChangeSingleWeightSmoothON", ChangeSingleWeightSmoothON());
-    else StartRoutine("ChangeSingleWeightSmoothOFF", ChangeSingleWeightSmoothOFF());
-}
-
-Routine ActorControl::ChangeSingleWeightSmoothON() {
-    float w = GetLayerWeight(singleLayer);
-    while (w < 1.01f) {
-        SetLayerWeight(singleLayer, w);
-        w += Time::deltaTime * 0.5f * singleLayerSpeed;
-        co_await NextFrame();
-    }
-    SetLayerWeight(singleLayer, 1);
-    co_await NextFrame();
-}
-
-Routine ActorControl::ChangeSingleWeightSmoothOFF() {
-    float w = GetLayerWeight(singleLayer);
-    while (w > -0.01f) {
-        SetLayerWeight(singleLayer, w);
-        w -= Time::deltaTime * 0.5f * singleLayerSpeed;
-        co_await NextFrame();
-    }
-    SetLayerWeight(singleLayer, 0);
-    co_await NextFrame();
+    SetLayerWeight(singleLayer, isOn ? 1.f : 0.f);
 }
 
 void ActorControl::ResetLocalPosition() { GetNode()->localPosition = startPosition; }
@@ -214,15 +179,13 @@ void ActorControl::SetTestEmo(Node* button) {
     tempTestActor->ChangeEmotion(emotion);
 }
 
+// The switch follows `isTalk`, not the button's colour, so that the button can wear the
+// story's colours: roof red while the rig talks (press to stop), foam while it is silent.
 void ActorControl::TestTalk(Node* button) {
+    isTalk = !isTalk;
     if (auto* image = button ? button->GetComponent<Image>() : nullptr) {
-        if (image->color.g > 0) {
-            isTalk = true;
-            image->color = {1, 0, 0, image->color.a};
-        } else {
-            isTalk = false;
-            image->color = {0, 1, 0, image->color.a};
-        }
+        auto rgb = [&](int r, int g, int b) { return Color{r / 255.f, g / 255.f, b / 255.f, image->color.a}; };
+        image->color = isTalk ? rgb(0xe7, 0x6f, 0x51) : rgb(0xa8, 0xda, 0xdc);
     }
     RefreshTalk();
 }
@@ -256,7 +219,6 @@ DOVRA_COMPONENT(ActorControl, "ActorControl")
     .Op("SetHairID", &ActorControl::SetHairID)
     .Field("dress", &ActorControl::dress)
     .Field("anim", &ActorControl::anim)
-    .Field("speed", &ActorControl::speed)
     .Field("hairBack", &ActorControl::hairBack)
     .Field("hairFront", &ActorControl::hairFront)
     .Field("hairMiddle", &ActorControl::hairMiddle)

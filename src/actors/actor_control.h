@@ -1,6 +1,6 @@
 #pragma once
-// The control on the root of a rig actor: its face (emotions cross-faded by animator layers,
-// talking by fading the "Talk" layer), its start position and the test-screen buttons.
+// The control on the root of a rig actor: its face (each emotion a set of animator layers,
+// switched whole; talking by the "Talk" layer), its start position and the test-screen buttons.
 // The dressing side (outfits, hair, colours) lives on the same component.
 #include <string>
 #include <vector>
@@ -28,9 +28,7 @@ public:
     GlobalEnum::ActorEmotion emoToChange = GlobalEnum::ActorEmotion::Neutral;
     std::vector<std::string> listEmoCurrent;
     std::vector<std::string> listEmoToChange;
-    float speed = 4;  // emotion cross-fade rate per second
     std::string singleLayer = "none";
-    float singleLayerSpeed = 1;
 
     // --- set-up ---
     Vec3 startPosition{};
@@ -114,9 +112,8 @@ private:
     void ApplySceneRules();
     bool isArmorRig = false;  // the armoured player rig, which stands in for "Me" in armour scenes
 
-    Routine ChangeEmotionWeightSmooth();
-    Routine ChangeSingleWeightSmoothON();
-    Routine ChangeSingleWeightSmoothOFF();
+    // Exactly these face layers at full weight, every other of the rig's emotions at 0.
+    void ShowFace(const std::vector<std::string>& layers);
 };
 
 }  // namespace dovra

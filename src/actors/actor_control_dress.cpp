@@ -139,7 +139,8 @@ void ActorControl::SetEyeColor(Color color) {
 void ActorControl::SetMouthColor(Color color) {
     for (Node* node : listMouthColors)
         if (auto* r = node ? node->GetComponent<Renderer>() : nullptr)
-            r->SetMaterialColor({color.r, color.g, color.b, r->color.a});
+            // Opaque: the face layer's own alpha (its emotion's weight) does the fading.
+            r->SetMaterialColor({color.r, color.g, color.b, 1});
 }
 
 // ---------------------------------------------------------------- the saved avatar

@@ -62,6 +62,16 @@ StoryChapter* ChapterAt(int index) {
     return &book->listChapter[static_cast<size_t>(index)];
 }
 
+// The panel opens on the last chapter, or, when that one has no scenes yet (a chapter
+// announced in the book before it is written), on the last chapter that has some: an empty
+// list offers nothing to jump to. -1 without chapters.
+int LastChapterWithScenes() {
+    int last = ChapterCount() - 1;
+    for (int i = last; i >= 0; --i)
+        if (!ChapterAt(i)->listStoryScene.empty()) return i;
+    return last;
+}
+
 // A button's name read as its number; a name that is not one is a content fault and the
 // press does nothing.
 std::optional<int> ButtonNumber(const Node* button) {
@@ -132,7 +142,7 @@ void HelpTest::Awake() {
 }
 
 void HelpTest::Start() {
-    if (chapNum == -1) chapNum = ChapterCount() - 1;
+    if (chapNum == -1) chapNum = LastChapterWithScenes();
     Scene* scene = GetNode()->OwnerScene();
     if ((scene ? scene->Name() : ScreenManager::CurrentScreenName()) != "MainMenu") return;
     if (Node* chapter = Part("TestChapter")) chapBtn = chapter->GetComponent<Button>();

@@ -19,29 +19,30 @@ TEST_F(ActorControlTest, SetUpTakesItsTableEntryAndStartPosition) {
     ASSERT_NE(anna->myActorData, nullptr);
     EXPECT_EQ(anna->myActorData->name, "Anna");
     EXPECT_EQ(anna->startPosition, (Vec3{1, 2, 0}));
-    EXPECT_FLOAT_EQ(anna->speed, 4);
 }
 
-TEST_F(ActorControlTest, CrossFadeTakesAQuarterSecond) {
+// An emotion's layers come on and every other emotion's go off in the same frame; a layer
+// two emotions share stays on, and a weight something else left half-way is cleared.
+TEST_F(ActorControlTest, EmotionSwitchesItsLayersWhole) {
+    GlobalVariables::storyBook->dicActorsData["Anna"].dicEmoParameter["Surprise"] = {"Joy_Face", "Sad_Face"};
     LoadAnna();
-    // The first step is written at once: coming at 0, leaving at 1.
-    EXPECT_TRUE(anna->ChangeEmotion("Joy"));
-    EXPECT_FLOAT_EQ(W("Joy_Face"), 0);
-    EXPECT_FLOAT_EQ(W("Neutral_Face"), 1);
-    Engine::StepFrames(6);  // 0.1 s of frame time later
-    EXPECT_NEAR(W("Joy_Face"), 6 * 4 / 60.f, 1e-4);
-    EXPECT_NEAR(W("Neutral_Face"), 1 - 6 * 4 / 60.f, 1e-4);
-    Engine::StepFrames(10);  // 16 frames, about a quarter second
-    EXPECT_NEAR(W("Joy_Face"), 1, 1e-4);
-    EXPECT_NEAR(W("Neutral_Face"), 0, 1e-4);
-    EXPECT_TRUE(anna->IsRoutineRunning("ChangeEmotionWeightSmooth"));
-    Engine::Step();
-    EXPECT_FLOAT_EQ(W("Joy_Face"), 1);
-    EXPECT_FLOAT_EQ(W("Neutral_Face"), 0);
-    Engine::Step();
-    EXPECT_FALSE(anna->IsRoutineRunning("ChangeEmotionWeightSmooth"));
-    EXPECT_EQ(anna->emoCurrent, GlobalEnum::ActorEmotion::Neutral);
-    EXPECT_EQ(anna->emoToChange, GlobalEnum::ActorEmotion::Joy);
+    struct Step {
+        const char* emotion;
+        float neutral, joy, sad;
+    };
+    for (Step step : {Step{"Joy", 0, 1, 0}, Step{"Surprise", 0, 1, 1}, Step{"Joy", 0, 1, 0},
+                      Step{"Angry", 0, 0, 0}, Step{"Neutral", 1, 0, 0}}) {
+        SCOPED_TRACE(step.emotion);
+        anna->SetLayerWeight("Sad_Face", std::max(W("Sad_Face"), 0.5f));
+        EXPECT_TRUE(anna->ChangeEmotion(step.emotion));
+        for (int frame = 0; frame < 3; ++frame, Engine::Step()) {
+            EXPECT_FLOAT_EQ(W("Neutral_Face"), step.neutral);
+            EXPECT_FLOAT_EQ(W("Joy_Face"), step.joy);
+            EXPECT_FLOAT_EQ(W("Sad_Face"), step.sad);
+        }
+    }
+    EXPECT_EQ(anna->emoCurrent, GlobalEnum::ActorEmotion::Angry);
+    EXPECT_EQ(anna->emoToChange, GlobalEnum::ActorEmotion::Neutral);
 }
 
 TEST_F(ActorControlTest, SameEmotionAgainChangesNothing) {
@@ -54,31 +55,6 @@ TEST_F(ActorControlTest, SameEmotionAgainChangesNothing) {
     EXPECT_FLOAT_EQ(W("Joy_Face"), 0.5f);
 }
 
-TEST_F(ActorControlTest, NewEmotionMidFadeStartsFromTheOneComing) {
-    LoadAnna();
-    anna->ChangeEmotion("Joy");
-    Engine::StepFrames(6);
-    float neutralThen = W("Neutral_Face");
-    anna->ChangeEmotion("Sad");
-    EXPECT_FLOAT_EQ(W("Sad_Face"), 0);
-    EXPECT_FLOAT_EQ(W("Joy_Face"), 1);  // jumps to full and fades out
-    EXPECT_FLOAT_EQ(W("Neutral_Face"), neutralThen);
-    Engine::StepSeconds(0.5);
-    EXPECT_FLOAT_EQ(W("Sad_Face"), 1);
-    EXPECT_FLOAT_EQ(W("Joy_Face"), 0);
-    EXPECT_FLOAT_EQ(W("Neutral_Face"), neutralThen);
-}
-
-TEST_F(ActorControlTest, EmptyLayerListStillTakesTheWholeFade) {
-    LoadAnna();
-    anna->ChangeEmotion("Angry");  // no layers of its own
-    Engine::StepFrames(8);
-    EXPECT_TRUE(anna->IsRoutineRunning("ChangeEmotionWeightSmooth"));
-    EXPECT_GT(W("Neutral_Face"), 0);
-    Engine::StepSeconds(0.5);
-    EXPECT_FLOAT_EQ(W("Neutral_Face"), 0);
-}
-
 TEST_F(ActorControlTest, MissingOrUnknownEmotionFailsAndKeepsTheFace) {
     LoadAnna();
     EXPECT_FALSE(anna->ChangeEmotion("Fear"));
@@ -89,23 +65,17 @@ TEST_F(ActorControlTest, MissingOrUnknownEmotionFailsAndKeepsTheFace) {
     EXPECT_FLOAT_EQ(W("Neutral_Face"), 1);
 }
 
-TEST_F(ActorControlTest, TalkFadesTheTalkLayer) {
+// Talking switches the "Talk" layer whole: at half weight the emotion's mouth and a talking
+// one would show together.
+TEST_F(ActorControlTest, TalkSwitchesTheTalkLayer) {
     LoadAnna();
-    anna->Talk(true);
-    EXPECT_EQ(anna->singleLayer, "Talk");
-    EXPECT_FLOAT_EQ(anna->singleLayerSpeed, 4);
-    Engine::StepFrames(12);  // 0.2 s, in steps of frame time * 0.5 * 4
-    EXPECT_NEAR(W("Talk"), 0.4f, 1e-4);
-    anna->Talk(false);
-    EXPECT_NEAR(W("Talk"), 0.4f, 1e-4);
-    Engine::StepFrames(11);
-    EXPECT_GT(W("Talk"), 0);
-    Engine::StepFrames(2);
-    EXPECT_FLOAT_EQ(W("Talk"), 0);
-
-    anna->Talk(true);
-    Engine::StepSeconds(0.6);
-    EXPECT_FLOAT_EQ(W("Talk"), 1);
+    for (bool on : {true, false, true, true, false}) {
+        anna->Talk(on);
+        EXPECT_EQ(anna->singleLayer, "Talk");
+        EXPECT_FLOAT_EQ(W("Talk"), on ? 1 : 0);
+        Engine::StepSeconds(0.3);
+        EXPECT_FLOAT_EQ(W("Talk"), on ? 1 : 0);
+    }
 }
 
 TEST_F(ActorControlTest, TestScreenButtons) {
@@ -116,13 +86,17 @@ TEST_F(ActorControlTest, TestScreenButtons) {
     EXPECT_EQ(ActorControl::tempTestActor, &me);
     EXPECT_EQ(me.GetNode()->localPosition, (Vec3{0, 0, 0}));
 
-    // Talk button: green switches talking on and turns red.
+    // Talk button: switches talking on and turns roof red, then off and foam.
     Node* talkButton = At("Canvas")->CreateChild("TalkButton");
     auto* image = talkButton->AddComponent<Image>();
     image->color = {0, 1, 0, 1};
     me.TestTalk(talkButton);
     EXPECT_TRUE(me.isTalk);
-    EXPECT_EQ(image->color, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(image->color, (Color{0xe7 / 255.f, 0x6f / 255.f, 0x51 / 255.f, 1}));
+    me.TestTalk(talkButton);
+    EXPECT_FALSE(me.isTalk);
+    EXPECT_EQ(image->color, (Color{0xa8 / 255.f, 0xda / 255.f, 0xdc / 255.f, 1}));
+    me.TestTalk(talkButton);
 
     // Another rig takes over the talking switch; the previous one is hidden.
     anna.SetTestActor();

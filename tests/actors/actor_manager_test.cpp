@@ -52,6 +52,7 @@ TEST_F(ActorManagerTest, RigLineMovesTheCameraAndTheEventBringsTheRigIntoView) {
     Speak(MakeLine("Anna", Emo::Joy));
     EXPECT_EQ(GlobalVariables::actorToShow, "Anna");
     EXPECT_EQ(Manager().currentActor, "Anna");
+    EXPECT_FLOAT_EQ(Weight("Actors/Anna/Anna", "Talk"), 1);
     Engine::Step();
     EXPECT_EQ(CameraState(), "MoveRight");
     Engine::StepSeconds(0.4);
@@ -60,7 +61,6 @@ TEST_F(ActorManagerTest, RigLineMovesTheCameraAndTheEventBringsTheRigIntoView) {
     EXPECT_EQ(TextBoxParent(), "Canvas/Panel/Talk/Actor_Text/HolderTexBox/PositionTexBox");
     EXPECT_FLOAT_EQ(Weight("Actors/Anna/Anna", "Joy_Face"), 1);
     EXPECT_FLOAT_EQ(Weight("Actors/Anna/Anna", "Neutral_Face"), 0);
-    EXPECT_GT(Weight("Actors/Anna/Anna", "Talk"), 0);
 
     // The same rig again: the view stays and typing starts at once.
     Speak(MakeLine("Anna", Emo::Joy, "Again"));
@@ -252,10 +252,8 @@ TEST_F(ActorManagerTest, ActorAnimations) {
 TEST_F(ActorManagerTest, StopTalkOfTheCurrentActor) {
     LoadStage();
     Speak(MakeLine("Anna"));
-    Engine::StepSeconds(0.3);
-    EXPECT_GT(Weight("Actors/Anna/Anna", "Talk"), 0.5f);
+    EXPECT_FLOAT_EQ(Weight("Actors/Anna/Anna", "Talk"), 1);
     Manager().CurrentActorStopTalk();
-    Engine::StepSeconds(0.6);
     EXPECT_FLOAT_EQ(Weight("Actors/Anna/Anna", "Talk"), 0);
 
     Manager().currentActor = "Stranger";

@@ -86,8 +86,9 @@ TEST_F(Dressing, SavedAvatarGoesOnTheRigWhenItIsCreated) {
     EXPECT_EQ(Part("Actors/Me/Me/HairFront").color, (Color{1, 0, 0, 1}));
     EXPECT_TRUE(At("Actors/Me/Me/HairCrown")->ActiveSelf());
     EXPECT_EQ(At("Actors/Me/Me/EyeLeft")->GetComponent<Renderer>()->materialColor, (Color{0, 1, 0, 1}));
-    EXPECT_EQ(At("Actors/Me/Me/Mouth")->GetComponent<Renderer>()->materialColor, (Color{1, 1, 1, 0.5f}))
-        << "the mouth keeps its own alpha";
+    // The mouth's colour is opaque: its own alpha, the emotion's weight, stays what fades it.
+    EXPECT_EQ(At("Actors/Me/Me/Mouth")->GetComponent<Renderer>()->materialColor, (Color{1, 1, 1, 1}));
+    EXPECT_FLOAT_EQ(At("Actors/Me/Me/Mouth")->GetComponent<Renderer>()->color.a, 0.5f);
 
     // An untintable style shows white whatever colour is saved; no crown for it.
     Me().SetHairID("1");
