@@ -1,42 +1,89 @@
 #!/usr/bin/env node
 // Serves the built web player on 127.0.0.1 for a local try (and for the browser test):
 //   node web/serve.js [--dir build-web] [--port 8080]
-// Only files under the folder are served; nothing else on the machine is reachable.
+// Only regular files beneath the folder are served, found through no link that leads out of
+// it; nothing else on the machine is reachable. Files are streamed, never read whole, and a
+// request that can't be understood is answered 400 without stopping the server.
 "use strict";
 const http = require("http");
 const fs = require("fs");
 const path = require("path");
+const {pipeline} = require("stream");
 
 const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".wasm": "application/wasm",
   ".data": "application/octet-stream", ".png": "image/png", ".json": "application/json",
 };
 
+function answer(res, status, text) {
+  if (res.headersSent) return res.destroy();
+  res.writeHead(status, {"Content-Type": "text/plain; charset=utf-8"}).end(text + "\n");
+}
+
+// The file a request names, beneath root, or a status to answer instead.
+async function find(root, url) {
+  let name;
+  try {
+    name = decodeURIComponent(new URL(url, "http://localhost").pathname);
+  } catch (e) {
+    return {status: 400};
+  }
+  if (name.includes("\0") || !name.startsWith("/")) return {status: 400};
+  if (name.endsWith("/")) name += "index.html";
+  const inside = (p) => p === root || p.startsWith(root + path.sep);
+  const named = path.resolve(root, "." + name);
+  if (!inside(named)) return {status: 403};
+  let real;
+  try {
+    real = await fs.promises.realpath(named);
+  } catch (e) {
+    return {status: 404};
+  }
+  if (!inside(real)) return {status: 403};  // a link that leads out of the folder
+  return {file: real};
+}
+
+async function handle(root, req, res) {
+  if (req.method !== "GET" && req.method !== "HEAD") return answer(res, 405, "only GET and HEAD");
+  const found = await find(root, req.url);
+  if (found.status) return answer(res, found.status, http.STATUS_CODES[found.status].toLowerCase());
+  // Opened without following a last link (one swapped in since the lookup) and without
+  // waiting on a pipe; only a regular file is served.
+  let file;
+  try {
+    file = await fs.promises.open(found.file, fs.constants.O_RDONLY | fs.constants.O_NOFOLLOW | fs.constants.O_NONBLOCK);
+  } catch (e) {
+    return answer(res, 404, "not found");
+  }
+  let stat;
+  try {
+    stat = await file.stat();
+  } catch (e) {
+    stat = null;
+  }
+  if (!stat || !stat.isFile()) {
+    await file.close();
+    return answer(res, 404, "not found");
+  }
+  res.writeHead(200, {"Content-Type": TYPES[path.extname(found.file)] || "application/octet-stream",
+                      "Content-Length": stat.size, "Cache-Control": "no-cache"});
+  if (req.method === "HEAD") {
+    await file.close();
+    return res.end();
+  }
+  // The file is closed when the stream ends, fails or the client goes away.
+  pipeline(file.createReadStream(), res, () => {});
+}
+
 function serve(dir, port, onReady) {
-  const root = path.resolve(dir);
+  const root = fs.realpathSync(path.resolve(dir));
   const server = http.createServer((req, res) => {
-    let name;
-    try {
-      name = decodeURIComponent(new URL(req.url, "http://localhost").pathname);
-    } catch (e) {
-      res.writeHead(400).end();
-      return;
-    }
-    if (name.endsWith("/")) name += "index.html";
-    const file = path.resolve(root, "." + name);
-    if (file !== root && !file.startsWith(root + path.sep)) {
-      res.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (err, bytes) => {
-      if (err) {
-        res.writeHead(404, {"Content-Type": "text/plain"}).end("not found\n");
-        return;
-      }
-      res.writeHead(200, {"Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
-                          "Cache-Control": "no-cache"});
-      res.end(bytes);
-    });
+    handle(root, req, res).catch(() => answer(res, 500, "server fault"));
+  });
+  // A request line or header node can't parse: 400, and the connection is closed.
+  server.on("clientError", (err, socket) => {
+    if (socket.writable && !socket.destroyed) socket.end("HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n");
+    else socket.destroy();
   });
   server.listen(port, "127.0.0.1", () => onReady && onReady(server.address().port));
   return server;

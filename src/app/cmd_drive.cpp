@@ -282,7 +282,7 @@ private:
         std::string file;
         if (!WholeArgument(rest, file) || file.empty()) return Error("screenshot needs a file name");
         auto picture = ScreenCapture::Capture();
-        if (!picture || !SavePng(*picture, file)) return Error("can't write the screenshot " + file);
+        if (!picture || !SavePngOutput(*picture, file)) return Error("can't write the screenshot " + file);
         Emit({{"event", "screenshot"}, {"file", file}, {"width", picture->width}, {"height", picture->height}});
     }
 

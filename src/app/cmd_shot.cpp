@@ -131,7 +131,7 @@ int RunShot(CommandContext& ctx, const ShotOptions& o) {
     }
     Engine::StepSeconds(o.settle);
     auto picture = RenderScreen(width, height);
-    if (!picture || !SavePng(*picture, o.out)) return 1;
+    if (!picture || !SavePngOutput(*picture, o.out)) return 1;
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/diagnostics.h"
 #include "platform/engine.h"
 #include "platform/node.h"
+#include "platform/picture.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/screen_loader.h"
@@ -117,6 +118,41 @@ void ListPrefabs(const std::string& folder, std::vector<std::string>& out) {
     }
 }
 
+// Every file under a resource folder whose name ends with `suffix`, as resource paths.
+void ListFiles(const std::string& folder, const std::string& suffix, std::vector<std::string>& out) {
+    for (const auto& name : Resources::ListFolder(folder)) {
+        std::string path = folder + "/" + name;
+        if (name.ends_with(suffix)) out.push_back(path);
+        else if (name.find('.') == std::string::npos) ListFiles(path, suffix, out);
+    }
+}
+
+// Pictures past the size the program reads are refused when drawn; here they are errors,
+// found from their headers alone. Sprite sheets are read as the program reads them.
+void CheckPictures(const Diagnostics::Collector& faults, CheckReport& report, std::set<std::string>& seen) {
+    std::vector<std::string> pictures;
+    ListFiles("Dovra", ".png", pictures);
+    for (const auto& picture : pictures) {
+        auto file = Resources::CheckedPath(picture);
+        int width = 0, height = 0;
+        if (!file || !ReadPngSize(*file, width, height))
+            report.messages.push_back({picture, 0, CheckSeverity::Error, "not a PNG picture that can be read"});
+        else if (!PictureSizeAllowed(width, height))
+            report.messages.push_back({picture, 0, CheckSeverity::Error,
+                                       "the picture declares " + std::to_string(width) + "x" + std::to_string(height) +
+                                           " pixels, more than the " + std::to_string(kMaxPictureSide) +
+                                           " a side and " + std::to_string(kMaxPicturePixels) +
+                                           " in all the program reads"});
+    }
+    std::vector<std::string> sheets;
+    ListFiles("Dovra/Texture", ".json", sheets);
+    for (const auto& sheet : sheets) {
+        size_t from = faults.Items().size();
+        Resources::LoadSpriteSheet(sheet.substr(0, sheet.size() - 5));
+        CollectErrors(faults, from, report, seen);
+    }
+}
+
 }  // namespace
 
 void CheckScreenContent(CheckReport& report) {
@@ -162,6 +198,7 @@ void CheckScreenContent(CheckReport& report) {
         LoadAnimatorController("Dovra/Animators/" + name.substr(0, name.size() - 5));
         CollectErrors(faults, from, report, seen);
     }
+    CheckPictures(faults, report, seen);
     // Stage assets are only looked for where there is a story screen to put them on.
     if (Resources::Exists("Dovra/Screens/scene_Template", ".json")) CheckStageAssets(report);
 }

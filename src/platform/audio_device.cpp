@@ -24,7 +24,17 @@ constexpr int kChannels = 32;
 bool deviceOpen = false;
 bool toldOff = false;
 std::string offReason;
-std::unordered_map<std::string, Mix_Chunk*> chunks;  // by sound file; nullptr: unreadable
+// A sound up to this long is decoded whole into memory; a longer one is streamed from its
+// file as it plays, so a long file costs a buffer, not its whole length decoded.
+constexpr double kLongestDecodedSeconds = 15;
+
+// A sound file ready to play: decoded whole (chunk) or opened for streaming (music). Both
+// null: unreadable.
+struct Sound {
+    Mix_Chunk* chunk = nullptr;
+    Mix_Music* music = nullptr;
+};
+std::unordered_map<std::string, Sound> sounds;  // by sound file
 
 // The sound libraries below SDL (ALSA in particular) print their own complaints on stderr
 // while devices are probed; the one line that matters is ours.
@@ -59,25 +69,44 @@ bool Off(std::string why, bool say) {
     return false;
 }
 
-Mix_Chunk* ChunkFor(const std::string& file) {
-    auto it = chunks.find(file);
-    if (it != chunks.end()) return it->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
-    if (!chunk) Log::Error("Sound file \"" + file + "\" can't be played: " + Mix_GetError());
-    chunks.emplace(file, chunk);
-    return chunk;
+// The length comes from the file's headers (opening it for streaming decodes nothing); a
+// sound whose length can't be told is streamed too.
+const Sound& SoundFor(const std::string& file) {
+    auto it = sounds.find(file);
+    if (it != sounds.end()) return it->second;
+    Sound sound;
+    sound.music = Mix_LoadMUS(file.c_str());
+    if (sound.music) {
+        double seconds = Mix_MusicDuration(sound.music);
+        if (seconds >= 0 && seconds <= kLongestDecodedSeconds) {
+            Mix_FreeMusic(sound.music);
+            sound.music = nullptr;
+            sound.chunk = Mix_LoadWAV(file.c_str());
+        }
+    }
+    if (!sound.chunk && !sound.music) Log::Error("Sound file \"" + file + "\" can't be played: " + Mix_GetError());
+    return sounds.emplace(file, sound).first->second;
 }
 
 int MixerVolume(float volume) { return static_cast<int>(volume * MIX_MAX_VOLUME); }
 
-// Each voice is a mixer channel. A channel whose one-shot sound ended can be taken by
-// another voice, so a voice only touches a channel it still owns.
+// Each short voice is a mixer channel. A channel whose one-shot sound ended can be taken by
+// another voice, so a voice only touches a channel it still owns. A long sound plays on the
+// mixer's one stream: the latest long sound started has it.
 class MixerOutput : public VoiceOutput {
 public:
     bool Start(uint64_t id, const std::string& file, bool loop, float volume) override {
-        Mix_Chunk* chunk = ChunkFor(file);
-        if (!chunk) return false;
-        int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        const Sound& sound = SoundFor(file);
+        if (sound.music) {
+            if (streamOwner && Mix_PlayingMusic())
+                Log::Info("One long sound plays at a time: \"" + file + "\" takes the place of the one playing");
+            if (Mix_PlayMusic(sound.music, loop ? -1 : 1) != 0) return false;
+            streamOwner = id;
+            Mix_VolumeMusic(MixerVolume(volume));
+            return true;
+        }
+        if (!sound.chunk) return false;
+        int channel = Mix_PlayChannel(-1, sound.chunk, loop ? -1 : 0);
         if (channel < 0 || channel >= kChannels) return false;
         channelOf[id] = channel;
         owner[channel] = id;
@@ -85,6 +114,11 @@ public:
         return true;
     }
     void Stop(uint64_t id) override {
+        if (id == streamOwner) {
+            Mix_HaltMusic();
+            streamOwner = 0;
+            return;
+        }
         auto it = channelOf.find(id);
         if (it == channelOf.end()) return;
         if (owner[it->second] == id) {
@@ -94,6 +128,7 @@ public:
         channelOf.erase(it);
     }
     void SetVolume(uint64_t id, float volume) override {
+        if (id == streamOwner) Mix_VolumeMusic(MixerVolume(volume));
         auto it = channelOf.find(id);
         if (it != channelOf.end() && owner[it->second] == id) Mix_Volume(it->second, MixerVolume(volume));
     }
@@ -101,6 +136,7 @@ public:
 private:
     std::unordered_map<uint64_t, int> channelOf;  // by player id
     std::vector<uint64_t> owner = std::vector<uint64_t>(kChannels, 0);
+    uint64_t streamOwner = 0;  // the player id whose long sound has the stream
 };
 
 MixerOutput mixer;
@@ -144,9 +180,12 @@ void AudioDevice::Close() {
     if (!deviceOpen) return;
     follower.StopAll(mixer);
     Mix_HaltChannel(-1);
-    for (auto& [file, chunk] : chunks)
-        if (chunk) Mix_FreeChunk(chunk);
-    chunks.clear();
+    Mix_HaltMusic();
+    for (auto& [file, sound] : sounds) {
+        if (sound.chunk) Mix_FreeChunk(sound.chunk);
+        if (sound.music) Mix_FreeMusic(sound.music);
+    }
+    sounds.clear();
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <climits>
 #include <ctime>
 
 #include <fcntl.h>
@@ -60,26 +61,42 @@ void SyncFolder(const fs::path& folder) {
     ::fsync(fd);
     ::close(fd);
 }
+
+// Writes every byte to fd; false (errno set) when one write fails or writes nothing.
+bool WriteAll(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string TemporaryNameFor(const fs::path& file) {
+    // NAME.tmp-XXXXXX, with NAME shortened (at a character boundary) when the whole would be
+    // longer than a file name may be: a legal name must stay writable.
+    constexpr std::string_view suffix = ".tmp-XXXXXX";
+    std::string name = file.filename().string();
+    size_t keep = std::min(name.size(), NAME_MAX - suffix.size());
+    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return (file.parent_path() / (name.substr(0, keep) + std::string(suffix))).string();
+}
 }  // namespace
 
 bool WriteFileAtomic(const fs::path& file, std::string_view bytes) {
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    std::string tmp = file.string() + ".tmp-XXXXXX";
+    std::string tmp = TemporaryNameFor(file);
     int fd = mkstemp(tmp.data());
     if (fd < 0) {
-        Log::Error("Can't write " + file.string() + ": can't create a temporary file");
+        Log::Error("Can't write " + file.string() + ": can't create a temporary file (" + std::strerror(errno) + ")");
         return false;
     }
     ::fchmod(fd, ModeForReplacement(file));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    bool ok = done == bytes.size() && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ::close(fd);
     if (ok) {
         fs::rename(tmp, file, ec);
@@ -93,6 +110,39 @@ bool WriteFileAtomic(const fs::path& file, std::string_view bytes) {
     SyncFolder(file.parent_path());
     DataFolder::NotifyWritten();
     return true;
+}
+
+bool WriteOutputFile(const fs::path& named, std::string_view bytes) {
+    // A link is followed to the file it names, which is then written as below: the link
+    // stays a link. A chain of links ends after 40, as the system's own lookup does.
+    fs::path file = named;
+    struct stat st {};
+    bool exists = ::lstat(file.c_str(), &st) == 0;
+    for (int hops = 0; exists && S_ISLNK(st.st_mode); ++hops) {
+        std::error_code ec;
+        fs::path to = fs::read_symlink(file, ec);
+        if (ec || hops == 40) {
+            Log::Error("Can't write " + named.string() + ": the link can't be followed");
+            return false;
+        }
+        file = to.is_absolute() ? to : file.parent_path() / to;
+        exists = ::lstat(file.c_str(), &st) == 0;
+    }
+    if (!exists || S_ISREG(st.st_mode)) return WriteFileAtomic(file, bytes);
+    if (S_ISDIR(st.st_mode)) {
+        Log::Error("Can't write " + named.string() + ": it is a folder");
+        return false;
+    }
+    // A device, a pipe, a socket: written into as it is, never replaced.
+    int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    bool ok = fd >= 0 && WriteAll(fd, bytes);
+    int error = errno;
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) Log::Error("Can't write " + named.string() + ": " + std::strerror(error));
+    return ok;
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* why) {

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and writes in the persistent data folder. Writes go to a temporary file
-// in the same folder and are renamed into place, so a reader never sees half a file.
+// in the same folder (NAME.tmp-XXXXXX, NAME shortened when the whole would be too long a
+// file name) and are renamed into place, so a reader never sees half a file.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,11 @@ public:
 constexpr uintmax_t kMaxReadFileBytes = 16u << 20;  // 16 MiB
 
 bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
+// An output a user names (a screenshot): a regular file or a new one is written as
+// WriteFileAtomic does; a link is followed and the file it names written so (the link
+// stays); a device or a pipe is written into as it is, never replaced; a folder is refused.
+// False (and one error line saying why) on failure.
+bool WriteOutputFile(const std::filesystem::path& file, std::string_view bytes);
 // None when the file can't be opened or is larger than kMaxReadFileBytes; `why` (when
 // given) then says which.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* why = nullptr);

@@ -34,10 +34,18 @@ void Picture::SetPixel(int x, int y, Color c) {
     p[3] = ToByte(c.a);
 }
 
+bool PictureSizeAllowed(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
+
 std::optional<Picture> LoadPng(const std::filesystem::path& file) {
-    auto bytes = ReadWholeFile(file);
-    if (!bytes) return std::nullopt;
-    return DecodePng(*bytes);
+    std::string why;
+    auto bytes = ReadWholeFile(file, &why);
+    std::optional<Picture> picture;
+    if (bytes) picture = DecodePng(*bytes, &why);
+    if (!picture) Log::Error("The picture " + file.string() + " can't be read: " + why);
+    return picture;
 }
 
 bool ReadPngSize(const std::filesystem::path& file, int& width, int& height) {
@@ -52,17 +60,24 @@ bool ReadPngSize(const std::filesystem::path& file, int& width, int& height) {
     return width > 0 && height > 0;
 }
 
-bool SavePng(const Picture& picture, const std::filesystem::path& file) {
+namespace {
+bool SavePngWith(const Picture& picture, const std::filesystem::path& file,
+                 bool (*write)(const std::filesystem::path&, std::string_view)) {
     std::string bytes = EncodePng(picture);
     if (bytes.empty()) {
         Log::Error("can't encode a PNG for " + file.string());
         return false;
     }
-    if (!WriteFileAtomic(file, bytes)) {
-        Log::Error("can't write " + file.string());
-        return false;
-    }
-    return true;
+    return write(file, bytes);  // its error line says why
+}
+}  // namespace
+
+bool SavePng(const Picture& picture, const std::filesystem::path& file) {
+    return SavePngWith(picture, file, WriteFileAtomic);
+}
+
+bool SavePngOutput(const Picture& picture, const std::filesystem::path& file) {
+    return SavePngWith(picture, file, WriteOutputFile);
 }
 
 void ScreenCapture::SetProvider(Provider provider) { CaptureProvider() = std::move(provider); }

@@ -30,8 +30,17 @@ struct Picture {
     const uint8_t* Row(int y) const { return rgba.data() + static_cast<size_t>(y) * width * 4; }
 };
 
-// None when the bytes are not a PNG libpng can read.
-std::optional<Picture> DecodePng(std::string_view bytes);
+// The largest picture read: a side of at most 8192 pixels and at most 4096x4096 pixels in
+// all (64 MiB decoded). A file that declares more is refused before any pixel is decoded.
+constexpr int kMaxPictureSide = 8192;
+constexpr int64_t kMaxPicturePixels = int64_t{4096} * 4096;
+// The size is within those limits.
+bool PictureSizeAllowed(int64_t width, int64_t height);
+
+// None when the bytes are not a PNG libpng can read, or declare a size past the limits
+// (`why`, when given, then says so).
+std::optional<Picture> DecodePng(std::string_view bytes, std::string* why = nullptr);
+// None (and one error line naming the file and the reason) when it can't be read.
 std::optional<Picture> LoadPng(const std::filesystem::path& file);
 // The size a PNG file declares, read from its header alone; false when it isn't a PNG.
 bool ReadPngSize(const std::filesystem::path& file, int& width, int& height);
@@ -39,6 +48,9 @@ bool ReadPngSize(const std::filesystem::path& file, int& width, int& height);
 std::string EncodePng(const Picture& picture);
 // Written whole to a temporary file and renamed into place. False (and one error line) on failure.
 bool SavePng(const Picture& picture, const std::filesystem::path& file);
+// The same for a file the user names (a screenshot), written as WriteOutputFile says: a
+// device or a pipe is written into, never replaced.
+bool SavePngOutput(const Picture& picture, const std::filesystem::path& file);
 
 // Screen capture: what a player would see now, at the current Screen size.
 class ScreenCapture {

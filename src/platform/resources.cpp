@@ -14,8 +14,10 @@
 #include <map>
 #include <memory>
 
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/picture.h"
 #include "platform/text.h"
 #include "platform/xmljson.h"
 
@@ -257,6 +259,15 @@ const SpriteSheet* Resources::LoadSpriteSheet(std::string_view resourcePath) {
     sheet->name = std::string(resourcePath);
     if (auto picture = json->find("picture"); picture != json->end() && picture->is_string())
         sheet->picture = picture->get<std::string>();
+    // The picture's declared size bounds the rectangles; a sheet without a readable picture
+    // draws nothing, and its rectangles are held to the largest picture there may be.
+    int sheetWidth = kMaxPictureSide, sheetHeight = kMaxPictureSide;
+    if (!sheet->picture.empty())
+        if (auto file = CheckedPath(std::string(resourcePath.substr(0, resourcePath.rfind('/') + 1)) + sheet->picture))
+            if (int pw = 0, ph = 0; ReadPngSize(*file, pw, ph)) {
+                sheetWidth = std::min(pw, kMaxPictureSide);
+                sheetHeight = std::min(ph, kMaxPictureSide);
+            }
     if (auto sprites = json->find("sprites"); sprites != json->end() && sprites->is_array()) {
         for (const auto& s : *sprites) {
             if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) continue;
@@ -264,9 +275,21 @@ const SpriteSheet* Resources::LoadSpriteSheet(std::string_view resourcePath) {
             sprite.name = s["name"].get<std::string>();
             sprite.sheet = sheet->name;
             auto num = [&](const char* key) {
-                return s.contains(key) && s[key].is_number() ? s[key].get<float>() : 0.f;
+                return s.contains(key) && s[key].is_number() ? s[key].get<double>() : 0.0;
             };
-            sprite.rect = {num("x"), num("y"), num("w"), num("h")};
+            double x = num("x"), y = num("y"), w = num("w"), h = num("h");
+            // A rectangle outside its picture is refused here, so that no user of a sprite
+            // sizes a copy of it from a number that was never checked.
+            if (!(x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= sheetWidth && y + h <= sheetHeight)) {
+                auto shown = [&](const char* key) { return s.contains(key) ? s[key].dump() : std::string("0"); };
+                Diagnostics::ContentError(sheet->name, sprite.name,
+                                          "the sprite's rectangle (x " + shown("x") + ", y " + shown("y") + ", w " +
+                                              shown("w") + ", h " + shown("h") + ") lies outside the picture's " +
+                                              std::to_string(sheetWidth) + "x" + std::to_string(sheetHeight) +
+                                              " pixels");
+                continue;
+            }
+            sprite.rect = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
             sheet->sprites.push_back(std::move(sprite));
         }
     }

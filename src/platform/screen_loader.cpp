@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
+#include "platform/xmljson.h"
 
 namespace dovra {
 namespace {
@@ -21,6 +22,7 @@ struct Build {
     Scene* scene = nullptr;
     std::vector<LoadContext::Pending> pending;
     std::vector<std::string> prefabStack;
+    int depth = 0;  // of the node being built, counted through every prefab it copies
 };
 
 std::string NodePath(Node* n) { return n ? n->Path() : std::string("(top)"); }
@@ -284,6 +286,13 @@ void ReadTransform(const Json& j, Node* n, const std::string& file) {
 Node* BuildNode(const Json& j, Node* parent, Build& b, const std::string& file, Node* fileRoot,
                 const Json* overrides = nullptr);
 
+// Named by the node it would go under, not by that node's path: the path is the chain.
+void TooDeep(const std::string& file, Node* parent, const std::string& what) {
+    Diagnostics::ContentError(file, parent ? parent->Name() : "",
+                              what + " nests nodes deeper than " + std::to_string(kMaxNestingDepth) +
+                                  " levels, counting the prefabs they copy");
+}
+
 // A prefab instance: the prefab's root with the instance's name, activity and placement.
 Node* BuildPrefabInstance(const Json& prefab, const Json& j, Node* parent, Build& b, const std::string& file) {
     if (!prefab.is_string()) {
@@ -293,6 +302,10 @@ Node* BuildPrefabInstance(const Json& prefab, const Json& j, Node* parent, Build
     const std::string& path = prefab.get_ref<const std::string&>();
     if (std::find(b.prefabStack.begin(), b.prefabStack.end(), path) != b.prefabStack.end()) {
         ErrorAt(file, parent, "prefab \"" + path + "\" contains itself");
+        return nullptr;
+    }
+    if (b.depth >= kMaxNestingDepth) {
+        TooDeep(file, parent, "prefab \"" + path + "\"");
         return nullptr;
     }
     auto data = PrefabData(path, file, parent);
@@ -309,6 +322,16 @@ Node* BuildNode(const Json& j, Node* parent, Build& b, const std::string& file, 
         return nullptr;
     }
     if (const Json* prefab = Member(j, "prefab")) return BuildPrefabInstance(*prefab, j, parent, b, file);
+    // Each file's own nesting is bounded by its reader; a chain of prefabs is bounded here.
+    if (b.depth >= kMaxNestingDepth) {
+        TooDeep(file, parent, "a node");
+        return nullptr;
+    }
+    struct Deeper {
+        int& depth;
+        explicit Deeper(int& d) : depth(++d) {}
+        ~Deeper() { --depth; }
+    } deeper(b.depth);
     std::string name = j.value("name", "");
     if (const Json* v = overrides ? Member(*overrides, "name") : nullptr; v && v->is_string())
         name = v->get<std::string>();
