@@ -21,6 +21,7 @@
 #include "platform/text.h"
 #include "platform/widgets.h"
 #include "platform/xmljson.h"
+#include "render/draw_list.h"
 
 namespace dovra {
 
@@ -33,9 +34,9 @@ struct CommandUsage {
     const char* args;
 };
 constexpr CommandUsage kCommands[] = {
-    {"wait", "S"}, {"press", "PATH"}, {"press-label", "TEXT"}, {"type", "PATH TEXT"}, {"slide", "PATH VALUE"},
-    {"back", ""},  {"pause", ""},     {"resume", ""},          {"dump", ""},          {"screenshot", "FILE"},
-    {"quit", ""},
+    {"wait", "S"}, {"press", "PATH"}, {"press-label", "TEXT"}, {"tap", "X Y"}, {"drag", "X1 Y1 X2 Y2"},
+    {"type", "PATH TEXT"}, {"slide", "PATH VALUE"}, {"back", ""}, {"pause", ""}, {"resume", ""}, {"dump", ""},
+    {"screenshot", "FILE"}, {"quit", ""},
 };
 
 // "wait, press, ..." or, with the arguments, "wait S, press PATH, ...".
@@ -177,6 +178,8 @@ public:
         if (verb == "wait") Wait(rest);
         else if (verb == "press") Press(rest);
         else if (verb == "press-label") PressLabel(rest);
+        else if (verb == "tap") Tap(rest);
+        else if (verb == "drag") Drag(rest);
         else if (verb == "type") Type(rest);
         else if (verb == "slide") Slide(rest);
         else if (verb == "back")
@@ -247,6 +250,45 @@ private:
         matches[0]->Press();
         Emit({{"event", "press"}, {"path", path}, {"label", label}});
         Frame();
+    }
+
+    // Reference pixels of the 1080x1920 screen, as many numbers as `out` holds.
+    static bool Points(std::string rest, std::vector<float>& out) {
+        for (float& v : out) {
+            std::string word;
+            if (!TakeWord(rest, word) || !ParseFloat(word, v) || !std::isfinite(v)) return false;
+        }
+        return Trim(rest).empty();
+    }
+
+    // A finger put down and lifted at (X, Y): whatever is drawn topmost there takes it.
+    void Tap(const std::string& rest) {
+        std::vector<float> p(2);
+        if (!Points(rest, p)) return Error("tap needs X and Y in pixels of the 1080x1920 screen");
+        DrawList shown = BuildDrawList(1080, 1920);
+        const HitRegion* hit = HitAt(shown, p[0], p[1]);
+        if (!hit || hit->button.empty()) return Error("nothing that takes a tap is drawn there");
+        TapResult r = TapButton(hit->button);
+        if (!hit->pressable || !r.Pressed()) return Error("\"" + hit->button + "\" " + r.Reason());
+        Emit({{"event", "tap"}, {"x", p[0]}, {"y", p[1]}, {"path", hit->button}});
+        Frame();
+    }
+
+    // A finger drawn from (X1, Y1) to (X2, Y2) over a few frames, as a player scrolls a list.
+    void Drag(const std::string& rest) {
+        std::vector<float> p(4);
+        if (!Points(rest, p)) return Error("drag needs X1 Y1 X2 Y2 in pixels of the 1080x1920 screen");
+        PointerGesture finger;
+        finger.Down({p[0], p[1]});
+        constexpr int kSteps = 8;
+        for (int i = 1; i <= kSteps; ++i) {
+            float f = static_cast<float>(i) / kSteps;
+            finger.Move(BuildDrawList(1080, 1920), {p[0] + (p[2] - p[0]) * f, p[1] + (p[3] - p[1]) * f});
+            Frame();
+        }
+        bool dragged = finger.Dragging();
+        finger.Up(BuildDrawList(1080, 1920));
+        Emit({{"event", "drag"}, {"from", {p[0], p[1]}}, {"to", {p[2], p[3]}}, {"dragged", dragged}, {"t", Now()}});
     }
 
     void Type(std::string rest) {

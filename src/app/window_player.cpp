@@ -75,6 +75,14 @@ GameWindow::~GameWindow() {
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+Vec2 GameWindow::ToDrawing(int x, int y) const {
+    // Window points to drawing pixels (they differ on high-density screens).
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &dw, &dh);
+    return {x * static_cast<float>(dw) / std::max(ww, 1), y * static_cast<float>(dh) / std::max(wh, 1)};
+}
+
 int GameWindow::Run() {
     // The window follows every screen the app goes to; a screen that can't be built ends it.
     std::string failed;
@@ -85,6 +93,7 @@ int GameWindow::Run() {
     {
         Painter painter(renderer);
         DrawList shown;  // what the player sees: taps land on it
+        PointerGesture gesture;
         using clock = std::chrono::steady_clock;
         const auto frame = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(Time::frameTime));
         auto next = clock::now();
@@ -95,21 +104,38 @@ int GameWindow::Run() {
             while (SDL_PollEvent(&e)) {
                 switch (e.type) {
                     case SDL_QUIT: quit = true; break;
-                    case SDL_MOUSEBUTTONDOWN: {
-                        if (e.button.which == SDL_TOUCH_MOUSEID) break;  // the finger event below has it
+                    case SDL_MOUSEBUTTONDOWN:
+                        if (e.button.which == SDL_TOUCH_MOUSEID) break;  // the finger events below have it
                         if (e.button.button == SDL_BUTTON_X1) {
                             AppInput::PressBack();
                             break;
                         }
-                        if (e.button.button != SDL_BUTTON_LEFT) break;
-                        // Window points to drawing pixels (they differ on high-density screens).
-                        int ww = 1, wh = 1;
-                        SDL_GetWindowSize(window, &ww, &wh);
-                        TapAt(shown, e.button.x * static_cast<float>(shown.width) / ww,
-                              e.button.y * static_cast<float>(shown.height) / wh);
+                        if (e.button.button == SDL_BUTTON_LEFT) gesture.Down(ToDrawing(e.button.x, e.button.y));
+                        break;
+                    case SDL_MOUSEMOTION:
+                        if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+                            gesture.Move(shown, ToDrawing(e.motion.x, e.motion.y));
+                        break;
+                    case SDL_MOUSEBUTTONUP:
+                        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                            gesture.Up(shown);
+                        break;
+                    case SDL_MOUSEWHEEL: {
+                        // One notch moves the list under the pointer by a good part of a row.
+                        int mx = 0, my = 0;
+                        SDL_GetMouseState(&mx, &my);
+                        Vec2 at = ToDrawing(mx, my);
+                        float notch = 120 * shown.canvasScale;
+                        float dy = e.wheel.preciseY, dx = e.wheel.preciseX;
+                        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dx = -dx, dy = -dy;
+                        ScrollAt(shown, at.x, at.y, -dx * notch, dy * notch);
                         break;
                     }
-                    case SDL_FINGERDOWN: TapAt(shown, e.tfinger.x * shown.width, e.tfinger.y * shown.height); break;
+                    case SDL_FINGERDOWN: gesture.Down({e.tfinger.x * shown.width, e.tfinger.y * shown.height}); break;
+                    case SDL_FINGERMOTION:
+                        gesture.Move(shown, {e.tfinger.x * shown.width, e.tfinger.y * shown.height});
+                        break;
+                    case SDL_FINGERUP: gesture.Up(shown); break;
                     case SDL_KEYDOWN:
                         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) AppInput::PressBack();
                         break;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/story_session.h"
+#include "platform/math.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -37,6 +38,7 @@ public:
 
 private:
     GameWindow() = default;
+    Vec2 ToDrawing(int x, int y) const;  // window point to drawing pixels
     WindowOptions options;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;

@@ -379,6 +379,17 @@ void ScrollView::SetNormalizedPosition(Vec2 p) {
     Changed();
 }
 
+bool ScrollView::DragBy(Vec2 delta) {
+    if (!IsActiveAndEnabled() || !IsInteractableInHierarchy(GetNode())) return false;
+    Vec2 range = Range();
+    Vec2 want = normalized;
+    if (horizontal && range.x > 0) want.x -= delta.x / range.x;
+    if (vertical && range.y > 0) want.y += delta.y / range.y;
+    Vec2 before = normalized;
+    SetNormalizedPosition(want);
+    return normalized != before;
+}
+
 void ScrollView::LateUpdate() {
     // A scroll bar moved since this view last set it: the player dragged it.
     Vec2 want = normalized;

@@ -284,6 +284,10 @@ public:
     float VerticalNormalizedPosition() const { return normalized.y; }
     void SetHorizontalNormalizedPosition(float x) { SetNormalizedPosition({x, normalized.y}); }
     void SetVerticalNormalizedPosition(float y) { SetNormalizedPosition({normalized.x, y}); }
+    // A finger dragging the content by `delta` reference pixels (x right, y down), or a
+    // mouse wheel: the content follows, held to its range. False when the view can't move
+    // that way (inactive, not interactable, or the content fits).
+    bool DragBy(Vec2 delta);
 
     void AddListener(std::function<void(Vec2)> handler) { valueListeners.Add(std::move(handler)); }
     void RemoveAllListeners() { valueListeners.Clear(); }

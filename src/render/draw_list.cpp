@@ -92,6 +92,7 @@ struct Builder {
     View canvasView, worldView;
     std::vector<Pending> world, canvas;
     std::vector<std::pair<int, HitRegion>> hits;
+    std::vector<std::pair<int, ScrollRegion>> scrolls;
     size_t sequence = 0;
 
     // Fills box, rotation and flips from a rectangle in local units.
@@ -230,6 +231,8 @@ struct Builder {
                 if (particles->IsEmitting()) AddParticles(node, f, canvasView, 14, f.alpha, f.order, true);
             }
         }
+        if (auto* view = node->GetComponent<ScrollView>(); view && view->IsEnabled() && f.blocksTaps)
+            scrolls.push_back({f.order, ScrollRegion{node->Path(), Bounds(f.m, f.min, f.max, canvasView)}});
         if (node->GetComponent<Button>()) target = true;
         if (target && f.blocksTaps) {
             HitRegion hit;
@@ -348,6 +351,9 @@ void BuildDrawList(const std::vector<Node*>& roots, int width, int height, DrawL
     for (auto& p : b.world) out.commands.push_back(std::move(p.command));
     for (auto& p : b.canvas) out.commands.push_back(std::move(p.command));
     for (auto& h : b.hits) out.hits.push_back(std::move(h.second));
+    std::stable_sort(b.scrolls.begin(), b.scrolls.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& s : b.scrolls) out.scrolls.push_back(std::move(s.second));
 }
 
 DrawList BuildDrawList(int width, int height) {
@@ -373,6 +379,39 @@ bool TapAt(const DrawList& list, float x, float y) {
     if (!hit || !hit->pressable) return false;
     // The drivers' tap: the same checks of interactable flags and blocking groups.
     return TapButton(hit->button).Pressed();
+}
+
+bool ScrollAt(const DrawList& list, float x, float y, float dx, float dy) {
+    for (auto it = list.scrolls.rbegin(); it != list.scrolls.rend(); ++it) {
+        const Rect& r = it->box;
+        if (x < r.x || x >= r.x + r.width || y < r.y || y >= r.y + r.height) continue;
+        Node* node = Engine::Find(it->path);
+        auto* view = node ? node->GetComponent<ScrollView>() : nullptr;
+        float scale = list.canvasScale > 0 ? list.canvasScale : 1;
+        return view && view->DragBy({dx / scale, dy / scale});
+    }
+    return false;
+}
+
+// A press becomes a tap when it is let go where it went down, or a drag of the scrolled
+// list under it once it has moved further than a finger wobbles.
+void PointerGesture::Down(Vec2 at) {
+    down = true;
+    dragging = false;
+    start = last = at;
+}
+
+void PointerGesture::Move(const DrawList& shown, Vec2 at) {
+    if (!down) return;
+    const float wobble = 24 * shown.canvasScale;
+    if (!dragging && std::hypot(at.x - start.x, at.y - start.y) > wobble) dragging = true;
+    if (dragging) ScrollAt(shown, start.x, start.y, at.x - last.x, at.y - last.y);
+    last = at;
+}
+
+void PointerGesture::Up(const DrawList& shown) {
+    if (down && !dragging) TapAt(shown, start.x, start.y);
+    down = dragging = false;
 }
 
 }  // namespace dovra

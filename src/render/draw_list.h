@@ -63,6 +63,12 @@ struct HitRegion {
     bool pressable = false;
 };
 
+// A scrolled area a finger can drag (an active, visible scroll view that takes input).
+struct ScrollRegion {
+    std::string path;  // the object with the scroll view
+    Rect box;          // bounds in target pixels
+};
+
 struct DrawList {
     int width = 0;
     int height = 0;
@@ -70,6 +76,7 @@ struct DrawList {
     Color background{0, 0, 0, 1};  // the camera's clear colour
     std::vector<DrawCommand> commands;
     std::vector<HitRegion> hits;
+    std::vector<ScrollRegion> scrolls;  // topmost last
 };
 
 // What the current screen and the surviving objects show, for a target of width × height.
@@ -81,6 +88,24 @@ void BuildDrawList(const std::vector<Node*>& roots, int width, int height, DrawL
 const HitRegion* HitAt(const DrawList& list, float x, float y);
 // Taps the button a player would hit at (x, y). True when a button took the press.
 bool TapAt(const DrawList& list, float x, float y);
+// A drag (or a mouse wheel) at target pixel (x, y) by (dx, dy) target pixels, y down:
+// the topmost scroll view under the point moves its content. True when it moved.
+bool ScrollAt(const DrawList& list, float x, float y, float dx, float dy);
+
+// A finger (or the mouse's left button) on the drawn screen, in target pixels: let go where
+// it went down, it taps (TapAt); moved further than a finger wobbles, it drags the scrolled
+// list it went down on (ScrollAt) and taps nothing.
+class PointerGesture {
+public:
+    void Down(Vec2 at);
+    void Move(const DrawList& shown, Vec2 at);
+    void Up(const DrawList& shown);
+    bool Dragging() const { return dragging; }
+
+private:
+    bool down = false, dragging = false;
+    Vec2 start{}, last{};
+};
 
 // True for letters of the Arabic script (Arabic, Persian) and their presentation forms.
 bool IsArabicScript(char32_t cp);

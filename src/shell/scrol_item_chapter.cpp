@@ -5,6 +5,7 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/screens.h"
@@ -40,6 +41,16 @@ Image* ImageAt(Node* row, const char* path) {
 void Show(Node* row, const char* path, bool on) {
     if (Node* n = row->Find(path)) n->SetActive(on);
 }
+
+// The state badge at the card's end ("Badge", optional): one of its children, or none.
+void ShowBadge(Node* row, std::string_view which) {
+    Node* badge = row->Find("Badge");
+    if (!badge) return;
+    for (const auto& child : badge->Children()) child->SetActive(child->Name() == which);
+}
+
+// A chapter the player has played to one of its final scenes.
+bool IsFinished(const StoryChapter& chapter) { return Prefs::HasKey("Finished_" + chapter.name); }
 }  // namespace
 
 std::string ScrolItemChapter::TitleOf(const StoryChapter& chapter) {
@@ -88,6 +99,13 @@ void ScrolItemChapter::OnStatusChange() {
         Show(row, "Chapter/TextLock", !plain);
         Show(row, "Button_youtube", youtube);
     };
+    switch (data->state) {
+        case Status::Unlock:
+        case Status::FreeToUnlock: ShowBadge(row, IsFinished(*data) ? "Finished" : "Open"); break;
+        case Status::End:
+        case Status::Promotion: ShowBadge(row, ""); break;
+        default: ShowBadge(row, "Locked"); break;  // Lock, and a state drawn locked below
+    }
     switch (data->state) {
         case Status::Unlock: look(false, true, false); break;
         case Status::Lock:
