@@ -75,10 +75,10 @@ struct SeenButton {
 
 // True when something opaque drawn after `from` and before `to` hides `area` (a panel's
 // background over what is behind it).
-bool HiddenBetween(const DrawList& list, size_t from, size_t to, const Rect& area) {
+bool HiddenBetween(const DrawList& list, size_t from, size_t to, const Rect& area, float opacity = 0.9f) {
     for (size_t i = from + 1; i < to && i < list.commands.size(); ++i) {
         const DrawCommand& c = list.commands[i];
-        if (c.kind != DrawCommand::Kind::Text && c.color.a >= 0.9f && c.rotation == 0 && Contains(c.box, area))
+        if (c.kind != DrawCommand::Kind::Text && c.color.a >= opacity && c.rotation == 0 && Contains(c.box, area))
             return true;
     }
     return false;
@@ -205,7 +205,10 @@ std::vector<LayoutFault> FindLayoutFaults(const DrawList& list, Fonts& fonts) {
             const SeenButton& y = buttons[b];
             if (a == b || Related(x.path, y.path) || y.box.width * y.box.height > screenArea / 2) continue;
             Rect common = Intersection(x.box, y.box);
-            bool covers = top && Inside(top->path, y.path) && !Inside(top->path, x.path);
+            // Behind a pop-up's backdrop (a panel drawn between them) a button is meant to be out of reach.
+            const Rect centre{x.box.x + x.box.width / 2 - 1, x.box.y + x.box.height / 2 - 1, 2, 2};
+            bool covers = top && Inside(top->path, y.path) && !Inside(top->path, x.path) &&
+                          !HiddenBetween(list, x.index, y.index, centre, 0.5f);
             if (covers) faults.push_back({x.path, "the button is covered by the button " + y.path});
             else if (a < b && common.width > kSlack && common.height > kSlack &&
                      !HiddenBetween(list, std::min(x.index, y.index), std::max(x.index, y.index), common))

@@ -44,6 +44,7 @@ void FreshStore(const std::string& language) {
     Prefs::DeleteAll();
     GeneralGlobalVariables::SetMyLanguge(language);
     LanguageManager::chosenLanguage = language;
+    Prefs::SetInt("isAppStarted", 1);  // not a first run: the main menu opens without its language panel
 }
 
 void OpenEveryChapter(size_t chapters) {
@@ -86,10 +87,18 @@ public:
 
     // The screen as it opens, then each panel one tap away that stays on the screen.
     void VisitScreen(const std::string& language, const std::string& screen) {
-        if (!Open(screen)) return;
         TourState state;
         state.language = language;
         state.screen = screen;
+        if (screen == "MainMenu") {
+            // The first run's language panel, once; the menu opens without it afterwards.
+            Prefs::DeleteKey("isAppStarted");
+            if (!Open(screen)) return;
+            state.panel = "first run";
+            Visit(state);
+            state.panel.clear();
+        }
+        if (!Open(screen)) return;
         Visit(state);
         const std::string opened = Signature();
         std::vector<ScreenItem> items = ReadScreen().items;
