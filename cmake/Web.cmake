@@ -13,7 +13,7 @@ set(DOVRA_DESKTOP_ONLY
   "platform/audio_device\\.cpp" "platform/font_coverage\\.cpp"
   "render/fonts\\.cpp" "render/painter\\.cpp"
   "app/cmd_[a-z_]*\\.cpp" "app/commands\\.cpp" "app/window_player\\.cpp" "app/screen_view\\.cpp"
-  "app/editor_view\\.cpp")
+  "app/editor_view\\.cpp" "app/tour\\.cpp" "app/layout_check\\.cpp")
 
 add_library(dovra_web_libs INTERFACE)
 target_include_directories(dovra_web_libs SYSTEM INTERFACE "${DOVRA_WEB_DEPS}/include"

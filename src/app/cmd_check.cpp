@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "app/layout_check.h"
 #include "app/screen_check.h"
 #include "i18n/font_check.h"
 #include "platform/log.h"
@@ -15,13 +16,15 @@ void AddCheckCommand(CLI::App& app, CommandContext& ctx) {
                                      "report content errors "
                                      "as FILE:LINE: error: message (exit 1 when there are errors)");
     static bool asJson = false;
-    check->add_flag("--json", asJson, "Print the messages as a JSON array of {file, line, severity, message}");
+    check->add_flag("--json", asJson, "Print the messages as a JSON array of {file, line, severity, message}, with \"kind\": \"layout\" "
+                    "for the layout check's");
     check->callback([&ctx] {
         if (!ctx.Prepare(false)) return;
         CheckReport report = CheckContent();
         Log::SetStderr(Log::StderrMode::Off);  // the loader's lines come back as check messages
         CheckScreenContent(report);
         CheckFonts(report);
+        CheckLayout(report);
         if (asJson) {
             std::cout << FormatCheckJson(report) << '\n';
         } else {

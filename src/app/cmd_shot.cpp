@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <regex>
 
 #include "app/commands.h"
 #include "app/story_session.h"
@@ -40,19 +39,6 @@ struct ShotOptions {
     std::string language;
 };
 
-class ThrowawayFolder {
-public:
-    ThrowawayFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dovra-shot-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path = pattern;
-    }
-    ~ThrowawayFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
 // Taps through the scene until its `line`-th line (from 1; a choice's question counts as
 // one) stands whole. False when the scene ends first or nothing moves for a minute of
 // story time.
@@ -78,12 +64,8 @@ bool ReachLine(StorySession& session, int line) {
 }
 
 int RunShot(CommandContext& ctx, const ShotOptions& o) {
-    std::smatch m;
-    std::regex sizePattern("([0-9]{1,5})x([0-9]{1,5})");
-    if (!std::regex_match(o.size, m, sizePattern)) return UsageError("--size is WIDTHxHEIGHT, e.g. 1080x1920");
-    int width = std::stoi(m[1]), height = std::stoi(m[2]);
-    if (width < 16 || height < 16 || width > 8192 || height > 8192)
-        return UsageError("--size must be between 16x16 and 8192x8192");
+    int width = 0, height = 0;
+    if (auto error = ParsePictureSize(o.size, width, height)) return UsageError(*error);
     if (o.line < 1) return UsageError("--line counts from 1");
     ThrowawayFolder folder;
     if (ctx.dataDir.empty()) ctx.dataDir = folder.path;
@@ -103,7 +85,8 @@ int RunShot(CommandContext& ctx, const ShotOptions& o) {
     // story book built and the scene's background set).
     bool fromStart = o.screen == "Loading" || o.screen == "MainMenu";
     if (!fromStart) {
-        if (auto error = session.Enter(o.chapter, "Player")) return UsageError(*error);
+        // The data folder's name ("Player" for a fresh one), as the player would see it.
+        if (auto error = session.Enter(o.chapter)) return UsageError(*error);
         if (!o.scene.empty()) {
             const StoryChapter& chapter = GlobalVariables::storyBook->listChapter[size_t(o.chapter - 1)];
             int index = FindScene(chapter, o.scene);
@@ -119,6 +102,8 @@ int RunShot(CommandContext& ctx, const ShotOptions& o) {
                       << (session.Ended() ? " (" + session.EndLine() + ")" : std::string()) << '\n';
             return 1;
         }
+        // A line is shot as it is read: once the chapter title card or a cover is gone.
+        SettleUntilReadable();
     } else {
         if (!fromStart) Engine::Step();  // the story screen sets its background up
         ScreenManager::LoadScreen(o.screen);
@@ -148,10 +133,13 @@ void AddShotCommand(CLI::App& app, CommandContext& ctx) {
     cmd->add_option("--scene", o.scene, "Scene of the chapter: its name or its place from 1 (default: its first)");
     cmd->add_option("--line", o.line,
                     "The scene's line to show, from 1, tapping through and taking first answers (default 1)");
-    cmd->add_option("--lang", o.language, "Language suffix of the story and screen texts, e.g. _ar (default _usa)");
+    cmd->add_option("--lang", o.language, "Language suffix of the story and screen texts, e.g. _ar (default: the data folder's language, _usa for a "
+                    "fresh one)");
     cmd->add_option("--out", o.out, "PNG file to write")->required();
     cmd->add_option("--size", o.size, "Picture size WIDTHxHEIGHT (default 1080x1920)");
-    cmd->add_option("--settle", o.settle, "Story seconds to let animations run before drawing (default 1.5)")
+    cmd->add_option("--settle", o.settle,
+                    "Story seconds to let animations run before drawing, after any chapter title or cover over the "
+                    "line has gone (default 1.5)")
         ->check(CLI::Range(0.0, 60.0));
     cmd->callback([cmd, &ctx] {
         o.chapter = cmd->count("--chapter") ? TypedChapter(true, o.chapter) : 1;

@@ -1,7 +1,12 @@
 #include "app/commands.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include <filesystem>
 #include <iostream>
+#include <regex>
 
 #include "platform/files.h"
 #include "platform/log.h"
@@ -95,6 +100,26 @@ bool CommandContext::Prepare(bool openPrefs) {
     DataFolder::Set(data);
     if (openPrefs) Prefs::Open(data);
     return true;
+}
+
+std::optional<std::string> ParsePictureSize(const std::string& text, int& width, int& height) {
+    std::smatch m;
+    static const std::regex pattern("([0-9]{1,5})x([0-9]{1,5})");
+    if (!std::regex_match(text, m, pattern)) return "--size is WIDTHxHEIGHT, e.g. 1080x1920";
+    width = std::stoi(m[1]), height = std::stoi(m[2]);
+    if (width < 16 || height < 16 || width > 8192 || height > 8192)
+        return "--size must be between 16x16 and 8192x8192";
+    return std::nullopt;
+}
+
+ThrowawayFolder::ThrowawayFolder() {
+    std::string pattern = (fs::temp_directory_path() / "dovra-shot-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path = pattern;
+}
+
+ThrowawayFolder::~ThrowawayFolder() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
 }
 
 }  // namespace dovra

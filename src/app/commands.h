@@ -3,6 +3,7 @@
 // the callback calls Prepare() before doing its work and leaves its exit status in exitCode.
 #include <CLI/CLI.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,20 @@ CLI::Validator MoreThanZero();
 // subcommands a command needs), then where its help is ("see dovra prefs --help").
 std::string ParseErrorText(const CLI::App& app, const CLI::ParseError& error);
 
+// A data folder of a run's own, removed with everything in it when the run ends (tools that
+// must never move a player's saved place). `path` is empty when it couldn't be made.
+class ThrowawayFolder {
+public:
+    ThrowawayFolder();
+    ~ThrowawayFolder();
+    ThrowawayFolder(const ThrowawayFolder&) = delete;
+    ThrowawayFolder& operator=(const ThrowawayFolder&) = delete;
+    std::string path;
+};
+
+// A picture size typed as WIDTHxHEIGHT (16 to 8192 each): an error text when it isn't one.
+std::optional<std::string> ParsePictureSize(const std::string& text, int& width, int& height);
+
 void AddPrefsCommand(CLI::App& app, CommandContext& ctx);
 void AddInspectCommand(CLI::App& app, CommandContext& ctx);
 void AddCheckCommand(CLI::App& app, CommandContext& ctx);
@@ -53,6 +68,7 @@ void AddExploreCommand(CLI::App& app, CommandContext& ctx);
 void AddDriveCommand(CLI::App& app, CommandContext& ctx);
 void AddShotCommand(CLI::App& app, CommandContext& ctx);
 void AddJumpCommand(CLI::App& app, CommandContext& ctx);
+void AddTourCommand(CLI::App& app, CommandContext& ctx);
 
 // `dovra play`, also what `dovra` with no subcommand does: plays chapter `chapter` (from 1;
 // 0 for the saved chapter) in a window when there is a display (Auto), else in the terminal.

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     AddDriveCommand(app, ctx);
     AddShotCommand(app, ctx);
     AddJumpCommand(app, ctx);
+    AddTourCommand(app, ctx);
     app.require_subcommand(0, 1);
     app.callback([&] {
         if (app.get_subcommands().empty()) ctx.exitCode = RunPlay(ctx, 0);

@@ -198,4 +198,21 @@ StageView ReadStage() {
     return v;
 }
 
+bool StageCovered() {
+    if (ScreenManager::CurrentScreenName() != "scene_Template") return false;
+    for (const char* path : {stage_paths::kChapterName, stage_paths::kBackgroundProlog, "Canvas/Panel/TransitionCover"})
+        if (Node* cover = Engine::Find(path); cover && cover->ActiveInHierarchy() && EffectiveAlpha(cover) > 0.01f)
+            return true;
+    return false;
+}
+
+bool SettleUntilReadable(double limit) {
+    const double until = Time::time + limit;
+    while (StageCovered()) {
+        if (Time::time >= until) return false;
+        Engine::Step();
+    }
+    return true;
+}
+
 }  // namespace dovra

@@ -76,6 +76,13 @@ struct StageView {
 
 StageView ReadStage();
 
+// True while a cover hides the story screen's line: the chapter title card, the prologue's
+// background or the transition cover between scenes.
+bool StageCovered();
+// Lets the story run until no cover hides its line (at most `limit` story seconds), so a
+// picture shows the line as a player reads it. False when a cover stayed up.
+bool SettleUntilReadable(double limit = 10);
+
 // Where the story is, for a run that stops there: "chapter 1, scene_2, item 2, line 1
 // (Choices without answers)".
 std::string DescribeStoryState();

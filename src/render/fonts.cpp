@@ -1,5 +1,8 @@
 #include "render/fonts.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
@@ -149,6 +152,58 @@ int Fonts::LineSkip(const std::string& family, FontStyle style, int pixelSize) {
     const Face* face = FaceFor(U'A', family, style);
     TTF_Font* font = face ? Open(*face, pixelSize) : nullptr;
     return font ? TTF_FontLineSkip(font) : pixelSize;
+}
+
+int MeasureLine(Fonts& fonts, const DrawCommand& cmd, int pixelSize, const std::u32string& line) {
+    int w = 0;
+    for (const auto& run : fonts.Runs(line, cmd.font, cmd.fontStyle, pixelSize)) {
+        int rw = 0, rh = 0;
+        TTF_SizeUTF8(run.font, run.text.c_str(), &rw, &rh);
+        w += rw;
+    }
+    return w;
+}
+
+TextLayout LayOutText(Fonts& fonts, const DrawCommand& cmd, int width) {
+    TextLayout out;
+    out.pixelSize = std::max(1, static_cast<int>(std::lround(cmd.fontSize)));
+    auto measure = [&](const std::u32string& s) { return MeasureLine(fonts, cmd, out.pixelSize, s); };
+    auto trimmed = [](std::u32string s) {
+        while (!s.empty() && s.back() == U' ') s.pop_back();
+        while (!s.empty() && s.front() == U' ') s.erase(s.begin());
+        return s;
+    };
+    std::vector<std::u32string> paragraphs;
+    for (const auto& para : Split(cmd.text, '\n')) paragraphs.push_back(ToUtf32(para));
+    if (paragraphs.size() > 1) {
+        int widest = 0;
+        for (const auto& p : paragraphs) widest = std::max(widest, measure(trimmed(p)));
+        if (widest > width) out.pixelSize = std::max(std::max(1, out.pixelSize / 2), out.pixelSize * width / widest);
+    }
+    out.lineSkip = fonts.LineSkip(cmd.font, cmd.fontStyle, out.pixelSize);
+    for (const auto& text : paragraphs) {
+        std::vector<std::u32string> words;
+        size_t start = 0;
+        for (size_t i = 0; i <= text.size(); ++i)
+            if (i == text.size() || text[i] == U' ') {
+                if (i > start || i < text.size()) words.push_back(text.substr(start, i - start + (i < text.size())));
+                start = i + 1;
+            }
+        if (cmd.rightToLeft) std::reverse(words.begin(), words.end());
+        std::u32string line;
+        for (const auto& word : words) {
+            std::u32string candidate = cmd.rightToLeft ? word + line : line + word;
+            if (!line.empty() && measure(trimmed(candidate)) > width) {
+                out.lines.push_back(trimmed(line));
+                line = word;
+            } else {
+                line = candidate;
+            }
+        }
+        out.lines.push_back(trimmed(line));
+    }
+    for (const auto& line : out.lines) out.widest = std::max(out.widest, measure(line));
+    return out;
 }
 
 }  // namespace dovra

@@ -15,6 +15,23 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace dovra {
 
+struct DrawCommand;
+
+// Where a text anchor puts the text in its box.
+inline bool IsRight(TextAnchor a) {
+    return a == TextAnchor::UpperRight || a == TextAnchor::MiddleRight || a == TextAnchor::LowerRight;
+}
+inline bool IsCentre(TextAnchor a) {
+    return a == TextAnchor::UpperCenter || a == TextAnchor::MiddleCenter || a == TextAnchor::LowerCenter;
+}
+inline bool IsMiddle(TextAnchor a) {
+    return a == TextAnchor::MiddleLeft || a == TextAnchor::MiddleCenter || a == TextAnchor::MiddleRight;
+}
+inline bool IsLower(TextAnchor a) {
+    return a == TextAnchor::LowerLeft || a == TextAnchor::LowerCenter || a == TextAnchor::LowerRight;
+}
+
+
 class Fonts {
 public:
     Fonts();
@@ -51,5 +68,21 @@ private:
     std::map<std::tuple<std::string, int, char32_t, bool>, std::unique_ptr<Face>> matched;
     std::map<std::tuple<std::string, int, int>, TTF_Font*> open;  // file, index, size
 };
+
+// How a label's text lies in its box: the writer's own line breaks, then words wrapped to the
+// box's width (display-order right-to-left text read from its end, so its first line takes
+// the last words). Text broken into lines by its writer keeps those lines: when one is a
+// little too wide, the font shrinks (to half at most) rather than leaving a word alone. The
+// painter draws these lines; the layout check measures them.
+struct TextLayout {
+    int pixelSize = 1;
+    int lineSkip = 0;
+    std::vector<std::u32string> lines;
+    int widest = 0;  // the widest line, in pixels
+    int Height() const { return static_cast<int>(lines.size()) * lineSkip; }
+};
+TextLayout LayOutText(Fonts& fonts, const DrawCommand& cmd, int width);
+// The width of one line of text in pixels.
+int MeasureLine(Fonts& fonts, const DrawCommand& cmd, int pixelSize, const std::u32string& line);
 
 }  // namespace dovra

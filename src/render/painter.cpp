@@ -17,31 +17,6 @@ namespace {
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); }
 
-bool IsRight(TextAnchor a) {
-    return a == TextAnchor::UpperRight || a == TextAnchor::MiddleRight || a == TextAnchor::LowerRight;
-}
-bool IsCentre(TextAnchor a) {
-    return a == TextAnchor::UpperCenter || a == TextAnchor::MiddleCenter || a == TextAnchor::LowerCenter;
-}
-bool IsMiddle(TextAnchor a) {
-    return a == TextAnchor::MiddleLeft || a == TextAnchor::MiddleCenter || a == TextAnchor::MiddleRight;
-}
-bool IsLower(TextAnchor a) {
-    return a == TextAnchor::LowerLeft || a == TextAnchor::LowerCenter || a == TextAnchor::LowerRight;
-}
-
-// The picture file of a sheet, or of a sprite mesh (a bare picture at its resource path).
-std::optional<std::filesystem::path> PictureFile(const std::string& sheetPath) {
-    if (const SpriteSheet* sheet = Resources::LoadSpriteSheet(sheetPath); sheet && !sheet->picture.empty()) {
-        std::string folder = sheetPath.substr(0, sheetPath.rfind('/') + 1);
-        return Resources::CheckedPath(folder + sheet->picture);
-    }
-    auto base = Resources::CheckedPath(sheetPath);
-    if (!base) return std::nullopt;
-    *base += ".png";
-    return base;
-}
-
 SDL_FRect ToSdl(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
 // SDL's modulation of a channel by a tint.
@@ -94,6 +69,18 @@ PixelBox SurelyCovered(const Rect& r) {
 constexpr size_t kScaledBudget = 96u << 20;
 
 }  // namespace
+
+std::optional<std::filesystem::path> PictureFile(const std::string& sheetPath) {
+    if (const SpriteSheet* sheet = Resources::LoadSpriteSheet(sheetPath); sheet && !sheet->picture.empty()) {
+        std::string folder = sheetPath.substr(0, sheetPath.rfind('/') + 1);
+        return Resources::CheckedPath(folder + sheet->picture);
+    }
+    auto base = Resources::CheckedPath(sheetPath);
+    if (!base) return std::nullopt;
+    *base += ".png";
+    return base;
+}
+
 
 // Whether every pixel of the picture's rectangle has full alpha, and whether all are one.
 Painter::Look Painter::LookAt(const dovra::Picture& picture, int x, int y, int width, int height) {
@@ -296,57 +283,10 @@ void Painter::DrawSprite(const DrawCommand& cmd) {
 // to the pixels its letters touch.
 Painter::Cached Painter::RenderText(const DrawCommand& cmd, int width, int height) {
     Cached out;
-    int px = std::max(1, static_cast<int>(std::lround(cmd.fontSize)));
-    auto measure = [&](const std::u32string& s) {
-        int w = 0;
-        for (const auto& run : fonts.Runs(s, cmd.font, cmd.fontStyle, px)) {
-            int rw = 0, rh = 0;
-            TTF_SizeUTF8(run.font, run.text.c_str(), &rw, &rh);
-            w += rw;
-        }
-        return w;
-    };
-    auto trimmed = [](std::u32string s) {
-        while (!s.empty() && s.back() == U' ') s.pop_back();
-        while (!s.empty() && s.front() == U' ') s.erase(s.begin());
-        return s;
-    };
-    std::vector<std::u32string> paragraphs;
-    for (const auto& para : Split(cmd.text, '\n')) paragraphs.push_back(ToUtf32(para));
-    // Text broken into lines by its writer keeps those lines: when one is a little too
-    // wide for the box, the font shrinks (to half at most) rather than leaving a word alone.
-    if (paragraphs.size() > 1) {
-        int widest = 0;
-        for (const auto& p : paragraphs) widest = std::max(widest, measure(trimmed(p)));
-        if (widest > width) px = std::max(std::max(1, px / 2), px * width / widest);
-    }
-    int lineSkip = fonts.LineSkip(cmd.font, cmd.fontStyle, px);
-    // Lines: the text's own breaks, then words wrapped to the box. Display-order
-    // right-to-left text is read from its end, so its first line takes the last words.
-    std::vector<std::u32string> lines;
-    for (const auto& text : paragraphs) {
-        std::vector<std::u32string> words;
-        size_t start = 0;
-        for (size_t i = 0; i <= text.size(); ++i)
-            if (i == text.size() || text[i] == U' ') {
-                if (i > start || i < text.size()) words.push_back(text.substr(start, i - start + (i < text.size())));
-                start = i + 1;
-            }
-        if (cmd.rightToLeft) std::reverse(words.begin(), words.end());
-        std::vector<std::u32string> paraLines;
-        std::u32string line;
-        for (const auto& word : words) {
-            std::u32string candidate = cmd.rightToLeft ? word + line : line + word;
-            if (!line.empty() && measure(trimmed(candidate)) > width) {
-                paraLines.push_back(trimmed(line));
-                line = word;
-            } else {
-                line = candidate;
-            }
-        }
-        paraLines.push_back(trimmed(line));
-        lines.insert(lines.end(), paraLines.begin(), paraLines.end());
-    }
+    TextLayout layout = LayOutText(fonts, cmd, width);
+    const int px = layout.pixelSize, lineSkip = layout.lineSkip;
+    const std::vector<std::u32string>& lines = layout.lines;
+    auto measure = [&](const std::u32string& s) { return MeasureLine(fonts, cmd, px, s); };
     auto baseRuns = fonts.Runs(U"A", cmd.font, cmd.fontStyle, px);
     int baseAscent = baseRuns.empty() ? 0 : TTF_FontAscent(baseRuns.front().font);
 

@@ -9,6 +9,7 @@
 // scaled or tinted sprite is scaled once into a picture of its drawn size, so a frame only
 // copies and blends pixels one to one.
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,6 +89,9 @@ private:
     std::set<std::string> reported;
     int64_t frame = 0;
 };
+
+// The picture file of a sheet, or of a sprite mesh (a bare picture at its resource path).
+std::optional<std::filesystem::path> PictureFile(const std::string& sheetPath);
 
 // Draws without a display, into memory.
 class OffscreenRenderer {

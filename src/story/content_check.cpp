@@ -982,7 +982,7 @@ CheckReport CheckContent() {
 
 std::string FormatCheckLine(const CheckMessage& m) {
     return m.file + ":" + std::to_string(m.line) + ": " + (m.severity == CheckSeverity::Error ? "error" : "warning") +
-           ": " + m.message;
+           ": " + (m.kind.empty() ? "" : m.kind + ": ") + m.message;
 }
 
 std::string FormatCheckSummary(const CheckReport& report) {
@@ -992,11 +992,13 @@ std::string FormatCheckSummary(const CheckReport& report) {
 
 std::string FormatCheckJson(const CheckReport& report) {
     OrderedJson list = OrderedJson::array();
-    for (const auto& m : report.messages)
+    for (const auto& m : report.messages) {
         list.push_back({{"file", m.file},
                         {"line", m.line},
                         {"severity", m.severity == CheckSeverity::Error ? "error" : "warning"},
                         {"message", m.message}});
+        if (!m.kind.empty()) list.back()["kind"] = m.kind;
+    }
     return list.dump(2, ' ', false, OrderedJson::error_handler_t::replace);
 }
 

@@ -17,6 +17,7 @@ struct CheckMessage {
     int line = 0;      // 1-based; 0 when the message is about the file as a whole
     CheckSeverity severity = CheckSeverity::Error;
     std::string message;
+    std::string kind{};  // "" for the content checks; "layout" for what the layout check finds
     bool operator==(const CheckMessage&) const = default;
 };
 
