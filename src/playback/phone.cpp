@@ -105,7 +105,8 @@ void PhoneSMSConversation::SetText(std::string smsText, std::string actor) {
 
 void PhoneSMSConversation::Layout() {
     Node* container = mainSms ? mainSms->Parent() : nullptr;
-    if (!container || container->ChildCount() == 0) return;
+    // Without a rectangle of its own the container has no screen layout to follow.
+    if (!container || !container->rect || container->ChildCount() == 0) return;
     const bool rtl = TextBox::IsRightToLeft();
     const Vec2 area = container->Rect().size;
     // The owner's side is the reading start: left, or right in a right-to-left language.
