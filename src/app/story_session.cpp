@@ -124,8 +124,8 @@ const Text* ShownText(Node* node) {
     return t && t->IsEnabled() ? t : nullptr;
 }
 
-// A moment is named by its caption, else by its object's name; a phone's bubbles are the
-// active copies of its templates, the owner's bubbles sent by its main actor.
+// A moment is named by its caption, else by its object's name; a phone shown gives its
+// messages, those scrolled out of its screen too.
 void ReadMomentAndPhone(StageView& v) {
     Node* canvas = Engine::Find("Canvas");
     if (auto* moments = canvas ? canvas->GetComponent<MomentControler>() : nullptr)
@@ -138,18 +138,10 @@ void ReadMomentAndPhone(StageView& v) {
     for (PhoneSMSConversation* phone : phones) {
         Node* container = phone->mainSms ? phone->mainSms->Parent() : nullptr;
         if (!container || !phone->GetNode()->ActiveInHierarchy() || EffectiveAlpha(phone->GetNode()) <= 0) continue;
-        for (const auto& bubble : container->Children()) {
-            if (!bubble->ActiveSelf() || bubble.get() == phone->mainSms || bubble.get() == phone->otherSms) continue;
-            Node* first = bubble->Child(0);
-            Node* textNode = first ? first->Child(0) : nullptr;
-            auto* text = textNode ? textNode->GetComponent<Text>() : nullptr;
-            if (!text) continue;
-            bool owner = bubble->Name() == phone->mainSms->Name();
-            std::string sender = owner ? phone->mainActor : "Me";
-            v.phone.emplace_back(StoryRunner::DisplayName(sender),
-                                 ReplaceAll(ReplaceAll(text->GetText(), "****", GlobalVariables::strMyName), "++++",
+        for (const PhoneMessage& message : phone->Messages())
+            v.phone.emplace_back(StoryRunner::DisplayName(message.sender),
+                                 ReplaceAll(ReplaceAll(message.text, "****", GlobalVariables::strMyName), "++++",
                                             GlobalVariables::strMyAvatarName));
-        }
     }
 }
 

@@ -25,7 +25,8 @@ std::string LanguageManager::soundOn, LanguageManager::soundOff, LanguageManager
     LanguageManager::completPrevious, LanguageManager::settings, LanguageManager::hairStyles,
     LanguageManager::skinColors, LanguageManager::hairAccessories, LanguageManager::eyeColours,
     LanguageManager::outfits, LanguageManager::hairColours, LanguageManager::wingsColors,
-    LanguageManager::chooseEpisode, LanguageManager::privacyPolicy, LanguageManager::reportProblem;
+    LanguageManager::chooseEpisode, LanguageManager::privacyPolicy, LanguageManager::reportProblem,
+    LanguageManager::phoneCalling, LanguageManager::phoneInCall;
 
 namespace {
 struct Position {
@@ -68,8 +69,8 @@ constexpr Position kPositions[LanguageManager::kTableSize] = {
     {"", ""},
     {"", ""},
     {"", ""},
-    {"", ""},
-    {"", ""},
+    {"phoneCalling", "Calling…"},
+    {"phoneInCall", "In call"},
 };
 // Positions 0 to 29 are shaped for right-to-left display; 30 to 34 are not.
 constexpr size_t kShapedPositions = 30;
@@ -106,7 +107,7 @@ const std::array<std::string*, LanguageManager::kTableSize>& LanguageManager::Ta
         &updatePopUp, nullptr,          &completPrevious, &settings,      &hairStyles,
         &skinColors,  &hairAccessories, &eyeColours,      &outfits,       &hairColours,
         &wingsColors, &chooseEpisode,   &privacyPolicy,   &reportProblem, nullptr,
-        nullptr,      nullptr,          nullptr,          nullptr,        nullptr};
+        nullptr,      nullptr,          nullptr,          &phoneCalling,  &phoneInCall};
     return fields;
 }
 

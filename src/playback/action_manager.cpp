@@ -197,8 +197,13 @@ void ActionManager::StartSmsConversation(const std::string& actorConversation, c
     std::string upper = actorConversation;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (actorConversation.empty() || upper == "OFF") return;
-    Node* panel = Engine::Find(stage_paths::kActorPanelPrefix + actorConversation);
-    PhoneSMSConversation* phone = panel ? panel->GetComponentInChildren<PhoneSMSConversation>() : nullptr;
+    // An actor met face to face as well keeps the phone in the panel of its phone variant.
+    PhoneSMSConversation* phone = nullptr;
+    for (const char* variant : {"", "_Phone"}) {
+        Node* panel = Engine::Find(stage_paths::kActorPanelPrefix + actorConversation + variant);
+        phone = panel ? panel->GetComponentInChildren<PhoneSMSConversation>() : nullptr;
+        if (phone) break;
+    }
     if (!phone) {
         Log::Error("Nema PhoneSMSConversation u Canvas/Panel/Talk/Actor_" + actorConversation);
         return;

@@ -11,6 +11,13 @@
 namespace dovra {
 
 class ScrollView;
+class Text;
+
+// One message of an exchange that has become a bubble: who sent it and what it says.
+struct PhoneMessage {
+    std::string sender;  // an actor name, "Me" for the player
+    std::string text;    // the line's text as the story holds it
+};
 
 class PhoneSMSConversation : public Component {
 public:
@@ -21,10 +28,27 @@ public:
     std::string prevActor;
     Node* meThumbMain = nullptr;   // shown while the player writes
     Node* meThumbOther = nullptr;  // shown while the other side writes
+    Text* contactName = nullptr;   // the header: whose phone conversation this is
+    Text* writerName = nullptr;    // over the message being typed: who writes it
 
     // The next line of the exchange: the previous one becomes a bubble.
     void SetText(std::string smsText, std::string actor);
+    // The bubbles made so far, oldest first, including those scrolled out of view.
+    const std::vector<PhoneMessage>& Messages() const { return messages; }
+
+private:
+    // Stacks the bubbles upwards from the typing indicator, newest lowest; bubbles that no
+    // longer fit above are hidden, as older messages scroll off a phone's screen.
+    void Layout();
+
+    std::vector<PhoneMessage> messages;
+    std::vector<Node*> bubbles;  // one per message, in the same order
 };
+
+// Breaks a message into the lines a bubble of `width` shows it in at `fontSize` (reference
+// units): between words, and between any two letters of scripts written without spaces.
+// `widest` gets the widest line's estimated width.
+std::vector<std::string> WrapForBubble(const std::string& text, float width, float fontSize, float& widest);
 
 class SMSManager : public Component {
 public:
@@ -45,7 +69,10 @@ class PhoneManager : public Component {
 public:
     Node* inCallPhone = nullptr;
     Node* callPhone = nullptr;
+    Text* callerName = nullptr;  // shows the display name of the actor named on this node
 
+    // The state labels in the screen language, the caller by name.
+    void Start() override;
     void InCall(bool talking);
 };
 

@@ -74,7 +74,12 @@ ShownLine Describe(const Line& line, bool question) {
     shown.present = true;
     shown.question = question;
     shown.speaker = line.actor;
-    shown.displayName = StoryRunner::DisplayName(line.actor);
+    // A phone message is said by its sender, whichever panel types it.
+    for (const ActionStory& action : line.actions)
+        if (action.function == "SMSConversation" && action.listParameter.size() > 1 &&
+            action.listParameter[0] != "OFF" && !action.listParameter[1].empty())
+            shown.speaker = action.listParameter[1];
+    shown.displayName = StoryRunner::DisplayName(shown.speaker);
     shown.storedText = line.textLine;
     const bool thought = TextBox::IsThought(line.textLine);
     std::string text = thought ? TextBox::RemoveThoughtMarks(line.textLine) : line.textLine.str();

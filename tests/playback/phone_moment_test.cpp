@@ -3,8 +3,10 @@
 #include "playback_fixture.h"
 
 #include "app/story_session.h"
+#include "i18n/language_manager.h"
 #include "platform/effects.h"
 #include "platform/screen_loader.h"
+#include "platform/text.h"
 #include "playback/moment_controler.h"
 #include "playback/phone.h"
 #include "shell/moments_gallery.h"
@@ -78,6 +80,64 @@ TEST_F(PhoneTest, MessagesPileUpAsBubblesOneLineLate) {
     Log::ClearCapture();
     Say("x", "SMSConversation_Nobody_Me");
     EXPECT_TRUE(Log::HasError("Nema PhoneSMSConversation u Canvas/Panel/Talk/Actor_Nobody"));
+}
+
+// The phone as the story screen lays it out: bubbles in a rectangle, a typing row last.
+TEST_F(PhoneTest, BubblesStackUpwardsInsideThePhoneWithoutOverlap) {
+    const std::string longText = "The old keepers hid things up high, out of the tide's reach. Call me if you find it.";
+    for (const std::string& rtl : {std::string("_usa"), std::string("_ar")}) {
+        SCOPED_TRACE(rtl);
+        LanguageManager::chosenLanguage = rtl;
+        BuildPhone();
+        bubbles->Rect().size = {546, 830};
+        Node* typing = bubbles->FindChild("Typing");
+        typing->Rect().size = {546, 60};
+        for (Node* t : {phone->mainSms, phone->otherSms}) t->Child(0)->Child(0)->GetComponent<Text>()->fontSize = 30;
+        Say("Morning!", "SMSConversation_Layla_Layla");
+        Say("News travels fast.", "SMSConversation_Layla_Me");
+        Say(longText, "SMSConversation_Layla_Layla");
+        Say("Deal.", "SMSConversation_Layla_Me");
+        // Three bubbles, oldest on top, each inside the container and above the typing row.
+        std::vector<Node*> shown;
+        for (const auto& child : bubbles->Children())
+            if (child->ActiveSelf() && child->Name() != "Typing") shown.push_back(child.get());
+        ASSERT_EQ(shown.size(), 3u);
+        float typingTop = typing->localPosition.y + typing->Rect().size.y / 2;
+        float above = typingTop;
+        for (size_t i = shown.size(); i-- > 0;) {
+            const Vec2 size = shown[i]->Rect().size;
+            const float x = shown[i]->localPosition.x, y = shown[i]->localPosition.y;
+            EXPECT_GE(y - size.y / 2, above) << i;  // above the newer one, not over it
+            EXPECT_LE(y + size.y / 2, 415) << i;
+            EXPECT_LE(std::abs(x) + size.x / 2, 273.01f) << i;
+            above = y + size.y / 2;
+        }
+        // The long message wraps into several lines, all within its bubble.
+        Text* text = shown[2]->Child(0)->Child(0)->GetComponent<Text>();
+        EXPECT_GT(std::count(text->text.begin(), text->text.end(), '\n'), 1);
+        EXPECT_EQ(ReplaceAll(text->text, "\n", " "), longText);
+        EXPECT_GE(shown[2]->Rect().size.y, 3 * 30.f);
+        // The owner's messages on the reading start's side, the player's on the other.
+        const bool ownerLeft = rtl == "_usa";
+        EXPECT_EQ(shown[0]->localPosition.x < 0, ownerLeft);
+        EXPECT_EQ(shown[1]->localPosition.x < 0, !ownerLeft);
+        EXPECT_EQ(phone->Messages().size(), 3u);
+        EXPECT_EQ(phone->Messages()[1].sender, "Me");
+    }
+    LanguageManager::chosenLanguage = "_usa";
+}
+
+// Scripts written without spaces break between letters; others between words.
+TEST(BubbleWrap, BreaksWhereTheScriptAllows) {
+    float widest = 0;
+    auto ja = WrapForBubble("古い灯台守は大切なものを高い所に隠したんだ。", 300, 30, widest);
+    EXPECT_EQ(ja.size(), 3u);
+    EXPECT_LE(widest, 300);
+    auto en = WrapForBubble("Faster than my buns sell. Try the cliffs.", 300, 30, widest);
+    EXPECT_GT(en.size(), 1u);
+    EXPECT_LE(widest, 300);
+    EXPECT_EQ(Join(en, " "), "Faster than my buns sell. Try the cliffs.");  // broken between words only
+    EXPECT_EQ(WrapForBubble("Hi", 300, 30, widest), std::vector<std::string>{"Hi"});
 }
 
 TEST_F(PhoneTest, MessageListScrollsToTheLastAndCallViewSwitches) {
