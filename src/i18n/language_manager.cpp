@@ -24,7 +24,8 @@ std::string LanguageManager::soundOn, LanguageManager::soundOff, LanguageManager
     LanguageManager::completPrevious, LanguageManager::settings, LanguageManager::hairStyles,
     LanguageManager::skinColors, LanguageManager::hairAccessories, LanguageManager::eyeColours,
     LanguageManager::outfits, LanguageManager::hairColours, LanguageManager::wingsColors,
-    LanguageManager::chooseEpisode, LanguageManager::privacyPolicy, LanguageManager::reportProblem;
+    LanguageManager::chooseEpisode, LanguageManager::privacyPolicy, LanguageManager::reportProblem,
+    LanguageManager::storyMenu, LanguageManager::storySounds, LanguageManager::storyAvatar;
 
 namespace {
 struct Position {
@@ -66,9 +67,9 @@ constexpr Position kPositions[LanguageManager::kTableSize] = {
     {"", ""},
     {"", ""},
     {"", ""},
-    {"", ""},
-    {"", ""},
-    {"", ""},
+    {"storyMenu", "Menu"},
+    {"storySounds", "Sounds"},
+    {"storyAvatar", "Avatar"},
 };
 // Positions 0 to 29 are shaped for right-to-left display; 30 to 34 are not.
 constexpr size_t kShapedPositions = 30;
@@ -105,7 +106,7 @@ const std::array<std::string*, LanguageManager::kTableSize>& LanguageManager::Ta
         &updatePopUp, nullptr,          &completPrevious, &settings,      &hairStyles,
         &skinColors,  &hairAccessories, &eyeColours,      &outfits,       &hairColours,
         &wingsColors, &chooseEpisode,   &privacyPolicy,   &reportProblem, nullptr,
-        nullptr,      nullptr,          nullptr,          nullptr,        nullptr};
+        nullptr,      nullptr,          &storyMenu,       &storySounds,   &storyAvatar};
     return fields;
 }
 
