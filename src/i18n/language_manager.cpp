@@ -26,6 +26,7 @@ std::string LanguageManager::soundOn, LanguageManager::soundOff, LanguageManager
     LanguageManager::skinColors, LanguageManager::hairAccessories, LanguageManager::eyeColours,
     LanguageManager::outfits, LanguageManager::hairColours, LanguageManager::wingsColors,
     LanguageManager::chooseEpisode, LanguageManager::privacyPolicy, LanguageManager::reportProblem,
+    LanguageManager::storyMenu, LanguageManager::storySounds, LanguageManager::storyAvatar,
     LanguageManager::phoneCalling, LanguageManager::phoneInCall;
 
 namespace {
@@ -66,9 +67,9 @@ constexpr Position kPositions[LanguageManager::kTableSize] = {
     {"privacyPolicy", "Privacy Policy"},
     {"reportProblem", "Report a problem"},
     {"", ""},
-    {"", ""},
-    {"", ""},
-    {"", ""},
+    {"storyMenu", "Menu"},
+    {"storySounds", "Sounds"},
+    {"storyAvatar", "Avatar"},
     {"phoneCalling", "Calling…"},
     {"phoneInCall", "In call"},
 };
@@ -107,7 +108,7 @@ const std::array<std::string*, LanguageManager::kTableSize>& LanguageManager::Ta
         &updatePopUp, nullptr,          &completPrevious, &settings,      &hairStyles,
         &skinColors,  &hairAccessories, &eyeColours,      &outfits,       &hairColours,
         &wingsColors, &chooseEpisode,   &privacyPolicy,   &reportProblem, nullptr,
-        nullptr,      nullptr,          nullptr,          &phoneCalling,  &phoneInCall};
+        &storyMenu,   &storySounds,     &storyAvatar,     &phoneCalling,  &phoneInCall};
     return fields;
 }
 

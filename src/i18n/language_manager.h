@@ -25,7 +25,8 @@ public:
     static constexpr size_t kTableSize = 35;
     static std::string soundOn, soundOff, languages, rate, setName, chooseLanguage, insertName, end, moreGames, chapter,
         toBeContinue, updatePopUp, completPrevious, settings, hairStyles, skinColors, hairAccessories, eyeColours,
-        outfits, hairColours, wingsColors, chooseEpisode, privacyPolicy, reportProblem, phoneCalling, phoneInCall;
+        outfits, hairColours, wingsColors, chooseEpisode, privacyPolicy, reportProblem, storyMenu, storySounds,
+        storyAvatar, phoneCalling, phoneInCall;
     // The field of each position; nullptr for a reserved one (read, not kept).
     static const std::array<std::string*, kTableSize>& TableFields();
     // The name of each position's field ("" for reserved), for tools.

@@ -1,8 +1,10 @@
 #include "i18n/text_binders.h"
 
 #include "i18n/language_manager.h"
+#include "platform/arabic_shaper.h"
 #include "platform/registry.h"
 #include "platform/widgets.h"
+#include "story/general_global_variables.h"
 
 namespace dovra {
 
@@ -37,6 +39,21 @@ void Language_Chapter::SetList() {
 void Language_Chapter::OnLanguageChange() {
     SetFont();
     Write(setName, LanguageManager::chooseEpisode);
+}
+
+void Language_StoryScreen::SetList() {
+    Inicijalizacija();
+    Remember(menu);
+    Remember(sounds);
+    Remember(avatar);
+}
+void Language_StoryScreen::OnLanguageChange() {
+    SetFont();
+    const bool rtl = GeneralGlobalVariables::IsRightToLeftLanguage(LanguageManager::chosenLanguage);
+    auto shown = [rtl](const std::string& text) { return rtl ? ShapeArabic(text, kShownTextShaping) : text; };
+    Write(menu, shown(LanguageManager::storyMenu));
+    Write(sounds, shown(LanguageManager::storySounds));
+    Write(avatar, shown(LanguageManager::storyAvatar));
 }
 
 void Language_EndMenu::SetList() {
@@ -104,6 +121,10 @@ void Language_Keyed::OnLanguageChange() {
 }
 
 DOVRA_COMPONENT(Language_Chapter, "Language_Chapter").Field("setName", &Language_Chapter::setName);
+DOVRA_COMPONENT(Language_StoryScreen, "Language_StoryScreen")
+    .Field("menu", &Language_StoryScreen::menu)
+    .Field("sounds", &Language_StoryScreen::sounds)
+    .Field("avatar", &Language_StoryScreen::avatar);
 DOVRA_COMPONENT(Language_EndMenu, "Language_EndMenu")
     .Field("end", &Language_EndMenu::end)
     .Field("moreGames", &Language_EndMenu::moreGames);

@@ -44,6 +44,21 @@ protected:
     void SetList() override;
 };
 
+// The story screen's top buttons. They read the table's unshaped positions, so the binder
+// shapes them for a right-to-left language itself; it applies itself when the screen starts,
+// as the story screen is loaded again for every scene.
+class Language_StoryScreen : public LanguageBase {
+public:
+    Text* menu = nullptr;
+    Text* sounds = nullptr;
+    Text* avatar = nullptr;
+    void Start() override { OnLanguageChange(); }
+    void OnLanguageChange() override;
+
+protected:
+    void SetList() override;
+};
+
 class Language_EndMenu : public LanguageBase {
 public:
     Text* end = nullptr;

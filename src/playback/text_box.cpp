@@ -3,6 +3,7 @@
 #include "sound/sound_manager.h"
 
 #include "actors/actor_manager.h"
+#include "actors/stage_paths.h"
 #include "i18n/language_manager.h"
 #include "platform/arabic_shaper.h"
 #include "platform/engine.h"
@@ -26,6 +27,14 @@ Button* SiblingButton(Node* node, std::string_view name) {
     Node* sibling = parent ? parent->FindChild(name) : nullptr;
     return sibling ? sibling->GetComponent<Button>() : nullptr;
 }
+
+void SetGroupAlpha(Node* node, float alpha) {
+    if (auto* group = node ? node->GetComponent<CanvasGroup>() : nullptr) group->SetAlpha(alpha);
+}
+
+// The name plate's x on the common text panel: its left end, or its right end in a
+// right-to-left language.
+constexpr float kPlateX = 272.f;
 
 StoryManager* FindStoryManager() {
     Node* app = Engine::Find("Aplikacija");
@@ -135,7 +144,25 @@ void TextBox::SetPosition(Node* actorPanel) {
     else AnimScaleFinish();
 }
 
+// A speaker whose own panel copies the text (the note card) is read there: the box and the
+// plate of the common text panel stay in place but are not drawn. The narrator's box has no
+// plate. The plate sits at the box's leading end.
+void TextBox::PresentFor(const Line* line) {
+    bool textOnOwnPanel = false;
+    if (line) {
+        Node* panel = Engine::Find(std::string(stage_paths::kActorPanelPrefix) + line->actor);
+        textOnOwnPanel = panel && panel->GetComponentInChildren<TextBoxShadowSMS>(true);
+    }
+    SetGroupAlpha(GetNode(), textOnOwnPanel ? 0.f : 1.f);
+    if (Node* plate = Engine::Find(stage_paths::kNamePlate)) {
+        const bool narrator = line && (line->actor == "Narator" || line->actor == "Shadow");
+        SetGroupAlpha(plate, textOnOwnPanel || narrator ? 0.f : 1.f);
+        plate->localPosition.x = IsRightToLeft() ? kPlateX : -kPlateX;
+    }
+}
+
 void TextBox::AnimScaleFinish() {
+    PresentFor(GetLine());
     if (_line && textLine) {
         const std::string& text = _line->textLine;
         if (IsThought(text)) {
@@ -229,6 +256,7 @@ void TextBox::Next() {
 
 void TextBox::SetText(std::string text) {
     StopRoutine("ShowText");
+    PresentFor(nullptr);
     if (IsThought(text)) text = RemoveThoughtMarks(text);
     if (textLine) textLine->SetText(FormatLine(std::move(text)));
     StopTalk();

@@ -53,6 +53,7 @@ public:
     static bool IsRightToLeft();
 
 private:
+    void PresentFor(const Line* line);
     Routine ShowText(std::string text);
     void LineEnded();
     void StopTalk();

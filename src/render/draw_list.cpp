@@ -31,6 +31,30 @@ Vec2 PictureSize(const std::string& file) {
 // Labels set by the story's text box arrive shaped, in display order; others (titles,
 // names) arrive as written and are shaped here. Either way `rightToLeft` tells the backend
 // to wrap from the text's end.
+// In right-to-left text a line without an Arabic-script letter (a name wrapped onto a line
+// of its own) still reads right to left: its closing punctuation belongs on its left end.
+std::string LatinLinesRightToLeft(const std::string& text) {
+    auto isClosing = [](char32_t cp) {
+        return cp == U'.' || cp == U'!' || cp == U'?' || cp == U',' || cp == U':' || cp == U';' || cp == U'\u2026';
+    };
+    std::string out;
+    const std::vector<std::string> lines = Split(text, '\n');
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::u32string cps = ToUtf32(lines[i]);
+        bool arabic = false;
+        for (char32_t cp : cps) arabic = arabic || IsArabicScript(cp);
+        size_t end = cps.size();
+        while (end > 0 && cps[end - 1] == U' ') --end;
+        size_t start = end;
+        while (start > 0 && isClosing(cps[start - 1])) --start;
+        if (!arabic && start < end && start > 0)
+            cps = cps.substr(start, end - start) + cps.substr(0, start) + cps.substr(end);
+        if (i > 0) out += '\n';
+        out += ToUtf8(cps);
+    }
+    return out;
+}
+
 std::string DisplayOrder(const std::string& text, bool& rightToLeft) {
     bool letters = false, shaped = false;
     for (unsigned char ch : text) {
@@ -42,8 +66,8 @@ std::string DisplayOrder(const std::string& text, bool& rightToLeft) {
         break;
     }
     rightToLeft = letters || shaped;
-    if (!letters || shaped) return text;
-    return ShapeArabic(text, kShownTextShaping);
+    if (!rightToLeft) return text;
+    return LatinLinesRightToLeft(shaped ? text : ShapeArabic(text, kShownTextShaping));
 }
 
 // A 2D affine map (x, y) -> (a x + c y + tx, b x + d y + ty), y up.
