@@ -72,6 +72,8 @@ void ActorControl::Start() {
     auto emotion = EnumName(emoToChange);
     const auto* layers = myActorData && emotion ? myActorData->dicEmoParameter.get(std::string(*emotion)) : nullptr;
     if (layers) ShowFace(*layers);
+    // The rig the test screen opens with takes the emotion buttons before any rig button.
+    if (ScreenManager::CurrentScreenName() == Aplikacija::kTestScreenName && !tempTestActor) tempTestActor = this;
 }
 
 std::string ActorControl::CleanName() const {

@@ -32,8 +32,11 @@ protected:
 TEST_F(TestCharacter, ButtonsShowEmotionsTalkingOutfitsAndHair) {
     // Loaded on its own, the screen reads the story book it needs.
     ASSERT_NE(GlobalVariables::storyBook, nullptr);
-    Tap("Canvas/ButtonMe");
+    // The rig shown at first answers the emotion buttons at once.
     ActorControl* me = At("Actors/Me")->GetComponent<ActorControl>();
+    Tap("Canvas/Emo_Sad");
+    EXPECT_EQ(me->emoToChange, GlobalEnum::ActorEmotion::Sad);
+    Tap("Canvas/ButtonMe");
     ASSERT_EQ(ActorControl::tempTestActor, me);
 
     Tap("Canvas/Emo_Joy");
