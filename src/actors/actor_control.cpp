@@ -124,7 +124,9 @@ bool ActorControl::ChangeEmotion(std::string emotionName) {
 // emotions goes off and the coming emotion's come on, so a layer two emotions share stays
 // lit and whatever was shown before (another emotion, a weight left half-way) is cleared.
 void ActorControl::ShowFace(const std::vector<std::string>& layers) {
-    auto coming = [&](const std::string& layer) { return std::find(layers.begin(), layers.end(), layer) != layers.end(); };
+    auto coming = [&](const std::string& layer) {
+        return std::find(layers.begin(), layers.end(), layer) != layers.end();
+    };
     if (myActorData)
         for (const auto& [emotion, emotionLayers] : myActorData->dicEmoParameter)
             for (const std::string& layer : emotionLayers)
