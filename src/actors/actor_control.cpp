@@ -72,6 +72,8 @@ void ActorControl::Start() {
     auto emotion = EnumName(emoToChange);
     const auto* layers = myActorData && emotion ? myActorData->dicEmoParameter.get(std::string(*emotion)) : nullptr;
     if (layers) ShowFace(*layers);
+    // The rig the test screen opens with takes the emotion buttons before any rig button.
+    if (ScreenManager::CurrentScreenName() == Aplikacija::kTestScreenName && !tempTestActor) tempTestActor = this;
 }
 
 std::string ActorControl::CleanName() const {
@@ -122,7 +124,9 @@ bool ActorControl::ChangeEmotion(std::string emotionName) {
 // emotions goes off and the coming emotion's come on, so a layer two emotions share stays
 // lit and whatever was shown before (another emotion, a weight left half-way) is cleared.
 void ActorControl::ShowFace(const std::vector<std::string>& layers) {
-    auto coming = [&](const std::string& layer) { return std::find(layers.begin(), layers.end(), layer) != layers.end(); };
+    auto coming = [&](const std::string& layer) {
+        return std::find(layers.begin(), layers.end(), layer) != layers.end();
+    };
     if (myActorData)
         for (const auto& [emotion, emotionLayers] : myActorData->dicEmoParameter)
             for (const std::string& layer : emotionLayers)

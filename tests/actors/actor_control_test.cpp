@@ -30,8 +30,8 @@ TEST_F(ActorControlTest, EmotionSwitchesItsLayersWhole) {
         const char* emotion;
         float neutral, joy, sad;
     };
-    for (Step step : {Step{"Joy", 0, 1, 0}, Step{"Surprise", 0, 1, 1}, Step{"Joy", 0, 1, 0},
-                      Step{"Angry", 0, 0, 0}, Step{"Neutral", 1, 0, 0}}) {
+    for (Step step : {Step{"Joy", 0, 1, 0}, Step{"Surprise", 0, 1, 1}, Step{"Joy", 0, 1, 0}, Step{"Angry", 0, 0, 0},
+                      Step{"Neutral", 1, 0, 0}}) {
         SCOPED_TRACE(step.emotion);
         anna->SetLayerWeight("Sad_Face", std::max(W("Sad_Face"), 0.5f));
         EXPECT_TRUE(anna->ChangeEmotion(step.emotion));

@@ -32,8 +32,11 @@ protected:
 TEST_F(TestCharacter, ButtonsShowEmotionsTalkingOutfitsAndHair) {
     // Loaded on its own, the screen reads the story book it needs.
     ASSERT_NE(GlobalVariables::storyBook, nullptr);
-    Tap("Canvas/ButtonMe");
+    // The rig shown at first answers the emotion buttons at once.
     ActorControl* me = At("Actors/Me")->GetComponent<ActorControl>();
+    Tap("Canvas/Emo_Sad");
+    EXPECT_EQ(me->emoToChange, GlobalEnum::ActorEmotion::Sad);
+    Tap("Canvas/ButtonMe");
     ASSERT_EQ(ActorControl::tempTestActor, me);
 
     Tap("Canvas/Emo_Joy");
@@ -42,7 +45,8 @@ TEST_F(TestCharacter, ButtonsShowEmotionsTalkingOutfitsAndHair) {
     Tap("Canvas/ButtonTalk");
     Engine::StepSeconds(1);
     EXPECT_FLOAT_EQ(me->GetLayerWeight("Talk"), 1);
-    EXPECT_EQ(At("Canvas/ButtonTalk")->GetComponent<Image>()->color, (Color{0xe7 / 255.f, 0x6f / 255.f, 0x51 / 255.f, 1}));
+    EXPECT_EQ(At("Canvas/ButtonTalk")->GetComponent<Image>()->color,
+              (Color{0xe7 / 255.f, 0x6f / 255.f, 0x51 / 255.f, 1}));
     Tap("Canvas/ButtonTalk");
     Engine::StepSeconds(1);
     EXPECT_FLOAT_EQ(me->GetLayerWeight("Talk"), 0);
@@ -104,7 +108,7 @@ std::string Describe(const std::map<std::string, std::vector<Feature>>& face) {
 // faces ghosted over each other), each drawn from a real sprite; talking cycles three mouths
 // and shows one at a time.
 TEST_F(TestCharacter, EveryRigShowsOneWholeFaceInEveryEmotionAndWhileTalking) {
-    const std::vector<std::string> emotions{"Neutral", "Joy",   "Sad",  "Angry", "Surprise",
+    const std::vector<std::string> emotions{"Neutral",  "Joy",   "Sad",  "Angry", "Surprise",
                                             "Contempt", "Laugh", "Fear", "Cry"};
     auto oneWholeFace = [](Node* rig, const std::string& when) {
         auto face = VisibleFace(rig);
@@ -112,7 +116,7 @@ TEST_F(TestCharacter, EveryRigShowsOneWholeFaceInEveryEmotionAndWhileTalking) {
             ASSERT_EQ(face[kind].size(), 1u) << rig->Name() << " " << when << ": " << kind << ": " << Describe(face);
             EXPECT_FLOAT_EQ(face[kind][0].alpha, 1) << rig->Name() << " " << when << ": " << Describe(face);
             auto* r = (face[kind][0].name.rfind("Mouth_", 0) == 0 ? rig->FindChild("Head")->FindChild("Mouth")
-                                                                   : rig->FindChild("Head"))
+                                                                  : rig->FindChild("Head"))
                           ->FindChild(face[kind][0].name)
                           ->GetComponent<Renderer>();
             ASSERT_TRUE(r->sprite.has_value()) << face[kind][0].name;

@@ -67,11 +67,21 @@ TEST_F(TestPanel, TestNamesShowTheSwitchAtOnceOthersHideIt) {
     EXPECT_FALSE(Shown("Canvas/MainMenu/TestON"));
 }
 
-TEST_F(TestPanel, ChapterButtonStartsAtTheLastChapterAndWraps) {
+// The bundled book announces chapters that have no scenes yet after the written ones; the
+// panel opens on the last chapter that has scenes, so its list is never empty at first.
+TEST_F(TestPanel, ChapterButtonStartsAtTheLastChapterWithScenesAndWraps) {
     Tap("Canvas/MainMenu/TestON");
-    const int chapters = static_cast<int>(GlobalVariables::storyBook->listChapter.size());
-    ASSERT_GE(chapters, 2);
-    EXPECT_EQ(Label("Canvas/MainMenu/TestChapter"), "Chapter " + std::to_string(chapters));
+    const auto& chapters = GlobalVariables::storyBook->listChapter;
+    ASSERT_GE(chapters.size(), 2u);
+    ASSERT_TRUE(chapters.back().listStoryScene.empty()) << "the fixture this test means: an announced chapter last";
+    int last = static_cast<int>(chapters.size()) - 1;
+    while (chapters[static_cast<size_t>(last)].listStoryScene.empty()) --last;
+    EXPECT_EQ(Label("Canvas/MainMenu/TestChapter"), "Chapter " + std::to_string(last + 1));
+    EXPECT_TRUE(Shown("Canvas/MainMenu/TestCoshka/0"));
+    for (int i = last + 1; i < static_cast<int>(chapters.size()); ++i) {
+        Tap("Canvas/MainMenu/TestChapter");
+        EXPECT_EQ(Label("Canvas/MainMenu/TestChapter"), "Chapter " + std::to_string(i + 1));
+    }
     Tap("Canvas/MainMenu/TestChapter");
     EXPECT_EQ(Label("Canvas/MainMenu/TestChapter"), "Chapter 1");
     // Scene buttons name the chapter's scenes; the rest are hidden.
