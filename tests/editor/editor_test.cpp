@@ -5,6 +5,7 @@
 #include "../story/story_fixture.h"
 #include "actors/actor_control.h"
 #include "editor/editor_chapter_manager.h"
+#include "editor/scrol_item_editor.h"
 #include "platform/animator.h"
 #include "platform/effects.h"
 #include "platform/engine.h"
@@ -40,7 +41,77 @@ protected:
     static void Slide(const std::string& slider, float value) {
         ASSERT_TRUE(Engine::Find(kPicker + slider)->GetComponent<Slider>()->Drag(value));
     }
+    static std::vector<Node*> Cards() {
+        std::vector<Node*> cards;
+        for (const auto& child : Engine::Find(kCards.substr(0, kCards.size() - 13))->Children())
+            if (child->Name() != "ButtonEmpty" && !child->IsMarkedForDestroy()) cards.push_back(child.get());
+        return cards;
+    }
+    static std::string CardName(Node* card) { return card->Find("Image/Text")->GetComponent<Text>()->GetText(); }
+    static float SliderValue(const std::string& slider) {
+        return Engine::Find(kPicker + slider)->GetComponent<dovra::Slider>()->value;
+    }
 };
+
+// The Eyes tab has eye-colour cards of its own: a pick tints both eyes, is written into the
+// working copy and moves the picker there, and leaves the hair as it was.
+TEST_F(Editor, TheEyesTabListsEyeCardsAndAPickChangesTheEyesNotTheHair) {
+    Open();
+    Tap("Canvas/MainMenu/Panel_Category_Girl/Button_Hair");
+    Tap(kCards + "2");
+    const std::string hair = Mesh("Head/HairBack");
+    Tap("Canvas/MainMenu/Panel_Category_Girl/Button_Eye");
+    auto cards = Cards();
+    ASSERT_EQ(cards.size(), 6u);
+    for (Node* card : cards) {
+        EXPECT_NE(card->GetComponent<ScrolItemEditorEye>(), nullptr) << card->Name();
+        EXPECT_EQ(card->GetComponent<ScrolItemEditorHair>(), nullptr) << card->Name();
+    }
+    EXPECT_EQ(CardName(cards[2]), "Green");
+    Tap(kCards + "2");
+    const ColorPair green{0.33f, 0.55f};
+    EXPECT_EQ(Controller().tempAvatarParameter.eyeColor, green);
+    EXPECT_EQ(Controller().tempAvatarParameter.hairTypeID, "2") << "the hair pick before stays";
+    EXPECT_EQ(Mesh("Head/HairBack"), hair);
+    Color expected = ColorHSVtoRGBE::GetColor(green);
+    for (Renderer* eye : {Controller().actorMe->eyeLeft, Controller().actorMe->eyeRight}) {
+        ASSERT_NE(eye, nullptr);
+        EXPECT_NEAR(eye->materialColor.r, expected.r, 0.01f);
+        EXPECT_NEAR(eye->materialColor.g, expected.g, 0.01f);
+        EXPECT_NEAR(eye->materialColor.b, expected.b, 0.01f);
+    }
+    EXPECT_NEAR(SliderValue("SliderHue"), green.x, 1e-4);
+    EXPECT_NEAR(SliderValue("SliderSaturation"), green.y, 1e-4);
+}
+
+// Every card reads a name in the player's language, never the catalogue's internal one.
+TEST_F(Editor, CardsAreNamedInThePlayersLanguage) {
+    struct Case {
+        const char* language;
+        const char* tab;
+        std::vector<std::string> firstNames;
+    };
+    const Case cases[] = {
+        {"_usa", "Button_Dresses", {"School uniform", "Blue dress", "Sailor top"}},
+        {"_de", "Button_Dresses", {"Schuluniform", "Blaues Kleid", "Matrosenhemd"}},
+        {"_ja", "Button_Hair", {"髪型 1", "髪型 2", "髪型 3"}},
+        {"_fr", "Button_Eye", {"Marron", "Noisette", "Verts"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        Prefs::SetString("choosenLanguage", c.language);
+        GlobalVariables::SetStoryBook();
+        Open();
+        Tap(std::string("Canvas/MainMenu/Panel_Category_Girl/") + c.tab);
+        auto cards = Cards();
+        ASSERT_GE(cards.size(), c.firstNames.size());
+        for (size_t i = 0; i < c.firstNames.size(); ++i) EXPECT_EQ(CardName(cards[i]), c.firstNames[i]);
+        for (Node* card : cards) {
+            EXPECT_FALSE(CardName(card).empty());
+            EXPECT_EQ(CardName(card).find("SchoolUniform"), std::string::npos);
+        }
+    }
+}
 
 TEST_F(Editor, PicksShowAtOnceButOnlyTheConfirmSaves) {
     Open();
