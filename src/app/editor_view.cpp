@@ -43,7 +43,7 @@ std::string CardLabel(Node* card) {
     Node* lock = card->Find("Image/Lock");
     if (!lock || !lock->ActiveSelf()) return name;
     std::string locked = LanguageManager::HasNamedText("editorLocked") ? LanguageManager::NamedText("editorLocked")
-                                                                        : std::string("locked");
+                                                                       : std::string("locked");
     return name + " (" + locked + ")";
 }
 
@@ -155,9 +155,8 @@ std::vector<std::string> Compose(int width, bool colour) {
     std::string bar = "Avatar editor:";
     for (int i = 0; i < 3; ++i) {
         bool current = editor->lastCategorySelected == categories[i];
-        bar +=
-            std::string(" ") + (current ? "[" : " ") + std::to_string(i + 1) + " " +
-            TabLabel(kCategoryButtons[i], names[i]) + (current ? "]" : " ");
+        bar += std::string(" ") + (current ? "[" : " ") + std::to_string(i + 1) + " " +
+               TabLabel(kCategoryButtons[i], names[i]) + (current ? "]" : " ");
     }
     lines.push_back(bar);
     {

@@ -138,7 +138,8 @@ void ScrolItemEditorEye::OnStatusChange() {
     if (!data) return;
     SetLabel(GetNode(), Named(data->key, data->key));
     if (Node* white = GetNode()->Find("Image/Thumb")) {
-        if (auto* image = white->GetComponent<Image>()) image->SetSprite(GlobalVariables::GetSpriteByName("EyeCardWhite", kEyeCardSheet));
+        if (auto* image = white->GetComponent<Image>())
+            image->SetSprite(GlobalVariables::GetSpriteByName("EyeCardWhite", kEyeCardSheet));
         white->SetActive(true);
     }
     if (Node* iris = GetNode()->Find("Image/ThumbC")) {

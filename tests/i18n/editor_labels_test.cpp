@@ -127,7 +127,8 @@ TEST_F(SoundEditorScreen, PlacesAndEffectsAreNamedInThePlayersLanguageAndTheOpen
         ASSERT_EQ(ScreenManager::CurrentScreenName(), "SoundEditor") << ScreenManager::LastLoadError();
         auto places = Places();
         ASSERT_EQ(places.size(), 8u);
-        for (Node* place : places) EXPECT_EQ(Label(place).GetText(), LanguageManager::NamedText("place_" + place->Name()));
+        for (Node* place : places)
+            EXPECT_EQ(Label(place).GetText(), LanguageManager::NamedText("place_" + place->Name()));
         ASSERT_EQ(places[1]->Name(), "LighthouseHall");
         EXPECT_EQ(Label(places[1]).GetText(), c.hall);
         EXPECT_EQ(Marked(), std::vector<std::string>{"LighthouseHall"});
