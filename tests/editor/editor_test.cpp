@@ -2,6 +2,8 @@
 // the confirm saves, a locked outfit is not confirmed, and a damaged file is set aside.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "../story/story_fixture.h"
 #include "actors/actor_control.h"
 #include "editor/editor_chapter_manager.h"
@@ -11,6 +13,7 @@
 #include "platform/engine.h"
 #include "platform/screens.h"
 #include "platform/widgets.h"
+#include "render/draw_list.h"
 
 namespace dovra::testing {
 namespace {
@@ -146,6 +149,47 @@ TEST_F(Editor, PicksShowAtOnceButOnlyTheConfirmSaves) {
     EXPECT_EQ(Saved().hairTypeID, "3");
     for (const auto& entry : std::filesystem::directory_iterator(temp / "data"))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file left";
+}
+
+// The screen as drawn at 1080×1920 in every tab: the cards stay clear of Back and OK, the
+// colour picker lies on the band below the figure (never over the part of it that shows),
+// and every button is at least 120 px tall.
+TEST_F(Editor, CardsPickerAndFigureKeepTheirOwnPlacesInEveryTab) {
+    Open();
+    struct Step {
+        const char* tab;
+        const char* card;  // tapped so the picker shows where the tab has one
+        bool wholeFigure;  // the outfits show all of her; hair and eyes a close-up cut by the band
+    };
+    for (const Step& step :
+         {Step{"Button_Dresses", "1", true}, Step{"Button_Hair", "0", false}, Step{"Button_Eye", "2", false}}) {
+        SCOPED_TRACE(step.tab);
+        Tap(std::string("Canvas/MainMenu/Panel_Category_Girl/") + step.tab);
+        Tap(kCards + step.card);
+        DrawList list = BuildDrawList(1080, 1920);
+        auto boxOf = [&](const std::string& path) {
+            for (const DrawCommand& c : list.commands)
+                if (c.path == path) return c.box;
+            ADD_FAILURE() << path << " isn't drawn";
+            return Rect{};
+        };
+        const Rect back = boxOf("Canvas/MainMenu/ButtonBack"), ok = boxOf("Canvas/MainMenu/ButtonConfirm");
+        const Rect band = boxOf("Canvas/FooterBand"), picker = boxOf("Canvas/MainMenu/ColorPicker");
+        for (const DrawCommand& c : list.commands) {
+            if (c.path.find("/Content/ButtonEmpty_") != std::string::npos && c.path.ends_with("/Image")) {
+                EXPECT_LT(c.box.y + c.box.height, std::min(back.y, ok.y)) << c.path;
+                EXPECT_GT(c.box.y, picker.y + picker.height - 1) << c.path;
+            }
+            if (step.wholeFigure && c.path.starts_with("EditorStage/ActorView/Me/Me/"))
+                EXPECT_LE(c.box.y + c.box.height, band.y) << c.path << " is under the band the picker lies on";
+        }
+        EXPECT_GE(picker.y, band.y);
+        std::map<std::string, float> heights;  // a button's tallest region (its icon strip is a region too)
+        for (const HitRegion& hit : list.hits)
+            if (hit.pressable) heights[hit.button] = std::max(heights[hit.button], hit.box.height);
+        EXPECT_GE(heights.size(), 7u);
+        for (const auto& [button, height] : heights) EXPECT_GE(height, 120.f) << button;
+    }
 }
 
 TEST_F(Editor, LockedOutfitIsTriedOnButNotConfirmed) {
