@@ -27,7 +27,8 @@ Json ReadJson(const std::filesystem::path& file) {
 // Every key the bundled screens' keyed binders and the editors' cards ask for.
 std::vector<std::string> EditorKeys() {
     std::vector<std::string> keys = {"editorStyle", "editorLocked"};
-    for (const char* screen : {"EditorCharacter", "SoundEditor", "scene_CastleFlyby", "scene_OwlRibbon"}) {
+    for (const char* screen :
+         {"EditorCharacter", "SoundEditor", "scene_CastleFlyby", "scene_OwlRibbon", "scene_EditorBackground"}) {
         std::function<void(const Json&)> walk = [&](const Json& node) {
             for (const Json& c : node.value("components", Json::array())) {
                 std::string kind = c.value("kind", "");
