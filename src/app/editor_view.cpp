@@ -43,15 +43,19 @@ std::string CardLabel(Node* card) {
     Node* lock = card->Find("Image/Lock");
     if (!lock || !lock->ActiveSelf()) return name;
     std::string locked = LanguageManager::HasNamedText("editorLocked") ? LanguageManager::NamedText("editorLocked")
-                                                                        : std::string("locked");
+                                                                       : std::string("locked");
     return name + " (" + locked + ")";
 }
 
-// A tab as its button reads on the screen (in the player's language).
-std::string TabLabel(const char* button, const char* fallback) {
-    Node* label = Engine::Find(std::string(kCategories) + button + "/Text");
+// A label as the screen shows it (in the player's language).
+std::string ScreenText(const std::string& path, const char* fallback) {
+    Node* label = Engine::Find(path);
     auto* text = label ? label->GetComponent<Text>() : nullptr;
     return text && !text->GetText().empty() ? text->GetText() : fallback;
+}
+
+std::string TabLabel(const char* button, const char* fallback) {
+    return ScreenText(std::string(kCategories) + button + "/Text", fallback);
 }
 
 // The card whose centre is nearest the middle of the visible area.
@@ -151,9 +155,8 @@ std::vector<std::string> Compose(int width, bool colour) {
     std::string bar = "Avatar editor:";
     for (int i = 0; i < 3; ++i) {
         bool current = editor->lastCategorySelected == categories[i];
-        bar +=
-            std::string(" ") + (current ? "[" : " ") + std::to_string(i + 1) + " " +
-            TabLabel(kCategoryButtons[i], names[i]) + (current ? "]" : " ");
+        bar += std::string(" ") + (current ? "[" : " ") + std::to_string(i + 1) + " " +
+               TabLabel(kCategoryButtons[i], names[i]) + (current ? "]" : " ");
     }
     lines.push_back(bar);
     {
@@ -174,11 +177,13 @@ std::vector<std::string> Compose(int width, bool colour) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c.r, c.g, c.b);
         std::string swatch = colour ? "\x1b[48;5;" + std::to_string(nearest) + "m      \x1b[0m " : std::string();
-        lines.push_back("Colour: hue " + Number(pair.x) + "  shade " + Number(pair.y) + "  " + swatch + hex +
-                        " (terminal colour " + std::to_string(nearest) + ")");
+        lines.push_back(ScreenText(std::string(kPicker) + "/LabelHue", "Colour") + " " + Number(pair.x) + "  " +
+                        ScreenText(std::string(kPicker) + "/LabelSaturation", "Shade") + " " + Number(pair.y) + "  " +
+                        swatch + hex + " (terminal colour " + std::to_string(nearest) + ")");
     }
     Node* name = Engine::Find("Canvas/MainMenu/AvatarName/Name");
-    if (auto* t = name ? name->GetComponent<Text>() : nullptr) lines.push_back("Friend's name: " + t->GetText());
+    if (auto* t = name ? name->GetComponent<Text>() : nullptr)
+        lines.push_back(ScreenText("Canvas/MainMenu/AvatarName/Label", "Friend's name") + ": " + t->GetText());
     for (auto& l : lines)
         if (static_cast<int>(CodePointCount(l)) > width && !colour) l = FirstCodePoints(l, static_cast<size_t>(width));
     return lines;

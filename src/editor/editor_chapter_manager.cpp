@@ -2,7 +2,6 @@
 
 #include "actors/actor_control.h"
 #include "editor/category_editor_view.h"
-#include "editor/scrol_item_editor.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/log.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/color_hsv_to_rgbe.h"
+#include "editor/scrol_item_editor.h"
 #include "platform/component.h"
 #include "story/my_avatar_parameter.h"
 
@@ -16,7 +17,6 @@ class Button;
 class CategoryEditorView;
 class ClothesType;
 class HairType;
-struct EyeCard;
 class Text;
 
 class EditorChapterManager : public Component {

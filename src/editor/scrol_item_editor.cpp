@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/widgets.h"
+#include "story/general_global_variables.h"
 #include "story/global_variables.h"
 
 namespace dovra {
@@ -94,7 +95,11 @@ void ScrolItemEditorHair::OnStatusChange() {
             if (h == data) break;
             ++place;
         }
-    SetLabel(GetNode(), Named("editorStyle", "Style") + " " + std::to_string(place));
+    // Right-to-left names are shaped in display order: the number then goes on their left.
+    std::string style = Named("editorStyle", "Style"), number = std::to_string(place);
+    SetLabel(GetNode(), GeneralGlobalVariables::IsRightToLeftLanguage(LanguageManager::chosenLanguage)
+                            ? number + " " + style
+                            : style + " " + number);
     // Tintable styles ("c6") share the picture of their plain twin ("6").
     std::string key =
         data->isColor && data->idHairType.size() > 1 && !std::isdigit(static_cast<unsigned char>(data->idHairType[0]))
@@ -133,7 +138,8 @@ void ScrolItemEditorEye::OnStatusChange() {
     if (!data) return;
     SetLabel(GetNode(), Named(data->key, data->key));
     if (Node* white = GetNode()->Find("Image/Thumb")) {
-        if (auto* image = white->GetComponent<Image>()) image->SetSprite(GlobalVariables::GetSpriteByName("EyeCardWhite", kEyeCardSheet));
+        if (auto* image = white->GetComponent<Image>())
+            image->SetSprite(GlobalVariables::GetSpriteByName("EyeCardWhite", kEyeCardSheet));
         white->SetActive(true);
     }
     if (Node* iris = GetNode()->Find("Image/ThumbC")) {

@@ -275,14 +275,16 @@ void SoundCollection::OpenPanel(std::string soundName) {
     MarkOpenPlace();
 }
 
-// The open place's button shows its frame and name in lantern colour; the others keep a
-// plain frame and sand-coloured names.
+// The open place's button has a lantern-coloured rim and name; the others a sand rim and
+// sand-coloured names.
 void SoundCollection::MarkOpenPlace() {
     if (!content) return;
     for (const auto& button : content->Children()) {
         bool open = button->Name() == tempSound;
         if (Node* frame = button->FindChild("Frame"))
-            if (auto* image = frame->GetComponent<Image>()) image->color = open ? kOpenColour : Color{};
+            if (auto* image = frame->GetComponent<Image>())
+                image->SetSprite(
+                    GlobalVariables::GetSpriteByName(open ? "BackgroundFrameOpen" : "BackgroundFrame", "Texture/ui_sound"));
         if (auto* label = button->GetComponentInChildren<Text>()) label->color = open ? kOpenColour : kPlainColour;
     }
 }

@@ -86,7 +86,7 @@ public:
     void ResetEffect();
     const Sprite* ReturnButton(const std::string& name) const;
     void MarkOpenPlace();
-    static constexpr Color kOpenColour{0.957f, 0.635f, 0.38f, 1};  // lantern
+    static constexpr Color kOpenColour{0.957f, 0.635f, 0.38f, 1};   // lantern
     static constexpr Color kPlainColour{0.945f, 0.89f, 0.784f, 1};  // the names of the others
 
     Sound* FindSound(const std::string& name);

@@ -213,9 +213,10 @@ TEST(Play, TheSoundEditorChangesVolumesFromTheKeyboardAndSavesThem) {
     EXPECT_EQ(run.exitCode, 0) << run.out;
     size_t at = 0;
     for (const char* shown :
-         {"The story went to the sound editor (SoundEditor).", "Sound editor · Harbor", "[Harbor]  Lighthouse hall", "> 1 Gulls: 0.60",
-          "1 Gulls: 0.30", "1 Gulls: 0.40", "can't: there are effects 1 to 2", "a volume is a number from 0 to 1",
-          "2 Waves: 0.00 (off)", "saved to ", "(back in the story)", "Aunt Mira: Before the flight."}) {
+         {"The story went to the sound editor (SoundEditor).", "Sound editor · Harbor", "[Harbor]  Lighthouse hall",
+          "> 1 Gulls: 0.60", "1 Gulls: 0.30", "1 Gulls: 0.40", "can't: there are effects 1 to 2",
+          "a volume is a number from 0 to 1", "2 Waves: 0.00 (off)", "saved to ", "(back in the story)",
+          "Aunt Mira: Before the flight."}) {
         size_t found = run.out.find(shown, at);
         EXPECT_NE(found, std::string::npos) << shown << "\n" << run.out;
         if (found != std::string::npos) at = found;
@@ -227,6 +228,32 @@ TEST(Play, TheSoundEditorChangesVolumesFromTheKeyboardAndSavesThem) {
     EXPECT_EQ(harbour["effects"][0]["volume"], 0.4);
     EXPECT_EQ(harbour["effects"][1]["volume"], 0.0);
     EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
+}
+
+// The avatar editor in line mode, in the player's language: tabs and cards named as the
+// screen names them, and an eye-colour card picked on the Eyes tab is saved as the eyes'
+// colour with the hair untouched.
+TEST(Play, TheAvatarEditorInLineModeNamesItsCardsInThePlayersLanguage) {
+    TempFolder home;
+    auto content = CopyWithFirstScene(home, kAppFixtures / "flyby_scene.xml");
+    std::string data = (home / "data").string();
+    ASSERT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "set", "choosenLanguage", "_de"}).exitCode, 0);
+    std::string input = "e\n3\n>\np\nok\nq\n";
+    auto run = RunDovra(home.path,
+                        {"--content", content.string(), "--data-dir", data, "play", "--chapter", "1", "--name", "Lena"},
+                        &input);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    size_t at = 0;
+    for (const char* shown : {"[1 Outfits]  2 Haare   3 Augen", "[ Schuluniform ]", "Name des Freundes: Avatar",
+                              "[3 Augen]", "[ Braun ]", "[ Haselnuss ]", "Farbe 0.11  Ton 0.62"}) {
+        size_t found = run.out.find(shown, at);
+        EXPECT_NE(found, std::string::npos) << shown << "\n" << run.out;
+        if (found != std::string::npos) at = found;
+    }
+    auto saved = Json::parse(ReadAll(home / "data" / "DovraAvatarParameter_Me.json"));
+    EXPECT_NEAR(saved["eyeColor"]["x"].get<double>(), 0.11, 1e-4);
+    EXPECT_NEAR(saved["eyeColor"]["y"].get<double>(), 0.62, 1e-4);
+    EXPECT_EQ(saved["hairTypeID"], "0");
 }
 
 TEST(Play, WithoutAChapterTheAppStartsAtTheLoadingScreenAndAsksLanguageAndName) {

@@ -3,6 +3,7 @@
 
 #include "platform/picture.h"
 #include "platform/widgets.h"
+#include "render/draw_list.h"
 #include "shell/aplikacija.h"
 #include "shell/moments_gallery.h"
 #include "shell_fixture.h"
@@ -46,6 +47,36 @@ protected:
         return out;
     }
 };
+
+// Each moment's card as drawn at 1080x1920: its number and buttons sit inside the card's
+// foot, below the picture, and the picture is shown at its own proportions (not squeezed).
+TEST_F(Gallery, NumbersAndButtonsSitInsideTheirCardsBelowThePicture) {
+    DrawList list = BuildDrawList(1080, 1920);
+    auto drawn = [&](const std::string& path) -> const DrawCommand* {
+        for (const DrawCommand& c : list.commands)
+            if (c.path == path) return &c;
+        return nullptr;
+    };
+    int rows = 0;
+    for (const char* row : {"1", "2", "3"}) {
+        std::string base = std::string("Canvas/Moments/Holder_Chapters/ChapterScroll/Scroll/") + row;
+        const DrawCommand* card = drawn(base);
+        const DrawCommand* pic = drawn(base + "/Pic");
+        if (!card || !pic || card->box.y + card->box.height > 1920) continue;  // scrolled out of view
+        ++rows;
+        SCOPED_TRACE(row);
+        EXPECT_NEAR(pic->box.width / pic->box.height, pic->source.width / pic->source.height, 0.01f);
+        for (const char* part : {"/Number", "/DownloadBtn", "/ShareBtn"}) {
+            const DrawCommand* c = drawn(base + part);
+            if (!c) continue;  // the buttons show only once the moment is reached
+            EXPECT_GE(c->box.y, pic->box.y + pic->box.height) << part;
+            EXPECT_LE(c->box.y + c->box.height, card->box.y + card->box.height - 10) << part;
+            EXPECT_GE(c->box.x, card->box.x + 10) << part;
+            EXPECT_LE(c->box.x + c->box.width, card->box.x + card->box.width - 10) << part;
+        }
+    }
+    EXPECT_GE(rows, 1);
+}
 
 TEST_F(Gallery, ShareWritesThePictureAndHandsItOnThreeFramesLater) {
     // A tap between frames is taken in the next one, the first of the share's four.
