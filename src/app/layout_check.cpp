@@ -232,24 +232,32 @@ namespace {
 // Line numbers of content files, each read once.
 class Sources {
 public:
-    // The first line of `file` (relative to the content root) that holds `needle`; 0 for none.
-    int LineOf(const std::string& file, const std::string& needle) {
+    // The first line of `file` (relative to the content root) that holds `needle`, after
+    // the first that holds `after` when that is given; 0 for none.
+    int LineOf(const std::string& file, const std::string& needle, const std::string& after = "") {
         if (needle.empty()) return 0;
-        auto [it, added] = texts.try_emplace(file);
-        if (added) {
-            std::string resource = file.substr(0, file.rfind('.'));
-            std::string extension = file.substr(file.rfind('.'));
-            if (auto text = Resources::LoadTextWithExtension(resource, extension)) it->second = text->text;
+        const std::string& text = Text(file);
+        size_t from = after.empty() ? 0 : text.find(after);
+        size_t at = from == std::string::npos ? from : text.find(needle, from);
+        return LineAt(text, at);
+    }
+
+    // The line of a screen file where the object at `path` is named: each of its names
+    // looked for after its parent's.
+    int LineOfObject(const std::string& file, const std::string& path) {
+        const std::string& text = Text(file);
+        size_t at = std::string::npos, from = 0;
+        for (const auto& name : Split(path, '/')) {
+            size_t found = text.find("\"name\": \"" + name + "\"", from);
+            if (found != std::string::npos) at = from = found;
         }
-        size_t at = it->second.find(needle);
-        if (at == std::string::npos) return 0;
-        return 1 + static_cast<int>(std::count(it->second.begin(), it->second.begin() + static_cast<long>(at), '\n'));
+        return LineAt(text, at);
     }
 
     // Where a drawn object's text or picture comes from.
     std::pair<std::string, int> Of(const std::string& path, const TourState& state) {
         Node* node = Engine::Find(path);
-        const Text* label = node ? node->GetComponent<Text>() : nullptr;
+        const dovra::Text* label = node ? node->GetComponent<dovra::Text>() : nullptr;
         const std::string text = label ? label->GetText() : "";
         if (!text.empty()) {
             // A screen text from the language table.
@@ -276,11 +284,24 @@ public:
         }
         // The screen file that places the object.
         std::string file = "Dovra/Screens/" + state.screen + ".json";
-        std::string name = path.substr(path.rfind('/') + 1);
-        return {file, LineOf(file, "\"name\": \"" + name + "\"")};
+        return {file, LineOfObject(file, path)};
     }
 
 private:
+    const std::string& Text(const std::string& file) {
+        auto [it, added] = texts.try_emplace(file);
+        if (added) {
+            std::string resource = file.substr(0, file.rfind('.'));
+            std::string extension = file.substr(file.rfind('.'));
+            if (auto text = Resources::LoadTextWithExtension(resource, extension)) it->second = text->text;
+        }
+        return it->second;
+    }
+    static int LineAt(const std::string& text, size_t at) {
+        if (at == std::string::npos) return 0;
+        return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+    }
+
     std::map<std::string, std::string> texts;
 };
 
@@ -305,7 +326,8 @@ void CheckRigFaces(CheckReport& report) {
         for (const auto& layer : layers)
             for (const char* part : {"Eyes_", "Mouth_", "Brows_"})
                 if (layer.starts_with(part)) parts.insert(std::string(part));
-        const int actorLine = sources.LineOf(bookFile, "<actor name=\"" + name + "\"");
+        const std::string actorTag = "<actor name=\"" + name + "\" ";  // not a scene's <actor name="X"/>
+        const int actorLine = sources.LineOf(bookFile, actorTag);
         for (std::string_view emotion : EnumTraits<GlobalEnum::ActorEmotion>::names) {
             const std::vector<std::string>* list = actor.dicEmoParameter.get(std::string(emotion));
             if (!list || list->empty()) {
@@ -315,10 +337,12 @@ void CheckRigFaces(CheckReport& report) {
                                            "layout"});
                 continue;
             }
+            const int emotionLine =
+                sources.LineOf(bookFile, "<emotion name=\"" + std::string(emotion) + "\"", actorTag);
             std::set<std::string> covered;
             for (const auto& layer : *list) {
                 if (!layers.empty() && !layers.count(layer))
-                    report.messages.push_back({bookFile, actorLine, CheckSeverity::Error,
+                    report.messages.push_back({bookFile, emotionLine, CheckSeverity::Error,
                                                "the face of " + name + " in " + std::string(emotion) +
                                                    " uses the layer " + layer + ", which " + controller +
                                                    ".json lacks",
@@ -328,7 +352,7 @@ void CheckRigFaces(CheckReport& report) {
             }
             for (const auto& part : parts)
                 if (!covered.count(part))
-                    report.messages.push_back({bookFile, actorLine, CheckSeverity::Error,
+                    report.messages.push_back({bookFile, emotionLine, CheckSeverity::Error,
                                                "the face of " + name + " in " + std::string(emotion) + " has no " +
                                                    part.substr(0, part.size() - 1) + " layer",
                                                "layout"});
