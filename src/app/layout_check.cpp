@@ -143,6 +143,27 @@ std::vector<LayoutFault> FindLayoutFaults(const DrawList& list, Fonts& fonts) {
         placed.ink = {x, y, w, h};
         if (cmd.rotation == 0) texts.push_back(placed);
     }
+    // A text whose letters cross the edge of the panel it sits on (the nearest object above it
+    // with a picture): half in its box, half over what is around it.
+    std::map<std::string, size_t> pictures;  // object -> its first picture or fill in the list
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+        const DrawCommand& c = list.commands[i];
+        if (c.kind != DrawCommand::Kind::Text && c.color.a > 0.05f) pictures.try_emplace(c.path, i);
+    }
+    for (const PlacedText& t : texts) {
+        std::string owner = t.cmd->path;
+        const Rect* panel = nullptr;
+        while (!panel && owner.rfind('/') != std::string::npos) {
+            owner = owner.substr(0, owner.rfind('/'));
+            if (auto it = pictures.find(owner); it != pictures.end() && list.commands[it->second].rotation == 0)
+                panel = &list.commands[it->second].box;
+        }
+        if (!panel) continue;
+        Rect common = Intersection(t.ink, *panel);
+        const Rect inner{panel->x - kSlack, panel->y - kSlack, panel->width + 2 * kSlack, panel->height + 2 * kSlack};
+        if (common.width > kSlack && common.height > kSlack && !Contains(inner, t.ink))
+            faults.push_back({t.cmd->path, "the text " + Short(t.cmd->text) + " runs over the edge of its panel " + owner});
+    }
     // Two texts whose letters collide, unless one is hidden behind a panel drawn between them.
     for (size_t a = 0; a < texts.size(); ++a)
         for (size_t b = a + 1; b < texts.size(); ++b) {
@@ -164,12 +185,7 @@ std::vector<LayoutFault> FindLayoutFaults(const DrawList& list, Fonts& fonts) {
     std::set<std::string> listed;
     for (const HitRegion& hit : list.hits) {
         if (!hit.pressable || hit.path != hit.button || !listed.insert(hit.button).second) continue;
-        for (size_t i = 0; i < list.commands.size(); ++i)
-            if (list.commands[i].path == hit.button && list.commands[i].kind != DrawCommand::Kind::Text &&
-                list.commands[i].color.a > 0.05f) {
-                buttons.push_back({hit.button, hit.box, i});
-                break;
-            }
+        if (auto it = pictures.find(hit.button); it != pictures.end()) buttons.push_back({hit.button, hit.box, it->second});
     }
     for (const SeenButton& button : buttons) {
         const Rect& r = button.box;
