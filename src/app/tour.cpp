@@ -250,6 +250,7 @@ size_t WalkTour(const TourOptions& options, const std::function<void(const TourS
         ++done;
         if (progress) progress(done, total);
     };
+    if (progress) progress(0, total);
     for (const auto& language : languages) {
         FreshStore(language);
         for (const auto& screen : screens) {
