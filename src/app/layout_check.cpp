@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "actors/actor_control.h"
 #include "actors/stage_paths.h"
+#include "app/story_session.h"
 #include "app/tour.h"
 #include "i18n/language_manager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/node.h"
 #include "platform/picture.h"
+#include "platform/scene.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "platform/screens.h"
@@ -376,6 +380,53 @@ void CheckRigFaces(CheckReport& report) {
     }
 }
 
+void CheckFacesOnStage(CheckReport& report) {
+    // The rigs as the story screen of chapter 1 shows them, each emotion in turn: every face
+    // part the rig draws in some emotion (eyes, brows, mouth) must be drawn in each.
+    Prefs::OpenInMemory();
+    Prefs::DeleteAll();
+    StorySession session;
+    if (session.Enter(1)) return;
+    Engine::StepSeconds(1);
+    std::vector<ActorControl*> rigs;
+    if (Scene* scene = Engine::ActiveScene())
+        for (const auto& root : scene->Roots()) root->GetComponentsInChildren(rigs, false);
+    Sources sources;
+    const std::string bookFile = "Dovra/XML/StoryBook.xml";
+    std::set<std::string> checked;
+    for (ActorControl* rig : rigs) {
+        const std::string name = rig->CleanName();
+        if (!rig->myActorData || !checked.insert(name).second) continue;
+        const std::string base = rig->GetNode()->Path() + "/";
+        std::map<std::string, std::set<std::string>> shown;  // emotion -> face parts drawn
+        std::set<std::string> parts;
+        for (std::string_view emotion : EnumTraits<GlobalEnum::ActorEmotion>::names) {
+            if (!rig->ChangeEmotion(std::string(emotion))) continue;
+            Engine::StepSeconds(1.5);
+            DrawList list = BuildDrawList(static_cast<int>(kReferenceWidth), static_cast<int>(kReferenceHeight));
+            auto& drawn = shown[std::string(emotion)];
+            for (const DrawCommand& c : list.commands) {
+                if (!c.path.starts_with(base) || c.color.a < 0.5f) continue;
+                for (const auto& segment : Split(c.path.substr(base.size()), '/'))
+                    for (const char* part : {"Eyes_", "Mouth_", "Brows_"})
+                        if (segment.starts_with(part)) drawn.insert(std::string(part, std::strlen(part) - 1));
+            }
+            parts.insert(drawn.begin(), drawn.end());
+        }
+        const std::string actorTag = "<actor name=\"" + name + "\" ";
+        for (const auto& [emotion, drawn] : shown)
+            for (const auto& part : parts)
+                if (!drawn.count(part))
+                    report.messages.push_back(
+                        {bookFile, sources.LineOf(bookFile, "<emotion name=\"" + emotion + "\"", actorTag),
+                         CheckSeverity::Error,
+                         "the face of " + name + " in " + emotion + " draws no " + part +
+                             " on the story screen (its layers show nothing there)",
+                         "layout"});
+    }
+    Engine::SetActiveScene(nullptr);
+}
+
 void CheckLayout(CheckReport& report) {
     if (!Resources::Exists("Dovra/Screens/scene_Template", ".json")) return;
     Fonts fonts;
@@ -395,6 +446,7 @@ void CheckLayout(CheckReport& report) {
         }
     });
     CheckRigFaces(report);
+    CheckFacesOnStage(report);
     Prefs::Close();
 }
 
