@@ -401,6 +401,9 @@ void CheckFacesOnStage(CheckReport& report) {
         std::map<std::string, std::set<std::string>> shown;  // emotion -> face parts drawn
         std::set<std::string> parts;
         for (std::string_view emotion : EnumTraits<GlobalEnum::ActorEmotion>::names) {
+            // An emotion without layers is reported above; asking for it would leave the rig
+            // refusing every later change (it cross-fades from the emotion it was asked for).
+            if (!rig->myActorData->dicEmoParameter.get(std::string(emotion))) continue;
             if (!rig->ChangeEmotion(std::string(emotion))) continue;
             Engine::StepSeconds(1.5);
             DrawList list = BuildDrawList(static_cast<int>(kReferenceWidth), static_cast<int>(kReferenceHeight));

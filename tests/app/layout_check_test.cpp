@@ -47,7 +47,8 @@ TEST(LayoutCheck, ReportsEachPlantedFaultAtItsSource) {
     const fs::path menu = dovra / "Screens/MainMenu.json";
     const fs::path end = dovra / "Screens/EndMenu.json";
     // A translation too long for its label; a button shrunk below a finger; a label moved
-    // onto another; an emotion without its face and one without a mouth.
+    // onto another; an emotion without its face, one without a mouth layer, one whose eyes
+    // layer animates nothing.
     Replace(french, ">Choisir un nom<", ">Choisirunnomdejoueuseoudejoueurpourlhistoire<");
     Replace(menu, "\"rect\": {\"size\": [200, 200]}", "\"rect\": {\"size\": [90, 90]}", "\"name\": \"OptionsBtn\"");
     Replace(end, "\"position\": [0, 560]", "\"position\": [0, -300]", "\"name\": \"TextEnd\"");
@@ -57,6 +58,11 @@ TEST(LayoutCheck, ReportsEachPlantedFaultAtItsSource) {
             "<layer name=\"Mouth_Smile\"/>\n    </emotion>\n    ",
             "", mira);
     Replace(book, "<layer name=\"Mouth_Frown\"/>", "", mira);
+    // And a layer that animates an object the rig lacks: Mira's narrowed eyes show nothing.
+    const fs::path rig = dovra / "Animators/Rig_Mira.json";
+    std::string rigText = ReadAll(rig);
+    rigText = std::regex_replace(rigText, std::regex("\"Head/Eyes_Narrow\""), "\"Head/Eyes_Nowhere\"");
+    std::ofstream(rig, std::ios::trunc) << rigText;
 
     auto run = RunDovra(home.path, {"--content", content.string(), "check"});
     EXPECT_EQ(run.exitCode, 1);
@@ -75,6 +81,9 @@ TEST(LayoutCheck, ReportsEachPlantedFaultAtItsSource) {
              Case{"emotion without its face",
                   "Dovra/XML/StoryBook.xml:" + std::to_string(LineOf(book, mira)),
                   "the face of Mira has no layers for the emotion Joy"},
+             Case{"emotion whose eyes draw nothing",
+                  "Dovra/XML/StoryBook.xml:" + std::to_string(LineOf(book, "<emotion name=\"Angry\">", mira)),
+                  "the face of Mira in Angry draws no Eyes on the story screen"},
              Case{"emotion without a mouth",
                   "Dovra/XML/StoryBook.xml:" + std::to_string(LineOf(book, "<emotion name=\"Sad\">", mira)),
                   "the face of Mira in Sad has no Mouth layer"},
