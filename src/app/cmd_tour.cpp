@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <set>
 
 #include "app/commands.h"
 #include "app/tour.h"
@@ -83,8 +84,11 @@ int RunTour(CommandContext& ctx, const TourCommandOptions& o) {
     Screen::height = height;
     std::vector<SheetEntry> entries;
     int failed = 0;
+    std::set<std::string> taken;
     auto visit = [&](const TourState& state) {
+        // Labels that are only symbols ("⚙", "♥") give the same stem: each file keeps its own.
         std::string file = state.FileStem() + ".png";
+        for (int n = 2; !taken.insert(file).second; ++n) file = state.FileStem() + "-" + std::to_string(n) + ".png";
         auto picture = RenderScreen(width, height);
         if (!picture || !SavePng(*picture, fs::path(o.out) / file)) {
             ++failed;

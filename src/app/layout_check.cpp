@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "actors/actor_control.h"
 #include "actors/stage_paths.h"
+#include "app/story_session.h"
 #include "app/tour.h"
 #include "i18n/language_manager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/node.h"
 #include "platform/picture.h"
+#include "platform/scene.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "platform/screens.h"
@@ -143,6 +147,27 @@ std::vector<LayoutFault> FindLayoutFaults(const DrawList& list, Fonts& fonts) {
         placed.ink = {x, y, w, h};
         if (cmd.rotation == 0) texts.push_back(placed);
     }
+    // A text whose letters cross the edge of the panel it sits on (the nearest object above it
+    // with a picture): half in its box, half over what is around it.
+    std::map<std::string, size_t> pictures;  // object -> its first picture or fill in the list
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+        const DrawCommand& c = list.commands[i];
+        if (c.kind != DrawCommand::Kind::Text && c.color.a > 0.05f) pictures.try_emplace(c.path, i);
+    }
+    for (const PlacedText& t : texts) {
+        std::string owner = t.cmd->path;
+        const Rect* panel = nullptr;
+        while (!panel && owner.rfind('/') != std::string::npos) {
+            owner = owner.substr(0, owner.rfind('/'));
+            if (auto it = pictures.find(owner); it != pictures.end() && list.commands[it->second].rotation == 0)
+                panel = &list.commands[it->second].box;
+        }
+        if (!panel) continue;
+        Rect common = Intersection(t.ink, *panel);
+        const Rect inner{panel->x - kSlack, panel->y - kSlack, panel->width + 2 * kSlack, panel->height + 2 * kSlack};
+        if (common.width > kSlack && common.height > kSlack && !Contains(inner, t.ink))
+            faults.push_back({t.cmd->path, "the text " + Short(t.cmd->text) + " runs over the edge of its panel " + owner});
+    }
     // Two texts whose letters collide, unless one is hidden behind a panel drawn between them.
     for (size_t a = 0; a < texts.size(); ++a)
         for (size_t b = a + 1; b < texts.size(); ++b) {
@@ -164,12 +189,7 @@ std::vector<LayoutFault> FindLayoutFaults(const DrawList& list, Fonts& fonts) {
     std::set<std::string> listed;
     for (const HitRegion& hit : list.hits) {
         if (!hit.pressable || hit.path != hit.button || !listed.insert(hit.button).second) continue;
-        for (size_t i = 0; i < list.commands.size(); ++i)
-            if (list.commands[i].path == hit.button && list.commands[i].kind != DrawCommand::Kind::Text &&
-                list.commands[i].color.a > 0.05f) {
-                buttons.push_back({hit.button, hit.box, i});
-                break;
-            }
+        if (auto it = pictures.find(hit.button); it != pictures.end()) buttons.push_back({hit.button, hit.box, it->second});
     }
     for (const SeenButton& button : buttons) {
         const Rect& r = button.box;
@@ -232,24 +252,32 @@ namespace {
 // Line numbers of content files, each read once.
 class Sources {
 public:
-    // The first line of `file` (relative to the content root) that holds `needle`; 0 for none.
-    int LineOf(const std::string& file, const std::string& needle) {
+    // The first line of `file` (relative to the content root) that holds `needle`, after
+    // the first that holds `after` when that is given; 0 for none.
+    int LineOf(const std::string& file, const std::string& needle, const std::string& after = "") {
         if (needle.empty()) return 0;
-        auto [it, added] = texts.try_emplace(file);
-        if (added) {
-            std::string resource = file.substr(0, file.rfind('.'));
-            std::string extension = file.substr(file.rfind('.'));
-            if (auto text = Resources::LoadTextWithExtension(resource, extension)) it->second = text->text;
+        const std::string& text = Text(file);
+        size_t from = after.empty() ? 0 : text.find(after);
+        size_t at = from == std::string::npos ? from : text.find(needle, from);
+        return LineAt(text, at);
+    }
+
+    // The line of a screen file where the object at `path` is named: each of its names
+    // looked for after its parent's.
+    int LineOfObject(const std::string& file, const std::string& path) {
+        const std::string& text = Text(file);
+        size_t at = std::string::npos, from = 0;
+        for (const auto& name : Split(path, '/')) {
+            size_t found = text.find("\"name\": \"" + name + "\"", from);
+            if (found != std::string::npos) at = from = found;
         }
-        size_t at = it->second.find(needle);
-        if (at == std::string::npos) return 0;
-        return 1 + static_cast<int>(std::count(it->second.begin(), it->second.begin() + static_cast<long>(at), '\n'));
+        return LineAt(text, at);
     }
 
     // Where a drawn object's text or picture comes from.
     std::pair<std::string, int> Of(const std::string& path, const TourState& state) {
         Node* node = Engine::Find(path);
-        const Text* label = node ? node->GetComponent<Text>() : nullptr;
+        const dovra::Text* label = node ? node->GetComponent<dovra::Text>() : nullptr;
         const std::string text = label ? label->GetText() : "";
         if (!text.empty()) {
             // A screen text from the language table.
@@ -276,11 +304,24 @@ public:
         }
         // The screen file that places the object.
         std::string file = "Dovra/Screens/" + state.screen + ".json";
-        std::string name = path.substr(path.rfind('/') + 1);
-        return {file, LineOf(file, "\"name\": \"" + name + "\"")};
+        return {file, LineOfObject(file, path)};
     }
 
 private:
+    const std::string& Text(const std::string& file) {
+        auto [it, added] = texts.try_emplace(file);
+        if (added) {
+            std::string resource = file.substr(0, file.rfind('.'));
+            std::string extension = file.substr(file.rfind('.'));
+            if (auto text = Resources::LoadTextWithExtension(resource, extension)) it->second = text->text;
+        }
+        return it->second;
+    }
+    static int LineAt(const std::string& text, size_t at) {
+        if (at == std::string::npos) return 0;
+        return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+    }
+
     std::map<std::string, std::string> texts;
 };
 
@@ -305,7 +346,8 @@ void CheckRigFaces(CheckReport& report) {
         for (const auto& layer : layers)
             for (const char* part : {"Eyes_", "Mouth_", "Brows_"})
                 if (layer.starts_with(part)) parts.insert(std::string(part));
-        const int actorLine = sources.LineOf(bookFile, "<actor name=\"" + name + "\"");
+        const std::string actorTag = "<actor name=\"" + name + "\" ";  // not a scene's <actor name="X"/>
+        const int actorLine = sources.LineOf(bookFile, actorTag);
         for (std::string_view emotion : EnumTraits<GlobalEnum::ActorEmotion>::names) {
             const std::vector<std::string>* list = actor.dicEmoParameter.get(std::string(emotion));
             if (!list || list->empty()) {
@@ -315,10 +357,12 @@ void CheckRigFaces(CheckReport& report) {
                                            "layout"});
                 continue;
             }
+            const int emotionLine =
+                sources.LineOf(bookFile, "<emotion name=\"" + std::string(emotion) + "\"", actorTag);
             std::set<std::string> covered;
             for (const auto& layer : *list) {
                 if (!layers.empty() && !layers.count(layer))
-                    report.messages.push_back({bookFile, actorLine, CheckSeverity::Error,
+                    report.messages.push_back({bookFile, emotionLine, CheckSeverity::Error,
                                                "the face of " + name + " in " + std::string(emotion) +
                                                    " uses the layer " + layer + ", which " + controller +
                                                    ".json lacks",
@@ -328,12 +372,62 @@ void CheckRigFaces(CheckReport& report) {
             }
             for (const auto& part : parts)
                 if (!covered.count(part))
-                    report.messages.push_back({bookFile, actorLine, CheckSeverity::Error,
+                    report.messages.push_back({bookFile, emotionLine, CheckSeverity::Error,
                                                "the face of " + name + " in " + std::string(emotion) + " has no " +
                                                    part.substr(0, part.size() - 1) + " layer",
                                                "layout"});
         }
     }
+}
+
+void CheckFacesOnStage(CheckReport& report) {
+    // The rigs as the story screen of chapter 1 shows them, each emotion in turn: every face
+    // part the rig draws in some emotion (eyes, brows, mouth) must be drawn in each.
+    Prefs::OpenInMemory();
+    Prefs::DeleteAll();
+    StorySession session;
+    if (session.Enter(1)) return;
+    Engine::StepSeconds(1);
+    std::vector<ActorControl*> rigs;
+    if (Scene* scene = Engine::ActiveScene())
+        for (const auto& root : scene->Roots()) root->GetComponentsInChildren(rigs, false);
+    Sources sources;
+    const std::string bookFile = "Dovra/XML/StoryBook.xml";
+    std::set<std::string> checked;
+    for (ActorControl* rig : rigs) {
+        const std::string name = rig->CleanName();
+        if (!rig->myActorData || !checked.insert(name).second) continue;
+        const std::string base = rig->GetNode()->Path() + "/";
+        std::map<std::string, std::set<std::string>> shown;  // emotion -> face parts drawn
+        std::set<std::string> parts;
+        for (std::string_view emotion : EnumTraits<GlobalEnum::ActorEmotion>::names) {
+            // An emotion without layers is reported above; asking for it would leave the rig
+            // refusing every later change (it cross-fades from the emotion it was asked for).
+            if (!rig->myActorData->dicEmoParameter.get(std::string(emotion))) continue;
+            if (!rig->ChangeEmotion(std::string(emotion))) continue;
+            Engine::StepSeconds(1.5);
+            DrawList list = BuildDrawList(static_cast<int>(kReferenceWidth), static_cast<int>(kReferenceHeight));
+            auto& drawn = shown[std::string(emotion)];
+            for (const DrawCommand& c : list.commands) {
+                if (!c.path.starts_with(base) || c.color.a < 0.5f) continue;
+                for (const auto& segment : Split(c.path.substr(base.size()), '/'))
+                    for (const char* part : {"Eyes_", "Mouth_", "Brows_"})
+                        if (segment.starts_with(part)) drawn.insert(std::string(part, std::strlen(part) - 1));
+            }
+            parts.insert(drawn.begin(), drawn.end());
+        }
+        const std::string actorTag = "<actor name=\"" + name + "\" ";
+        for (const auto& [emotion, drawn] : shown)
+            for (const auto& part : parts)
+                if (!drawn.count(part))
+                    report.messages.push_back(
+                        {bookFile, sources.LineOf(bookFile, "<emotion name=\"" + emotion + "\"", actorTag),
+                         CheckSeverity::Error,
+                         "the face of " + name + " in " + emotion + " draws no " + part +
+                             " on the story screen (its layers show nothing there)",
+                         "layout"});
+    }
+    Engine::SetActiveScene(nullptr);
 }
 
 void CheckLayout(CheckReport& report) {
@@ -355,6 +449,7 @@ void CheckLayout(CheckReport& report) {
         }
     });
     CheckRigFaces(report);
+    CheckFacesOnStage(report);
     Prefs::Close();
 }
 

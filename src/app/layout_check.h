@@ -28,6 +28,10 @@ std::vector<LayoutFault> FindLayoutFaults(const DrawList& list, Fonts& fonts);
 // Rigs of the cast whose face lacks a layer for one of the nine emotions.
 void CheckRigFaces(CheckReport& report);
 
+// The rigs on chapter 1's story screen, each emotion shown in turn: each face part drawn in
+// some emotion must be drawn in every one.
+void CheckFacesOnStage(CheckReport& report);
+
 // Walks the tour and adds every layout fault, once per file, line and message.
 void CheckLayout(CheckReport& report);
 

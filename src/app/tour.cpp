@@ -94,9 +94,10 @@ public:
             // The first run's language panel, once; the menu opens without it afterwards.
             Prefs::DeleteKey("isAppStarted");
             if (!Open(screen)) return;
-            state.panel = "first run";
+            state.panel = state.panelObject = "first run";
             Visit(state);
             state.panel.clear();
+            state.panelObject.clear();
         }
         if (!Open(screen)) return;
         Visit(state);
@@ -111,7 +112,8 @@ public:
             if (ScreenManager::CurrentScreenName() != screen) continue;  // another screen: visited on its own
             Engine::StepSeconds(options.settle);
             if (ScreenManager::CurrentScreenName() != screen || !seen.insert(Signature()).second) continue;
-            state.panel = item.label.empty() ? item.path.substr(item.path.rfind('/') + 1) : item.label;
+            state.panelObject = item.path.substr(item.path.rfind('/') + 1);
+            state.panel = item.label.empty() ? state.panelObject : item.label;
             Visit(state);
         }
     }
@@ -206,7 +208,7 @@ std::string TourState::FileStem() const {
         stem += "-c" + std::to_string(chapter) + "-" + Sanitised(scene) + "-l" + number;
         if (answer > 0) stem += "-a" + std::to_string(answer + 1);
     } else {
-        stem += "-" + Sanitised(screen) + (panel.empty() ? "" : "-" + Sanitised(panel));
+        stem += "-" + Sanitised(screen) + (panelObject.empty() ? "" : "-" + Sanitised(panelObject));
     }
     return stem;
 }
@@ -248,6 +250,7 @@ size_t WalkTour(const TourOptions& options, const std::function<void(const TourS
         ++done;
         if (progress) progress(done, total);
     };
+    if (progress) progress(0, total);
     for (const auto& language : languages) {
         FreshStore(language);
         for (const auto& screen : screens) {

@@ -14,7 +14,8 @@ namespace dovra {
 struct TourState {
     std::string language;  // "_usa"
     std::string screen;    // the screen shown
-    std::string panel;     // the button tapped on the screen as it opened ("" for none)
+    std::string panel;     // the label of the button tapped on the screen as it opened ("" for none)
+    std::string panelObject;  // that button's object name, for file names ("OptionsBtn")
     int chapter = 0;       // from 1; 0 off the story
     std::string scene;
     int line = 0;     // the line's place in the scene as `dovra shot --line` counts it (from 1)
@@ -23,7 +24,7 @@ struct TourState {
 
     // "chapter 1 · scene_2 · line 6 · _usa", "MainMenu · Options · _ar".
     std::string Name() const;
-    // A file name without its extension: "usa-c1-scene_2-l006", "ar-MainMenu-Options".
+    // A file name without its extension: "usa-c1-scene_2-l006", "ar-MainMenu-OptionsBtn".
     std::string FileStem() const;
 };
 
