@@ -54,8 +54,9 @@ StorySession::~StorySession() {
 std::optional<std::string> StorySession::Enter(int chapter, const std::string& playerName) {
     GeneralGlobalVariables::SetStoryShop();
     // The main menu's language start-up makes the stored story language the screen
-    // language too; this front end starts without that menu.
+    // language too, with its table of screen texts; this front end starts without that menu.
     LanguageManager::chosenLanguage = GeneralGlobalVariables::strMyLanguage;
+    LanguageManager::RefreshTexts();
     GlobalVariables::SetStoryBook();
     if (!playerName.empty()) GlobalVariables::SetMyName(playerName);
     StoryBook* book = GlobalVariables::storyBook.get();
