@@ -123,6 +123,16 @@ TEST_F(PhoneTest, BubblesStackUpwardsInsideThePhoneWithoutOverlap) {
         EXPECT_EQ(shown[1]->localPosition.x < 0, !ownerLeft);
         EXPECT_EQ(phone->Messages().size(), 3u);
         EXPECT_EQ(phone->Messages()[1].sender, "Me");
+
+        // A long exchange: the oldest bubbles leave the top, the newest stays lowest.
+        for (int i = 0; i < 8; ++i) Say(longText + " " + std::to_string(i), "SMSConversation_Layla_Layla");
+        shown.clear();
+        for (const auto& child : bubbles->Children())
+            if (child->ActiveSelf() && child->Name() != "Typing") shown.push_back(child.get());
+        ASSERT_FALSE(shown.empty());
+        EXPECT_LT(shown.size(), phone->Messages().size());
+        EXPECT_NE(shown.back()->Child(0)->Child(0)->GetComponent<Text>()->text.find("6"), std::string::npos);
+        EXPECT_LE(shown.front()->localPosition.y + shown.front()->Rect().size.y / 2, 415);
     }
 }
 
