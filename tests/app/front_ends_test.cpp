@@ -135,6 +135,32 @@ TEST(Play, LineModeReadsEveryLineWithItsSpeakerAtTheReadersWidth) {
     EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
 }
 
+// The bundled phone exchange: each message is said by its sender and becomes a "[phone]"
+// bubble line when the next one comes; the call after it is spoken plainly.
+TEST(Play, LineModeReadsAPhoneExchangeAsItsSendersBubbles) {
+    TempFolder home;
+    auto content =
+        CopyWithFirstScene(home, std::filesystem::path(DOVRA_DEFAULT_CONTENT) / "Dovra/XML/2/_usa/scene_4.xml");
+    std::string input(25, '\n');
+    auto run = RunDovra(home.path,
+                        {"--content", content.string(), "--data-dir", (home / "data").string(), "play", "--chapter",
+                         "1", "--name", "Lena"},
+                        &input);
+    EXPECT_EQ(run.exitCode, 0);
+    size_t at = 0;
+    for (const char* shown :
+         {"Tobin: Morning! Mira says", "[phone] Tobin: Morning! Mira says", "Lena: News travels fast in Saltreed.",
+          "[phone] Lena: News travels fast in Saltreed.", "Tobin: Faster than my buns",
+          "[phone] Tobin: Faster than my buns sell. Try the cliffs.", "Lena: Why the cliffs?",
+          "[phone] Lena: Why the cliffs?", "[phone] Tobin: The old keepers hid things up high.",
+          "Lena: Deal. We're going now!", "Tobin: Take Pip with you!"}) {
+        size_t found = run.out.find(shown, at);
+        EXPECT_NE(found, std::string::npos) << shown << "\n" << run.out;
+        if (found != std::string::npos) at = found;
+    }
+    EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
+}
+
 // A line that can never show (a content fault) ends the run saying where and why, with
 // status 1, never a loop waiting for it.
 TEST(Play, LineModeSaysSoWhenALineNeverShows) {

@@ -123,8 +123,17 @@ TEST_F(PhoneTest, BubblesStackUpwardsInsideThePhoneWithoutOverlap) {
         EXPECT_EQ(shown[1]->localPosition.x < 0, !ownerLeft);
         EXPECT_EQ(phone->Messages().size(), 3u);
         EXPECT_EQ(phone->Messages()[1].sender, "Me");
+
+        // A long exchange: the oldest bubbles leave the top, the newest stays lowest.
+        for (int i = 0; i < 8; ++i) Say(longText + " " + std::to_string(i), "SMSConversation_Layla_Layla");
+        shown.clear();
+        for (const auto& child : bubbles->Children())
+            if (child->ActiveSelf() && child->Name() != "Typing") shown.push_back(child.get());
+        ASSERT_FALSE(shown.empty());
+        EXPECT_LT(shown.size(), phone->Messages().size());
+        EXPECT_NE(shown.back()->Child(0)->Child(0)->GetComponent<Text>()->text.find("6"), std::string::npos);
+        EXPECT_LE(shown.front()->localPosition.y + shown.front()->Rect().size.y / 2, 415);
     }
-    LanguageManager::chosenLanguage = "_usa";
 }
 
 // Scripts written without spaces break between letters; others between words.
@@ -168,6 +177,37 @@ TEST_F(PhoneTest, MessageListScrollsToTheLastAndCallViewSwitches) {
         call->InCall(talking);
         EXPECT_EQ(call->inCallPhone->ActiveSelf(), talking);
         EXPECT_EQ(call->callPhone->ActiveSelf(), !talking);
+    }
+}
+
+// The call screen's state labels come from the bundled screen-text tables, the caller by name.
+TEST_F(PhoneTest, CallScreenLabelsFollowTheScreenLanguage) {
+    Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
+    struct Case {
+        const char* language;
+        const char* ringing;
+        const char* inCall;
+    };
+    for (const Case& c : {Case{"_usa", "Calling…", "In call"}, Case{"_ja", "着信中…", "通話中"},
+                          Case{"_ar", "يتصل…", "في مكالمة"}, Case{"_de", "Ruft an…", "Im Gespräch"}}) {
+        SCOPED_TRACE(c.language);
+        LanguageManager::chosenLanguage = c.language;
+        ASSERT_TRUE(LanguageManager::RefreshTexts());
+        StartScreen();
+        Node* phone = talk->CreateChild("Actor_Layla_Call");
+        phone->SetActive(false);
+        phone->AddComponent<ActorNameForPhones>()->actorName = "Layla";
+        auto* call = phone->AddComponent<PhoneManager>();
+        call->callPhone = phone->CreateChild("Ringing");
+        call->inCallPhone = phone->CreateChild("InCall");
+        Text* ringing = call->callPhone->CreateChild("Text")->AddComponent<Text>();
+        Text* inCall = call->inCallPhone->CreateChild("Text")->AddComponent<Text>();
+        call->callerName = phone->CreateChild("Name")->AddComponent<Text>();
+        phone->SetActive(true);
+        Engine::Step();
+        EXPECT_EQ(ringing->text, c.ringing);
+        EXPECT_EQ(inCall->text, c.inCall);
+        EXPECT_EQ(call->callerName->text, "Layla");
     }
 }
 
