@@ -29,7 +29,7 @@ bool IsCjk(char32_t cp) {
 // variant is the one the label names, else Japanese for a text with kana, else Chinese.
 std::string ScriptFamily(char32_t cp, const std::string& labelFamilies, bool textHasKana) {
     if (IsArabicScript(cp)) return "Noto Naskh Arabic";
-    if (IsHangul(cp)) return "NanumGothic";
+    if (IsHangul(cp)) return "Noto Sans CJK KR";
     if (IsCjk(cp)) {
         for (const std::string& named : Split(labelFamilies, ','))
             if (named.starts_with("Noto Sans CJK ")) return named;

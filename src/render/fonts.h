@@ -1,9 +1,9 @@
 #pragma once
 // Fonts for text labels, found through fontconfig and opened with SDL_ttf. Each letter is
 // drawn with the family of its script, the same on every screen (Noto Sans for Latin,
-// Cyrillic and Greek, Noto Naskh Arabic for Arabic and Persian, Noto Sans CJK for Chinese
-// and Japanese, NanumGothic for Korean); a family that lacks a letter falls back to the
-// first installed font that has it.
+// Cyrillic and Greek, Noto Naskh Arabic for Arabic and Persian, Noto Sans CJK for Chinese,
+// Japanese and Korean); a family that lacks a letter falls back to the first installed font
+// that has it.
 #include <map>
 #include <memory>
 #include <string>

@@ -49,7 +49,7 @@ TEST(Fonts, EachScriptIsDrawnInOneFamilyWhateverTheLabelNames) {
         {U"\uFEE3\uFEE8\uFEEE", "Noto Naskh Arabic"},  // shaped, as the text box hands it over
         {U"منو", "Noto Naskh Arabic"},
         {U"メニュー", "Noto Sans CJK"},  // its regional variant is the label's
-        {U"메뉴", "NanumGothic"},
+        {U"메뉴", "Noto Sans CJK KR"},
     };
     for (const char* label : {"Default", "Noto Sans,Noto Sans CJK JP", "Noto Sans,Noto Naskh Arabic,Noto Sans CJK SC",
                               "NanumGothic,Noto Sans", "DejaVu Sans"})
