@@ -161,11 +161,12 @@ var dovraPage = (function () {
   // Text: the offscreen painter's rules. The text's own line breaks are kept (the font
   // shrinks, to half at most, when one of them is too wide), then words wrap to the box;
   // display-order right-to-left text is wrapped from its end and drawn as it stands.
-  const DEFAULT_FAMILIES = '"DejaVu Sans", "Noto Naskh Arabic", "Noto Sans CJK SC", "Noto Sans CJK KR", sans-serif';
+  // One family per script whatever the label names, as the native painter draws; the
+  // label's list only picks the CJK family's regional variant.
   function fontFor(family, style, px) {
-    let families = DEFAULT_FAMILIES;
-    if (family && family !== "Default")
-      families = family.split(",").map((f) => '"' + f.trim().replace(/"/g, "") + '"').join(", ") + ", " + DEFAULT_FAMILIES;
+    const cjk = (family || "").split(",").map((f) => f.trim()).find((f) => f.startsWith("Noto Sans CJK ")) ||
+                "Noto Sans CJK SC";
+    const families = '"Noto Sans", "Noto Naskh Arabic", "' + cjk.replace(/"/g, "") + '", sans-serif';
     const bold = style === 1 || style === 3, italic = style === 2 || style === 3;
     return (italic ? "italic " : "") + (bold ? "bold " : "") + px + "px " + families;
   }

@@ -257,6 +257,8 @@ void TextBox::Next() {
 void TextBox::SetText(std::string text) {
     StopRoutine("ShowText");
     PresentFor(nullptr);
+    // A question waits for an answer, not for a tap on the box.
+    if (imgArrow) imgArrow->SetActive(false);
     if (IsThought(text)) text = RemoveThoughtMarks(text);
     if (textLine) textLine->SetText(FormatLine(std::move(text)));
     StopTalk();

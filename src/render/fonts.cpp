@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include <SDL_ttf.h>
+
+#include <algorithm>
 #include <fontconfig/fontconfig.h>
 
 #include "platform/log.h"
@@ -17,14 +19,26 @@ namespace {
 bool IsBold(FontStyle s) { return s == FontStyle::Bold || s == FontStyle::BoldAndItalic; }
 bool IsItalic(FontStyle s) { return s == FontStyle::Italic || s == FontStyle::BoldAndItalic; }
 
-// The usual font of a letter's script, when the label names none.
-const char* ScriptFamily(char32_t cp) {
+bool IsHangul(char32_t cp) {
+    return (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x3130 && cp <= 0x318F) || (cp >= 0xAC00 && cp <= 0xD7AF);
+}
+bool IsKana(char32_t cp) { return cp >= 0x3040 && cp <= 0x30FF; }
+bool IsCjk(char32_t cp) {
+    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF);
+}
+
+// The family a letter is drawn with: one per script, the same on every screen whatever the
+// label's own font list says. Chinese and Japanese share the CJK family; its regional
+// variant is the one the label names, else Japanese for a text with kana, else Chinese.
+std::string ScriptFamily(char32_t cp, const std::string& labelFamilies, bool textHasKana) {
     if (IsArabicScript(cp)) return "Noto Naskh Arabic";
-    if ((cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x3130 && cp <= 0x318F) || (cp >= 0xAC00 && cp <= 0xD7AF))
-        return "Noto Sans CJK KR";
-    if ((cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF))
-        return "Noto Sans CJK SC";
-    return "DejaVu Sans";
+    if (IsHangul(cp)) return "Noto Sans CJK KR";
+    if (IsCjk(cp)) {
+        for (const std::string& named : Split(labelFamilies, ','))
+            if (named.starts_with("Noto Sans CJK ")) return named;
+        return textHasKana ? "Noto Sans CJK JP" : "Noto Sans CJK SC";
+    }
+    return "Noto Sans";
 }
 
 FcPattern* StylePattern(FontStyle style, char32_t cp) {
@@ -98,8 +112,8 @@ bool Fonts::Provides(const Face& face, char32_t cp) {
     return font && TTF_GlyphIsProvided32(font, cp);
 }
 
-const Fonts::Face* Fonts::FaceFor(char32_t cp, const std::string& family, FontStyle style) {
-    std::string wanted = family.empty() || family == "Default" ? ScriptFamily(cp) : family;
+const Fonts::Face* Fonts::FaceFor(char32_t cp, const std::string& family, FontStyle style, bool textHasKana) {
+    std::string wanted = ScriptFamily(cp, family, textHasKana);
     auto key = std::make_tuple(wanted, static_cast<int>(style), cp);
     if (auto it = byLetter.find(key); it != byLetter.end()) return it->second;
     const Face* face = Match(wanted, style, 0, false);
@@ -133,8 +147,9 @@ std::vector<Fonts::Run> Fonts::Runs(const std::u32string& text, const std::strin
     auto isLamForm = [](char32_t c) { return c >= 0xFEDD && c <= 0xFEE0; };
     auto isAlefForm = [](char32_t c) { return (c >= 0xFE81 && c <= 0xFE88) || c == 0xFE8D || c == 0xFE8E; };
     char32_t previous = 0;
+    const bool kana = std::any_of(text.begin(), text.end(), IsKana);
     for (char32_t cp : text) {
-        const Face* face = (cp == U' ' && last) ? last : FaceFor(cp, family, style);
+        const Face* face = (cp == U' ' && last) ? last : FaceFor(cp, family, style, kana);
         if (!face) continue;
         TTF_Font* font = Open(*face, pixelSize);
         if (!font) continue;
@@ -149,7 +164,7 @@ std::vector<Fonts::Run> Fonts::Runs(const std::u32string& text, const std::strin
 
 int Fonts::LineSkip(const std::string& family, FontStyle style, int pixelSize) {
     if (!ready) return pixelSize;
-    const Face* face = FaceFor(U'A', family, style);
+    const Face* face = FaceFor(U'A', family, style, false);
     TTF_Font* font = face ? Open(*face, pixelSize) : nullptr;
     return font ? TTF_FontLineSkip(font) : pixelSize;
 }

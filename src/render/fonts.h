@@ -1,8 +1,9 @@
 #pragma once
 // Fonts for text labels, found through fontconfig and opened with SDL_ttf. Each letter is
-// drawn with the font for its script (DejaVu Sans for Latin, Cyrillic and Greek, Noto
-// Naskh Arabic for Arabic and Persian, Noto Sans CJK for Chinese, Japanese and Korean);
-// a font that lacks a letter falls back to the first installed font that has it.
+// drawn with the family of its script, the same on every screen (Noto Sans for Latin,
+// Cyrillic and Greek, Noto Naskh Arabic for Arabic and Persian, Noto Sans CJK for Chinese,
+// Japanese and Korean); a family that lacks a letter falls back to the first installed font
+// that has it.
 #include <map>
 #include <memory>
 #include <string>
@@ -45,7 +46,7 @@ public:
         std::string text;  // UTF-8
     };
     // Splits text into runs by the font each letter is drawn with. `family` is the label's
-    // font ("Default" or empty for the script's usual font).
+    // font list; it only picks the regional variant of the CJK family.
     std::vector<Run> Runs(const std::u32string& text, const std::string& family, FontStyle style, int pixelSize);
     // The line height of the base font at that size.
     int LineSkip(const std::string& family, FontStyle style, int pixelSize);
@@ -58,7 +59,7 @@ private:
         std::string file;
         int index = 0;
     };
-    const Face* FaceFor(char32_t cp, const std::string& family, FontStyle style);
+    const Face* FaceFor(char32_t cp, const std::string& family, FontStyle style, bool textHasKana);
     const Face* Match(const std::string& family, FontStyle style, char32_t cp, bool anyFamily);
     TTF_Font* Open(const Face& face, int pixelSize);
     bool Provides(const Face& face, char32_t cp);

@@ -184,5 +184,41 @@ TEST_F(TextBoxTest, NotePanelKeepsOlderNotesAboveTheLiveLine) {
     EXPECT_EQ(noteText->GetComponent<Text>()->text, "Buy bread\nFeed cat");
 }
 
+// Who is speaking decides what of the common text panel is drawn: a note is read on its
+// card alone (the box and the plate stay, undrawn), the narrator's box has no plate, and
+// the plate sits on the box's leading end. The plate's own state (shown, its text) is the
+// actor manager's and stays untouched.
+TEST_F(TextBoxTest, TheSpeakerDecidesWhatOfTheTextPanelIsDrawn) {
+    Node* plate = nullptr;
+    BuildScreen([&] {
+        box->GetNode()->AddComponent<CanvasGroup>();
+        plate = talk->FindChild("Actor_Text")->CreateChild("Name");
+        plate->AddComponent<CanvasGroup>();
+        plate->localPosition.x = -272;
+    });
+    auto alphaOf = [](Node* node) { return node->GetComponent<CanvasGroup>()->alpha; };
+    struct Case {
+        const char* actor;
+        const char* language;
+        float boxAlpha, plateAlpha, plateX;
+    };
+    for (const Case& c : {Case{"Mira", "_usa", 1, 1, -272}, Case{"Note", "_usa", 0, 0, -272},
+                          Case{"Narator", "_usa", 1, 0, -272}, Case{"Mira", "_ar", 1, 1, 272},
+                          Case{"Note", "_ir", 0, 0, 272}}) {
+        LanguageManager::chosenLanguage = c.language;
+        plate->SetActive(true);
+        Type("Tea is in the blue tin.", c.actor);
+        EXPECT_EQ(alphaOf(box->GetNode()), c.boxAlpha) << c.actor << c.language;
+        EXPECT_EQ(alphaOf(plate), c.plateAlpha) << c.actor << c.language;
+        EXPECT_EQ(plate->localPosition.x, c.plateX) << c.actor << c.language;
+        EXPECT_TRUE(plate->ActiveSelf());
+    }
+    // A question after the note is drawn in the box again.
+    LanguageManager::chosenLanguage = "_usa";
+    Type("Tea is in the blue tin.", "Note");
+    box->SetText("What now?");
+    EXPECT_EQ(alphaOf(box->GetNode()), 1);
+}
+
 }  // namespace
 }  // namespace dovra::testing
