@@ -24,7 +24,8 @@ std::string LanguageManager::soundOn, LanguageManager::soundOff, LanguageManager
     LanguageManager::completPrevious, LanguageManager::settings, LanguageManager::hairStyles,
     LanguageManager::skinColors, LanguageManager::hairAccessories, LanguageManager::eyeColours,
     LanguageManager::outfits, LanguageManager::hairColours, LanguageManager::wingsColors,
-    LanguageManager::chooseEpisode, LanguageManager::privacyPolicy, LanguageManager::reportProblem;
+    LanguageManager::chooseEpisode, LanguageManager::privacyPolicy, LanguageManager::reportProblem,
+    LanguageManager::chapterFinished, LanguageManager::nextChapter;
 
 namespace {
 struct Position {
@@ -45,10 +46,10 @@ constexpr Position kPositions[LanguageManager::kTableSize] = {
     {"insertName", "Insert name:"},
     {"end", "THE END"},
     {"moreGames", "MORE GAMES"},
-    {"", ""},
+    {"chapterFinished", "Chapter complete!"},
     {"chapter", "Chapter"},
     {"toBeContinue", "To be continue..."},
-    {"", ""},
+    {"nextChapter", "Next chapter"},
     {"updatePopUp", "New chapter available"},
     {"", ""},
     {"completPrevious", "Complete all previous chapters!"},
@@ -101,7 +102,7 @@ const std::array<std::string*, LanguageManager::kTableSize>& LanguageManager::Ta
     static const std::array<std::string*, kTableSize> fields = {
         &soundOn,     &soundOff,        &languages,       &rate,          &setName,
         nullptr,      nullptr,          &chooseLanguage,  &insertName,    &end,
-        &moreGames,   nullptr,          &chapter,         &toBeContinue,  nullptr,
+        &moreGames,   &chapterFinished, &chapter,         &toBeContinue,  &nextChapter,
         &updatePopUp, nullptr,          &completPrevious, &settings,      &hairStyles,
         &skinColors,  &hairAccessories, &eyeColours,      &outfits,       &hairColours,
         &wingsColors, &chooseEpisode,   &privacyPolicy,   &reportProblem, nullptr,

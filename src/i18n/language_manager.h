@@ -25,6 +25,8 @@ public:
     static std::string soundOn, soundOff, languages, rate, setName, chooseLanguage, insertName, end, moreGames, chapter,
         toBeContinue, updatePopUp, completPrevious, settings, hairStyles, skinColors, hairAccessories, eyeColours,
         outfits, hairColours, wingsColors, chooseEpisode, privacyPolicy, reportProblem;
+    // The end menu's title after a chapter that has a next one, and the label over that chapter.
+    static std::string chapterFinished, nextChapter;
     // The field of each position; nullptr for a reserved one (read, not kept).
     static const std::array<std::string*, kTableSize>& TableFields();
     // The name of each position's field ("" for reserved), for tools.
