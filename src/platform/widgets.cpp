@@ -381,6 +381,7 @@ void ScrollView::SetNormalizedPosition(Vec2 p) {
 
 bool ScrollView::DragBy(Vec2 delta) {
     if (!IsActiveAndEnabled() || !IsInteractableInHierarchy(GetNode())) return false;
+    FollowContent();  // the drag starts from where the content stands now
     Vec2 range = Range();
     Vec2 want = normalized;
     if (horizontal && range.x > 0) want.x -= delta.x / range.x;
@@ -408,10 +409,16 @@ void ScrollView::LateUpdate() {
         SetNormalizedPosition(want);
         return;
     }
-    // Content moved by code: the position follows it.
-    if (!content || content->AnchoredPosition() == placedAt) return;
-    placedAt = content->AnchoredPosition();
+    FollowContent();
+}
+
+void ScrollView::FollowContent() {
+    // Content moved by code, or grown or shrunk (rows added): the position follows it.
+    if (!content) return;
     Vec2 range = Range();
+    if (content->AnchoredPosition() == placedAt && range == followedRange) return;
+    placedAt = content->AnchoredPosition();
+    followedRange = range;
     Vec2 p = normalized;
     if (range.x > 0) p.x = Clamp01(-placedAt.x / range.x);
     if (range.y > 0) p.y = Clamp01(1 - placedAt.y / range.y);
