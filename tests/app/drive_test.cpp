@@ -164,12 +164,15 @@ TEST(Drive, ALongChapterListScrollsUnderAFingerToRowsThatTakeTaps) {
     DriveRun run = Drive(home,
                          kFirstRun +
                              "press-label ▶\nwait 1\n"
+                             "tap 540 1800\n"  // a row drawn below the list's view: cut off there
                              "drag 540 1500 540 300\nwait 0.5\n"
                              "tap 540 1600\nwait 0.5\n"
                              "drag 540 400 540 1700\nwait 0.5\n"
                              "tap 540 450\nwait 3\n",
                          {"--content", content.string()});
-    EXPECT_EQ(run.exitCode, 0) << (run.Of("error").empty() ? "" : run.Of("error")[0].dump());
+    auto errors = run.Of("error");
+    ASSERT_EQ(errors.size(), 1u) << errors.back().dump();
+    EXPECT_EQ(errors[0]["message"], "nothing that takes a tap is drawn there");
     auto drags = run.Of("drag");
     ASSERT_EQ(drags.size(), 2u);
     EXPECT_TRUE(drags[0]["dragged"]);
