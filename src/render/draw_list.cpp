@@ -190,15 +190,18 @@ struct Builder {
         if (f.onCanvas && node->GetComponent<Button>()) f.button = node;
         if (f.onCanvas) DrawCanvasObject(node, f);
         else DrawWorldObject(node, f);
+        // A scrolled list shows its content inside the view only, and takes taps there (its
+        // scroll bars beside it are not cut).
         Frame inner = f;
+        Node* content = nullptr;
         if (auto* view = f.onCanvas ? node->GetComponent<ScrollView>() : nullptr; view && view->IsEnabled()) {
-            // A scrolled list shows its content inside the view only, and takes taps there.
             Rect box = Bounds(f.m, f.min, f.max, canvasView);
             inner.clip = f.clip.width >= 0 ? Intersect(f.clip, box) : box;
+            content = view->content;
         }
         for (size_t i = 0; i < node->ChildCount(); ++i) {
             Node* child = node->Child(i);
-            Walk(child, ChildFrame(inner, *child));
+            Walk(child, ChildFrame(child == content ? inner : f, *child));
         }
     }
 
