@@ -417,7 +417,16 @@ void ScrollView::FollowContent() {
     if (!content) return;
     Vec2 range = Range();
     if (content->AnchoredPosition() == placedAt && range == followedRange) return;
-    placedAt = content->AnchoredPosition();
+    // The content stays within its range on the axes that scroll: a list that fits the view
+    // stays at its top, whatever code asked. (Without sizes there is no range to keep.)
+    Vec2 at = content->AnchoredPosition();
+    const Node* view = viewport ? viewport : GetNode();
+    if (content->rect && view->rect) {
+        if (horizontal) at.x = std::clamp(at.x, -range.x, 0.f);
+        if (vertical) at.y = std::clamp(at.y, 0.f, range.y);
+    }
+    if (at != content->AnchoredPosition()) content->SetAnchoredPosition(at);
+    placedAt = at;
     followedRange = range;
     Vec2 p = normalized;
     if (range.x > 0) p.x = Clamp01(-placedAt.x / range.x);
