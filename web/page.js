@@ -106,6 +106,15 @@ var dovraPage = (function () {
     if (layouts.size > 400) layouts.clear();
   };
 
+  // What is drawn until `unclip` shows only inside the box (a scrolled list's view).
+  page.clip = function (x, y, w, h) {
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(x, y, w, h);
+    ctx.clip();
+  };
+  page.unclip = function () { ctx.restore(); };
+
   page.fill = function (x, y, w, h, rotation, r, g, b, a) {
     ctx.fillStyle = css(r, g, b, a);
     placed(x, y, w, h, rotation, false, false, (px, py) => ctx.fillRect(px, py, w, h));

@@ -106,6 +106,8 @@ int RunShot(CommandContext& ctx, const ShotOptions& o) {
         SettleUntilReadable();
     } else {
         if (!fromStart) Engine::Step();  // the story screen sets its background up
+        // The end menu opens when the chapter ends, and the story has moved on to the next.
+        if (o.screen == "EndMenu") GlobalVariables::storyBook->GetNextChapter();
         ScreenManager::LoadScreen(o.screen);
         Engine::Step();
         if (ScreenManager::CurrentScreenName() != o.screen) {
@@ -126,7 +128,8 @@ void AddShotCommand(CLI::App& app, CommandContext& ctx) {
     auto* cmd = app.add_subcommand("shot",
                                    "Draw one state of a screen into a PNG, without a display: the story screen "
                                    "at a chapter, scene and line, or any other screen as it opens (reached from that "
-                                   "chapter and scene's story screen, as a player reaches it)");
+                                   "chapter and scene's story screen, as a player reaches it; the end menu as the "
+                                   "chapter's end opens it)");
     static ShotOptions o;
     cmd->add_option("--screen", o.screen, "Screen to draw (default scene_Template, the story screen)");
     cmd->add_option("--chapter", o.chapter, "Chapter, from 1 (default 1)");

@@ -27,7 +27,8 @@ std::string LanguageManager::soundOn, LanguageManager::soundOff, LanguageManager
     LanguageManager::outfits, LanguageManager::hairColours, LanguageManager::wingsColors,
     LanguageManager::chooseEpisode, LanguageManager::privacyPolicy, LanguageManager::reportProblem,
     LanguageManager::storyMenu, LanguageManager::storySounds, LanguageManager::storyAvatar,
-    LanguageManager::phoneCalling, LanguageManager::phoneInCall;
+    LanguageManager::phoneCalling, LanguageManager::phoneInCall, LanguageManager::chapterFinished,
+    LanguageManager::nextChapter;
 
 namespace {
 struct Position {
@@ -48,10 +49,10 @@ constexpr Position kPositions[LanguageManager::kTableSize] = {
     {"insertName", "Insert name:"},
     {"end", "THE END"},
     {"moreGames", "MORE GAMES"},
-    {"", ""},
+    {"chapterFinished", "Chapter complete!"},
     {"chapter", "Chapter"},
     {"toBeContinue", "To be continue..."},
-    {"", ""},
+    {"nextChapter", "Next chapter"},
     {"updatePopUp", "New chapter available"},
     {"", ""},
     {"completPrevious", "Complete all previous chapters!"},
@@ -104,7 +105,7 @@ const std::array<std::string*, LanguageManager::kTableSize>& LanguageManager::Ta
     static const std::array<std::string*, kTableSize> fields = {
         &soundOn,     &soundOff,        &languages,       &rate,          &setName,
         nullptr,      nullptr,          &chooseLanguage,  &insertName,    &end,
-        &moreGames,   nullptr,          &chapter,         &toBeContinue,  nullptr,
+        &moreGames,   &chapterFinished, &chapter,         &toBeContinue,  &nextChapter,
         &updatePopUp, nullptr,          &completPrevious, &settings,      &hairStyles,
         &skinColors,  &hairAccessories, &eyeColours,      &outfits,       &hairColours,
         &wingsColors, &chooseEpisode,   &privacyPolicy,   &reportProblem, nullptr,

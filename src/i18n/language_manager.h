@@ -27,6 +27,8 @@ public:
         toBeContinue, updatePopUp, completPrevious, settings, hairStyles, skinColors, hairAccessories, eyeColours,
         outfits, hairColours, wingsColors, chooseEpisode, privacyPolicy, reportProblem, storyMenu, storySounds,
         storyAvatar, phoneCalling, phoneInCall;
+    // The end menu's title after a chapter that has a next one, and the label over that chapter.
+    static std::string chapterFinished, nextChapter;
     // The field of each position; nullptr for a reserved one (read, not kept).
     static const std::array<std::string*, kTableSize>& TableFields();
     // The name of each position's field ("" for reserved), for tools.

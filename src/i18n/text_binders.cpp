@@ -60,11 +60,15 @@ void Language_EndMenu::SetList() {
     Inicijalizacija();
     Remember(end);
     Remember(moreGames);
+    Remember(chapterFinished);
+    Remember(nextChapter);
 }
 void Language_EndMenu::OnLanguageChange() {
     SetFont();
     Write(end, LanguageManager::end);
     Write(moreGames, LanguageManager::moreGames);
+    Write(chapterFinished, LanguageManager::chapterFinished);
+    Write(nextChapter, LanguageManager::nextChapter);
 }
 
 void Language_InsertName::SetList() {
@@ -127,7 +131,9 @@ DOVRA_COMPONENT(Language_StoryScreen, "Language_StoryScreen")
     .Field("avatar", &Language_StoryScreen::avatar);
 DOVRA_COMPONENT(Language_EndMenu, "Language_EndMenu")
     .Field("end", &Language_EndMenu::end)
-    .Field("moreGames", &Language_EndMenu::moreGames);
+    .Field("moreGames", &Language_EndMenu::moreGames)
+    .Field("chapterFinished", &Language_EndMenu::chapterFinished)
+    .Field("nextChapter", &Language_EndMenu::nextChapter);
 DOVRA_COMPONENT(Language_InsertName, "Language_InsertName").Field("insertName", &Language_InsertName::insertName);
 DOVRA_COMPONENT(Language_Options, "Language_Options")
     .Field("setName", &Language_Options::setName)

@@ -63,6 +63,8 @@ class Language_EndMenu : public LanguageBase {
 public:
     Text* end = nullptr;
     Text* moreGames = nullptr;
+    Text* chapterFinished = nullptr;  // optional: the title after a chapter with a next one
+    Text* nextChapter = nullptr;      // optional: the label over the next chapter's card
     void OnLanguageChange() override;
 
 protected:

@@ -381,6 +381,7 @@ void ScrollView::SetNormalizedPosition(Vec2 p) {
 
 bool ScrollView::DragBy(Vec2 delta) {
     if (!IsActiveAndEnabled() || !IsInteractableInHierarchy(GetNode())) return false;
+    FollowContent();  // the drag starts from where the content stands now
     Vec2 range = Range();
     Vec2 want = normalized;
     if (horizontal && range.x > 0) want.x -= delta.x / range.x;
@@ -408,10 +409,25 @@ void ScrollView::LateUpdate() {
         SetNormalizedPosition(want);
         return;
     }
-    // Content moved by code: the position follows it.
-    if (!content || content->AnchoredPosition() == placedAt) return;
-    placedAt = content->AnchoredPosition();
+    FollowContent();
+}
+
+void ScrollView::FollowContent() {
+    // Content moved by code, or grown or shrunk (rows added): the position follows it.
+    if (!content) return;
     Vec2 range = Range();
+    if (content->AnchoredPosition() == placedAt && range == followedRange) return;
+    // The content stays within its range on the axes that scroll: a list that fits the view
+    // stays at its top, whatever code asked. (Without sizes there is no range to keep.)
+    Vec2 at = content->AnchoredPosition();
+    const Node* view = viewport ? viewport : GetNode();
+    if (content->rect && view->rect) {
+        if (horizontal) at.x = std::clamp(at.x, -range.x, 0.f);
+        if (vertical) at.y = std::clamp(at.y, 0.f, range.y);
+    }
+    if (at != content->AnchoredPosition()) content->SetAnchoredPosition(at);
+    placedAt = at;
+    followedRange = range;
     Vec2 p = normalized;
     if (range.x > 0) p.x = Clamp01(-placedAt.x / range.x);
     if (range.y > 0) p.y = Clamp01(1 - placedAt.y / range.y);

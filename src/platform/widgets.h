@@ -299,9 +299,11 @@ private:
     void PlaceContent();
     void UpdateScrollbars();
     void Changed();
+    void FollowContent();
 
     Vec2 normalized{0, 1};
     Vec2 placedAt{};             // where this view last put (or saw) the content
+    Vec2 followedRange{-1, -1};  // the content's range when the position last followed it
     float barH = -1, barV = -1;  // the scroll bar values this view last set or saw
 };
 

@@ -34,6 +34,12 @@ EM_JS(void, CanvasText,
           dovraPage.text(UTF8ToString(text), UTF8ToString(font), style, alignment, size, rightToLeft != 0, x, y, w, h,
                          rotation, r, g, b, a);
       });
+EM_JS(void, CanvasClip, (double x, double y, double w, double h), {
+    dovraPage.clip(x, y, w, h);
+});
+EM_JS(void, CanvasUnclip, (), {
+    dovraPage.unclip();
+});
 // clang-format on
 
 // The picture file of a sheet, or of a sprite mesh (a bare picture at its resource path),
@@ -59,6 +65,7 @@ void DrawOnCanvas(const DrawList& list) {
     for (const auto& cmd : list.commands) {
         const Rect& box = cmd.box;
         const Color& c = cmd.color;
+        if (cmd.Clipped()) CanvasClip(cmd.clip.x, cmd.clip.y, cmd.clip.width, cmd.clip.height);
         switch (cmd.kind) {
             case DrawCommand::Kind::Fill:
                 CanvasFill(box.x, box.y, box.width, box.height, cmd.rotation, c.r, c.g, c.b, c.a);
@@ -74,6 +81,7 @@ void DrawOnCanvas(const DrawList& list) {
                            box.height, cmd.rotation, c.r, c.g, c.b, c.a);
                 break;
         }
+        if (cmd.Clipped()) CanvasUnclip();
     }
 }
 

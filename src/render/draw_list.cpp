@@ -103,7 +103,14 @@ struct Frame {
     float alpha = 1;  // canvas groups' alpha
     bool blocksTaps = true;
     Node* button = nullptr;  // nearest node above with a button
+    Rect clip{0, 0, -1, -1};  // target pixels a scroll view above shows its content in
 };
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
 
 struct Pending {
     DrawCommand command;
@@ -142,7 +149,10 @@ struct Builder {
         return {x0, y0, x1 - x0, y1 - y0};
     }
 
-    void AddCanvas(DrawCommand cmd, int order) { canvas.push_back({std::move(cmd), order, 0, sequence++}); }
+    void AddCanvas(DrawCommand cmd, const Frame& f) {
+        cmd.clip = f.clip;
+        canvas.push_back({std::move(cmd), f.order, 0, sequence++});
+    }
     void AddWorld(DrawCommand cmd, int order, float depth) {
         world.push_back({std::move(cmd), order, depth, sequence++});
     }
@@ -204,9 +214,18 @@ struct Builder {
         if (f.onCanvas && node->GetComponent<Button>()) f.button = node;
         if (f.onCanvas) DrawCanvasObject(node, f);
         else DrawWorldObject(node, f);
+        // A scrolled list shows its content inside the view only, and takes taps there (its
+        // scroll bars beside it are not cut).
+        Frame inner = f;
+        Node* content = nullptr;
+        if (auto* view = f.onCanvas ? node->GetComponent<ScrollView>() : nullptr; view && view->IsEnabled()) {
+            Rect box = Bounds(f.m, f.min, f.max, canvasView);
+            inner.clip = f.clip.width >= 0 ? Intersect(f.clip, box) : box;
+            content = view->content;
+        }
         for (size_t i = 0; i < node->ChildCount(); ++i) {
             Node* child = node->Child(i);
-            Walk(child, ChildFrame(f, *child));
+            Walk(child, ChildFrame(child == content ? inner : f, *child));
         }
     }
 
@@ -235,7 +254,7 @@ struct Builder {
                     cmd.source = image->sprite->rect;
                     cmd.source.width *= image->fillAmount;
                 }
-                AddCanvas(std::move(cmd), f.order);
+                AddCanvas(std::move(cmd), f);
             } else if (auto* text = dynamic_cast<Text*>(c.get())) {
                 Color color = text->color;
                 color.a *= f.alpha;
@@ -250,7 +269,7 @@ struct Builder {
                 cmd.fontStyle = text->fontStyle;
                 cmd.alignment = text->alignment;
                 cmd.fontSize = static_cast<float>(text->fontSize) * canvasView.unit * std::hypot(f.m.c, f.m.d);
-                AddCanvas(std::move(cmd), f.order);
+                AddCanvas(std::move(cmd), f);
             } else if (auto* particles = dynamic_cast<ParticleSystem*>(c.get())) {
                 if (particles->IsEmitting()) AddParticles(node, f, canvasView, 14, f.alpha, f.order, true);
             }
@@ -262,6 +281,8 @@ struct Builder {
             HitRegion hit;
             hit.path = node->Path();
             hit.box = Bounds(f.m, f.min, f.max, canvasView);
+            if (f.clip.width >= 0) hit.box = Intersect(hit.box, f.clip);
+            if (hit.box.width <= 0 || hit.box.height <= 0) return;
             if (f.button) {
                 hit.button = f.button->Path();
                 hit.pressable = f.button->GetComponent<Button>()->CanPress();
@@ -323,7 +344,7 @@ struct Builder {
             cmd.path = node->Path();
             cmd.color = {0.957f, 0.635f, 0.380f, alpha * (1 - age)};  // lantern light
             Place(cmd, f.m, {p.x - size / 2, p.y - size / 2}, {p.x + size / 2, p.y + size / 2}, view);
-            if (onCanvas) AddCanvas(std::move(cmd), order);
+            if (onCanvas) AddCanvas(std::move(cmd), f);
             else AddWorld(std::move(cmd), order, 0);
         }
     }

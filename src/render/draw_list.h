@@ -51,6 +51,11 @@ struct DrawCommand {
     TextAnchor alignment = TextAnchor::UpperLeft;
     float fontSize = 0;        // target pixels
     bool rightToLeft = false;  // display-order Arabic-script text: wrapped from its end
+
+    // Only the part inside `clip` shows (a scrolled list's rows outside its view); a clip
+    // of negative width shows all.
+    Rect clip{0, 0, -1, -1};
+    bool Clipped() const { return clip.width >= 0; }
 };
 
 // A place a tap can land, topmost last. A tap on it goes to `button` (the nearest button on

@@ -384,7 +384,7 @@ std::vector<bool> Painter::Hidden(const DrawList& list, bool& coversTarget) {
                       std::min(touched.y1, target.y1)};
         hidden[i] = !touched.Meets(target) ||
                     std::any_of(covers.begin(), covers.end(), [&](const PixelBox& c) { return c.Contains(seen); });
-        if (hidden[i] || cmd.rotation != 0 || Byte(cmd.color.a) != 255) continue;
+        if (hidden[i] || cmd.rotation != 0 || Byte(cmd.color.a) != 255 || cmd.Clipped()) continue;
         bool opaque = cmd.kind == DrawCommand::Kind::Fill;
         if (cmd.kind == DrawCommand::Kind::Sprite) {
             const Sheet& sheet = SheetPicture(cmd.sheet);
@@ -414,15 +414,26 @@ void Painter::Draw(const DrawList& list) {
                                255);
         SDL_RenderClear(renderer);
     }
+    bool clipping = false;
     for (size_t i = 0; i < list.commands.size(); ++i) {
         if (hidden[i]) continue;
         const DrawCommand& cmd = list.commands[i];
+        if (cmd.Clipped()) {
+            SDL_Rect clip{static_cast<int>(std::floor(cmd.clip.x)), static_cast<int>(std::floor(cmd.clip.y)),
+                          static_cast<int>(std::ceil(cmd.clip.width)), static_cast<int>(std::ceil(cmd.clip.height))};
+            SDL_RenderSetClipRect(renderer, &clip);
+            clipping = true;
+        } else if (clipping) {
+            SDL_RenderSetClipRect(renderer, nullptr);
+            clipping = false;
+        }
         switch (cmd.kind) {
             case DrawCommand::Kind::Fill: DrawFill(cmd, cmd.color); break;
             case DrawCommand::Kind::Sprite: DrawSprite(cmd); break;
             case DrawCommand::Kind::Text: DrawText(cmd); break;
         }
     }
+    if (clipping) SDL_RenderSetClipRect(renderer, nullptr);
     LetGo(texts, frame, nullptr, 0);
     LetGo(scaled, frame, &scaledBytes, kScaledBudget);
 }

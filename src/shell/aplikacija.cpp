@@ -129,6 +129,8 @@ void Aplikacija::ShowHideLikeUs(Animator* animator) {
         menus->PlayStopSingleAnimaton(animator);
         isShowLikeUs = false;
     } else {
+        // The panel's closing animation switches its object off: opening it again needs it on.
+        if (animator && !animator->GetNode()->ActiveSelf()) animator->GetNode()->SetActive(true);
         menus->PlayOpenSingleAnimaton(animator);
         isShowLikeUs = true;
     }

@@ -11,6 +11,7 @@ namespace dovra {
 void PopUpManager::DisableAll() {
     if (btnUpdate) btnUpdate->GetNode()->SetActive(false);
     if (panelUpdate) panelUpdate->SetActive(false);
+    if (lockMark) lockMark->SetActive(false);
 }
 
 void PopUpManager::ShowPopUpMenu() {
@@ -31,6 +32,7 @@ void PopUpManager::ShowFinishPrevious() {
     DisableAll();
     ShowPopUpMenu();
     if (panelUpdate) panelUpdate->SetActive(true);
+    if (lockMark) lockMark->SetActive(true);
     if (textMessageUpdate) textMessageUpdate->SetText(LanguageManager::completPrevious);
 }
 
@@ -41,6 +43,7 @@ DOVRA_COMPONENT(PopUpManager, "PopUpManager")
     .Op("DisableAll", &PopUpManager::DisableAll)
     .Field("panelUpdate", &PopUpManager::panelUpdate)
     .Field("textMessageUpdate", &PopUpManager::textMessageUpdate)
-    .Field("btnUpdate", &PopUpManager::btnUpdate);
+    .Field("btnUpdate", &PopUpManager::btnUpdate)
+    .Field("lockMark", &PopUpManager::lockMark);
 
 }  // namespace dovra

@@ -13,6 +13,7 @@ public:
     Node* panelUpdate = nullptr;
     Text* textMessageUpdate = nullptr;
     Button* btnUpdate = nullptr;
+    Node* lockMark = nullptr;  // optional: the padlock shown with the locked-chapter notice only
 
     void ShowPopUpMenu();
     void ShowUpdate();

@@ -1,6 +1,7 @@
 #include "shell/scena_controler.h"
 
 #include <string_view>
+#include <utility>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -125,8 +126,16 @@ void ScenaControler::BindEndMenuChapter() {
     if (!book) return;
     int32_t next = book->GetCurrentNumOfChapter();
     Node* item = GetNode()->Find("MainMenu/ButtonEmptyEnd");
-    if (next < 0 || next >= static_cast<int32_t>(book->listChapter.size())) {
-        // The story is finished: there is no next chapter to offer.
+    bool noNext = next < 0 || next >= static_cast<int32_t>(book->listChapter.size());
+    // "THE END" only after the last chapter (or before the book's "more soon" entry); after
+    // any other, the chapter is finished and the next one is offered.
+    bool storyFinished =
+        noNext || book->listChapter[static_cast<size_t>(next)].state == GlobalEnum::ChapterStatus::End;
+    for (auto [path, shown] : {std::pair{"MainMenu/TextEnd", storyFinished},
+                               {"MainMenu/TextChapterFinished", !storyFinished},
+                               {"MainMenu/TextNextChapter", !storyFinished}})
+        if (Node* label = GetNode()->Find(path)) label->SetActive(shown);
+    if (noNext) {
         if (item) item->SetActive(false);
         return;
     }

@@ -1,6 +1,7 @@
 // `dovra drive` walks the bundled app headless, as a story author or a test would.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -26,10 +27,14 @@ struct DriveRun {
     }
 };
 
-DriveRun Drive(const TempFolder& home, const std::string& script) {
+DriveRun Drive(const TempFolder& home, const std::string& script, const std::vector<std::string>& before = {}) {
     auto file = home / "script.txt";
     std::ofstream(file) << script;
-    auto run = RunDovra(home.path, {"--data-dir", (home / "data").string(), "drive", "--script", file.string()});
+    std::vector<std::string> args = before;
+    for (std::string a : {std::string("--data-dir"), (home / "data").string(), std::string("drive"),
+                          std::string("--script"), file.string()})
+        args.push_back(a);
+    auto run = RunDovra(home.path, args);
     DriveRun out{run.exitCode, {}, run.err};
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) out.events.push_back(Json::parse(line));
@@ -91,8 +96,11 @@ quit
     EXPECT_NE(TextAt(dumps[1], "Canvas/Chapters/Holder_Chapters/ChapterScroll/Scroll/ButtonEmpty_0/Chapter/Text"), "");
     EXPECT_EQ(TextAt(dumps[1], "Canvas/Chapters/Holder_Chapters/ChapterScroll/Scroll/ButtonEmpty_1/Chapter/Text"), "");
 
-    // Chapter one played to its end: the end menu offers chapter two.
+    // Chapter one played to its end: the end menu says so and offers chapter two.
     EXPECT_EQ(dumps[2]["screen"], "EndMenu");
+    EXPECT_EQ(TextAt(dumps[2], "Canvas/MainMenu/TextEnd"), "");
+    EXPECT_NE(TextAt(dumps[2], "Canvas/MainMenu/TextChapterFinished"), "");
+    EXPECT_NE(TextAt(dumps[2], "Canvas/MainMenu/TextNextChapter"), "");
     std::string second = TextAt(dumps[2], "Canvas/MainMenu/ButtonEmptyEnd/Chapter/Text");
     EXPECT_NE(second, "");
     // Back home, chapter two's row is open now.
@@ -101,6 +109,114 @@ quit
               second);
     EXPECT_EQ(TextAt(dumps[3], "Canvas/Chapters/Holder_Chapters/ChapterScroll/Scroll/ButtonEmpty_1/Chapter/TextLock"),
               "");
+}
+
+// The first run's panels, in English, as every menu test below starts.
+const std::string kFirstRun =
+    "wait 3\npress-label English (US)\nwait 1\n"
+    "type Canvas/InsertName/Panel/InputField Ana\npress Canvas/InsertName/Panel/ButtonOK\nwait 1\n";
+const std::string kChapterRows = "Canvas/Chapters/Holder_Chapters/ChapterScroll/Scroll/";
+
+std::vector<std::string> TappedPaths(const DriveRun& run) {
+    std::vector<std::string> out;
+    for (const auto& e : run.Of("tap")) out.push_back(e["path"]);
+    return out;
+}
+
+// A finger on the chapter list: its first rows are drawn in the upper part of the screen,
+// where a tap lands on them (a locked one explains itself, an open one plays).
+TEST(Drive, TheFirstChapterRowsAreOnScreenWhereAFingerTapsThem) {
+    TempFolder home;
+    DriveRun run = Drive(home, kFirstRun +
+                                   "press-label ▶\nwait 1\n"
+                                   "tap 540 710\nwait 1\ndump\n"
+                                   "press Canvas/PopUp/Panel/ButtonExit\nwait 1\n"
+                                   "tap 540 450\nwait 3\n");
+    EXPECT_EQ(run.exitCode, 0) << (run.Of("error").empty() ? "" : run.Of("error")[0].dump());
+    EXPECT_EQ(TappedPaths(run), (std::vector<std::string>{kChapterRows + "ButtonEmpty_1", kChapterRows + "ButtonEmpty_0"}));
+    auto dumps = run.Of("dump");
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(TextAt(dumps[0], "Canvas/PopUp/Panel/PanelUpdate/Text"), "Complete all previous chapters!");
+    auto screens = run.Of("screen");
+    ASSERT_GE(screens.size(), 3u);
+    EXPECT_EQ(screens.back()["name"], "scene_Template");
+}
+
+// A list longer than its window: a finger drawn up scrolls it (taking no tap on the way)
+// until the rows at its end can be tapped, and drawn down brings the first ones back.
+TEST(Drive, ALongChapterListScrollsUnderAFingerToRowsThatTakeTaps) {
+    TempFolder home;
+    namespace fs = std::filesystem;
+    fs::path content = home / "content";
+    fs::copy(DOVRA_DEFAULT_CONTENT, content, fs::copy_options::recursive);
+    fs::path bookFile = content / "Dovra/XML/StoryBook.xml";
+    std::string book = testing::ReadAll(bookFile);
+    size_t from = book.find("<chapter name=\"GardenOfClocks\""), to = book.find("</chapter>", from) + 10;
+    std::string promotion = book.substr(from, to - from), more;
+    for (int i = 2; i <= 7; ++i) {
+        std::string copy = promotion;
+        copy.replace(copy.find("GardenOfClocks"), 14, "GardenOfClocks" + std::to_string(i));
+        more += "\n  " + copy;
+    }
+    book.insert(to, more);
+    std::ofstream(bookFile, std::ios::trunc) << book;
+
+    DriveRun run = Drive(home,
+                         kFirstRun +
+                             "press-label ▶\nwait 1\n"
+                             "tap 540 1800\n"  // a row drawn below the list's view: cut off there
+                             "drag 540 1500 540 300\nwait 0.5\n"
+                             "tap 540 1600\nwait 0.5\n"
+                             "drag 540 400 540 1700\nwait 0.5\n"
+                             "tap 540 450\nwait 3\n",
+                         {"--content", content.string()});
+    auto errors = run.Of("error");
+    ASSERT_EQ(errors.size(), 1u) << errors.back().dump();
+    EXPECT_EQ(errors[0]["message"], "nothing that takes a tap is drawn there");
+    auto drags = run.Of("drag");
+    ASSERT_EQ(drags.size(), 2u);
+    EXPECT_TRUE(drags[0]["dragged"]);
+    // Eleven rows of 240 px with 24 between: 1,200 px up puts the tenth under y 1600.
+    EXPECT_EQ(TappedPaths(run), (std::vector<std::string>{kChapterRows + "ButtonEmpty_9", kChapterRows + "ButtonEmpty_0"}));
+    auto screens = run.Of("screen");
+    ASSERT_GE(screens.size(), 3u);
+    EXPECT_EQ(screens.back()["name"], "scene_Template");
+}
+
+// The heart's panel closes with an animation that switches it off; it opens every time.
+TEST(Drive, TheHeartPanelOpensAgainAfterItWasClosed) {
+    TempFolder home;
+    DriveRun run = Drive(home, kFirstRun +
+                                   "press Canvas/MainMenu/LikeUsBtn\nwait 1\n"
+                                   "press Canvas/LikeUs/Panel/ButtonClose\nwait 1\ndump\n"
+                                   "press Canvas/MainMenu/LikeUsBtn\nwait 1\ndump\n"
+                                   "press Canvas/LikeUs/Panel/ButtonClose\nwait 1\n"
+                                   "press Canvas/MainMenu/LikeUsBtn\nwait 1\n"
+                                   "press Canvas/LikeUs/Panel/Web\n");
+    EXPECT_EQ(run.exitCode, 0) << (run.Of("error").empty() ? "" : run.Of("error")[0].dump());
+    auto dumps = run.Of("dump");
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(TextAt(dumps[0], "Canvas/LikeUs/Panel/Web/Text"), "");
+    EXPECT_EQ(TextAt(dumps[1], "Canvas/LikeUs/Panel/Web/Text"), "dovra.org");
+}
+
+// After the story's last chapter the end menu says THE END and offers no next chapter.
+TEST(Drive, TheEndMenuAfterTheLastChapterSaysTheEnd) {
+    TempFolder home;
+    Drive(home, "wait 3\npress-label English (US)\nwait 1\n"
+                "type Canvas/InsertName/Panel/InputField SelfDrive1\npress Canvas/InsertName/Panel/ButtonOK\nwait 1\n");
+    for (const char* key : {"ChapterStatus_1", "ChapterStatus_2"})
+        ASSERT_EQ(RunDovra(home.path, {"--data-dir", (home / "data").string(), "prefs", "set", key, "0", "--int"})
+                      .exitCode,
+                  0);
+    DriveRun run = Drive(home, "wait 3\npress-label ▶\nwait 1\npress " + kChapterRows +
+                                   "ButtonEmpty_2\nwait 400\ndump\n");
+    auto dumps = run.Of("dump");
+    ASSERT_EQ(dumps.size(), 1u) << run.err;
+    EXPECT_EQ(dumps[0]["screen"], "EndMenu");
+    EXPECT_EQ(TextAt(dumps[0], "Canvas/MainMenu/TextEnd"), "THE END");
+    EXPECT_EQ(TextAt(dumps[0], "Canvas/MainMenu/TextChapterFinished"), "");
+    EXPECT_EQ(TextAt(dumps[0], "Canvas/MainMenu/TextNextChapter"), "");
 }
 
 TEST(Drive, BackKeyLeavesWhateverIsOpenOnEachScreen) {
@@ -180,8 +296,8 @@ TEST(Drive, BadCommandsAreErrorsNamingTheirLineAndTheRunGoesOn) {
     };
     const Case cases[] = {
         {2,
-         "unknown command \"jump\" (wait, press, press-label, type, slide, back, pause, resume, dump, screenshot, "
-         "quit)"},
+         "unknown command \"jump\" (wait, press, press-label, tap, drag, type, slide, back, pause, resume, dump, "
+         "screenshot, quit)"},
         {3, "wait needs a number of seconds from 0 to 86400"},
         {4, "press needs an object path"},
         {5, "\"Canvas/Nowhere\" names no object"},
@@ -209,7 +325,8 @@ TEST(Drive, TheHelpListsEveryCommandItTakes) {
     size_t open = flat.find("(wait"), close = flat.find(')', open);
     ASSERT_NE(open, std::string::npos) << help.out;
     std::string list = flat.substr(open + 1, close - open - 1);
-    for (const char* usage : {"slide PATH VALUE", "screenshot FILE", "press-label TEXT", "type PATH TEXT"})
+    for (const char* usage : {"slide PATH VALUE", "screenshot FILE", "press-label TEXT", "type PATH TEXT", "tap X Y",
+                              "drag X1 Y1 X2 Y2"})
         EXPECT_NE(list.find(usage), std::string::npos) << usage << " missing from: " << list;
     // Each listed verb, run bare, is known (at worst it wants its arguments).
     std::string script, verbs;

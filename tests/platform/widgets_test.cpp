@@ -378,6 +378,30 @@ TEST_F(ScrollViewTest, ContentThatFitsStaysPut) {
     EXPECT_FLOAT_EQ(ContentY(), 0);
 }
 
+// Code that moves the content past its range, or a list that shrank to fit, is held to the
+// range after the frame's updates.
+TEST_F(ScrollViewTest, ContentMovedPastItsRangeIsHeldToIt) {
+    view->content->SetAnchoredPosition({0, 900});
+    Engine::Step();
+    EXPECT_FLOAT_EQ(ContentY(), 400);
+    EXPECT_FLOAT_EQ(view->VerticalNormalizedPosition(), 0);
+    view->content->Rect().size = {100, 80};
+    Engine::Step();
+    EXPECT_FLOAT_EQ(ContentY(), 0);
+}
+
+// A finger's drag moves the content with it, from where it stands, within the range.
+TEST_F(ScrollViewTest, ADragMovesTheContentWithTheFingerWithinTheRange) {
+    view->content->SetAnchoredPosition({0, 100});
+    EXPECT_TRUE(view->DragBy({0, -50}));  // finger up: the content goes up
+    EXPECT_FLOAT_EQ(ContentY(), 150);
+    EXPECT_TRUE(view->DragBy({0, 1000}));
+    EXPECT_FLOAT_EQ(ContentY(), 0);
+    EXPECT_FALSE(view->DragBy({0, 10})) << "already at the top";
+    view->content->Rect().size = {100, 80};
+    EXPECT_FALSE(view->DragBy({0, -10})) << "a list that fits doesn't move";
+}
+
 // ---- canvas groups and drawing ----
 
 TEST_F(WidgetTest, EffectiveAlphaIsTheProductOfEnabledGroupsUpToOneIgnoringParents) {

@@ -1,6 +1,8 @@
 // The gallery's share and save buttons and the outside pages of the bundled main menu.
 #include "shell/share_manager.h"
 
+#include <fstream>
+
 #include "platform/picture.h"
 #include "platform/widgets.h"
 #include "render/draw_list.h"
@@ -142,6 +144,16 @@ TEST_F(Gallery, SavingTwiceKeepsBothPicturesInTheAlbum) {
     // The locked rows offer neither button.
     EXPECT_FALSE(At("Canvas/Moments/Holder_Chapters/ChapterScroll/Scroll/2/ShareBtn")->ActiveSelf());
     EXPECT_FALSE(At("Canvas/Moments/Holder_Chapters/ChapterScroll/Scroll/2/DownloadBtn")->ActiveSelf());
+}
+
+TEST_F(Gallery, ASaveThePicturesFolderRefusesSaysSoWithTheActivityLayersReason) {
+    std::ofstream(temp / "NotAFolder") << "a file";
+    CurrentDesktopDevice()->SetPicturesFolder(temp / "NotAFolder");
+    Log::ClearCapture();
+    Tap(std::string(kRow) + "/DownloadBtn");
+    EXPECT_TRUE(Log::HasLine("Error Contacting Android!"));
+    EXPECT_EQ(Log::CountErrors(), 1) << "the reason, from the activity layer";
+    EXPECT_TRUE(std::filesystem::exists(temp / "data" / (RowSprite().name + ".png"))) << "the picture stays";
 }
 
 TEST_F(Gallery, OutsidePagesOpenThroughTheDevice) {
