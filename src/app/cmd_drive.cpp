@@ -308,7 +308,12 @@ int RunDrive(CommandContext& ctx, const std::string& scriptFile) {
         file.open(scriptFile);
         if (!file) return UsageError("can't read the script " + scriptFile);
     }
-    std::istream& in = scriptFile.empty() ? std::cin : file;
+    return RunDriveScript(scriptFile.empty() ? std::cin : file);
+}
+
+}  // namespace
+
+int RunDriveScript(std::istream& in) {
     const auto& screens = ScreenManager::ScreenNames();
     if (screens.empty()) return UsageError("the content has no screens (Dovra/Screens/ScreenList)");
     Driver driver;
@@ -326,8 +331,6 @@ int RunDrive(CommandContext& ctx, const std::string& scriptFile) {
     Prefs::Save();
     return driver.Errors() > 0 ? 1 : 0;
 }
-
-}  // namespace
 
 void AddDriveCommand(CLI::App& app, CommandContext& ctx) {
     const std::string description = "Run the app headless from start-up and drive it by commands, one a line (" +
