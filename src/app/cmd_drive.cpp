@@ -49,7 +49,10 @@ std::string CommandList(bool withArgs) {
     return list;
 }
 
-void Emit(const OrderedJson& event) { std::cout << event.dump() << '\n' << std::flush; }
+// A script line that is not UTF-8 is echoed with U+FFFD in place of its bad bytes.
+void Emit(const OrderedJson& event) {
+    std::cout << event.dump(-1, ' ', false, OrderedJson::error_handler_t::replace) << '\n' << std::flush;
+}
 
 // Simulated seconds, to the millisecond.
 double Now() { return std::round(Time::time * 1000) / 1000; }
