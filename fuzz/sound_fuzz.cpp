@@ -1,6 +1,7 @@
 // A sound file: found as a clip the way the story names one, started, followed for a few
 // frames and stopped through the mixer (SDL's disk driver writing to /dev/null, so no
 // sound card is needed), short sounds decoded whole and long ones streamed.
+#include <cstdio>
 #include <cstdlib>
 
 #include "fuzz_support.h"
@@ -19,7 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)environment;
     fuzz::Start();
     fuzz::WriteContent("Dovra/Audio/Fuzz.ogg", fuzz::AsText(data, size));
-    if (!AudioDevice::Open(false)) abort();  // the disk driver is always there
+    if (!AudioDevice::Open(false)) {  // SDL's disk driver is there wherever SDL is
+        static bool told = false;
+        if (!told) std::fprintf(stderr, "sound_fuzz: no mixer (%s): nothing is fuzzed\n", AudioDevice::OffReason());
+        told = true;
+        return 0;
+    }
     {
         AudioPlayer player;
         player.clip = Resources::LoadAudioClip("Dovra/Audio/Fuzz");
