@@ -8,7 +8,8 @@
 # fuzz/regressions/TARGET/ once fixed. Extra libFuzzer options go in $FUZZ_OPTIONS.
 set -eu
 cd "$(dirname "$0")/.."
-ALL="story_book actor_names scene appearance backgrounds language_table screen prefab animator avatar prefs ambience"
+ALL="story_book actor_names scene appearance backgrounds language_table screen prefab animator avatar prefs ambience
+sprite_sheet picture sound drive_script prefab_chain"
 SECONDS_EACH=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
 shift
 TARGETS=${*:-$ALL}
@@ -26,7 +27,10 @@ seeds() {
         prefab) find $C/Prefabs -name '*.json' ;;
         animator) echo $C/Animators/*.json ;;
         ambience) echo $C/XML/BackgroundSound.json ;;
-        avatar | prefs) ;;
+        sprite_sheet) echo $C/Texture/*.json ;;
+        picture) echo $C/Outfits/HairTypes/*.png ;;
+        sound) echo $C/Audio/Effects/*.ogg $C/AudioEffect/*.ogg ;;
+        avatar | prefs | drive_script | prefab_chain) ;;
     esac
 }
 

@@ -50,7 +50,10 @@ std::string CommandList(bool withArgs) {
     return list;
 }
 
-void Emit(const OrderedJson& event) { std::cout << event.dump() << '\n' << std::flush; }
+// A script line that is not UTF-8 is echoed with U+FFFD in place of its bad bytes.
+void Emit(const OrderedJson& event) {
+    std::cout << event.dump(-1, ' ', false, OrderedJson::error_handler_t::replace) << '\n' << std::flush;
+}
 
 // Simulated seconds, to the millisecond.
 double Now() { return std::round(Time::time * 1000) / 1000; }
@@ -350,7 +353,12 @@ int RunDrive(CommandContext& ctx, const std::string& scriptFile) {
         file.open(scriptFile);
         if (!file) return UsageError("can't read the script " + scriptFile);
     }
-    std::istream& in = scriptFile.empty() ? std::cin : file;
+    return RunDriveScript(scriptFile.empty() ? std::cin : file);
+}
+
+}  // namespace
+
+int RunDriveScript(std::istream& in) {
     const auto& screens = ScreenManager::ScreenNames();
     if (screens.empty()) return UsageError("the content has no screens (Dovra/Screens/ScreenList)");
     Driver driver;
@@ -368,8 +376,6 @@ int RunDrive(CommandContext& ctx, const std::string& scriptFile) {
     Prefs::Save();
     return driver.Errors() > 0 ? 1 : 0;
 }
-
-}  // namespace
 
 void AddDriveCommand(CLI::App& app, CommandContext& ctx) {
     const std::string description = "Run the app headless from start-up and drive it by commands, one a line (" +

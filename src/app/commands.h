@@ -66,6 +66,9 @@ void AddPlayCommand(CLI::App& app, CommandContext& ctx);
 void AddAutoplayCommand(CLI::App& app, CommandContext& ctx);
 void AddExploreCommand(CLI::App& app, CommandContext& ctx);
 void AddDriveCommand(CLI::App& app, CommandContext& ctx);
+// What `dovra drive` runs once the content and the data folder are set: the app started at
+// its first screen and driven by the script's lines. The exit status.
+int RunDriveScript(std::istream& script);
 void AddShotCommand(CLI::App& app, CommandContext& ctx);
 void AddJumpCommand(CLI::App& app, CommandContext& ctx);
 void AddTourCommand(CLI::App& app, CommandContext& ctx);

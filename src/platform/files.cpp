@@ -113,12 +113,34 @@ bool WriteFileAtomic(const fs::path& file, std::string_view bytes) {
 }
 
 bool WriteOutputFile(const fs::path& named, std::string_view bytes) {
-    // A link is followed to the file it names, which is then written as below: the link
-    // stays a link. A chain of links ends after 40, as the system's own lookup does.
-    fs::path file = named;
     struct stat st {};
-    bool exists = ::lstat(file.c_str(), &st) == 0;
-    for (int hops = 0; exists && S_ISLNK(st.st_mode); ++hops) {
+    if (::stat(named.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            Log::Error("Can't write " + named.string() + ": it is a folder");
+            return false;
+        }
+        if (S_ISREG(st.st_mode)) {
+            // Through any links to the file itself, which is replaced beside itself: a link
+            // stays a link.
+            std::error_code ec;
+            fs::path real = fs::canonical(named, ec);
+            return WriteFileAtomic(ec ? named : real, bytes);
+        }
+        // A device, a pipe, a socket (/dev/stdout too): written into as it is, never replaced.
+        int fd = ::open(named.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        bool ok = fd >= 0 && WriteAll(fd, bytes);
+        int error = errno;
+        if (fd >= 0 && ::close(fd) != 0 && ok) {
+            ok = false;
+            error = errno;
+        }
+        if (!ok) Log::Error("Can't write " + named.string() + ": " + std::strerror(error));
+        return ok;
+    }
+    // Nothing there yet, or a link to nothing: the file is made where the links lead. A
+    // chain of links ends after 40, as the system's own lookup does.
+    fs::path file = named;
+    for (int hops = 0; ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hops) {
         std::error_code ec;
         fs::path to = fs::read_symlink(file, ec);
         if (ec || hops == 40) {
@@ -126,23 +148,8 @@ bool WriteOutputFile(const fs::path& named, std::string_view bytes) {
             return false;
         }
         file = to.is_absolute() ? to : file.parent_path() / to;
-        exists = ::lstat(file.c_str(), &st) == 0;
     }
-    if (!exists || S_ISREG(st.st_mode)) return WriteFileAtomic(file, bytes);
-    if (S_ISDIR(st.st_mode)) {
-        Log::Error("Can't write " + named.string() + ": it is a folder");
-        return false;
-    }
-    // A device, a pipe, a socket: written into as it is, never replaced.
-    int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    bool ok = fd >= 0 && WriteAll(fd, bytes);
-    int error = errno;
-    if (fd >= 0 && ::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) Log::Error("Can't write " + named.string() + ": " + std::strerror(error));
-    return ok;
+    return WriteFileAtomic(file, bytes);
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* why) {

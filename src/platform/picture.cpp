@@ -40,12 +40,17 @@ bool PictureSizeAllowed(int64_t width, int64_t height) {
 }
 
 std::optional<Picture> LoadPng(const std::filesystem::path& file) {
-    std::string why;
-    auto bytes = ReadWholeFile(file, &why);
-    std::optional<Picture> picture;
-    if (bytes) picture = DecodePng(*bytes, &why);
-    if (!picture) Log::Error("The picture " + file.string() + " can't be read: " + why);
-    return picture;
+    // A picture too large is named with its size: it is a valid file an author would
+    // otherwise look for in vain. Other failures are the callers' to name.
+    if (int width = 0, height = 0; ReadPngSize(file, width, height) && !PictureSizeAllowed(width, height)) {
+        Log::Error("The picture " + file.string() + " can't be read: it declares " + std::to_string(width) + "x" +
+                   std::to_string(height) + " pixels, more than the " + std::to_string(kMaxPictureSide) +
+                   " a side and " + std::to_string(kMaxPicturePixels) + " in all a picture may have");
+        return std::nullopt;
+    }
+    auto bytes = ReadWholeFile(file);
+    if (!bytes) return std::nullopt;
+    return DecodePng(*bytes);
 }
 
 bool ReadPngSize(const std::filesystem::path& file, int& width, int& height) {

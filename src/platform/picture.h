@@ -40,7 +40,8 @@ bool PictureSizeAllowed(int64_t width, int64_t height);
 // None when the bytes are not a PNG libpng can read, or declare a size past the limits
 // (`why`, when given, then says so).
 std::optional<Picture> DecodePng(std::string_view bytes, std::string* why = nullptr);
-// None (and one error line naming the file and the reason) when it can't be read.
+// None when it can't be read; one error line naming the file when it declares a size past
+// the limits.
 std::optional<Picture> LoadPng(const std::filesystem::path& file);
 // The size a PNG file declares, read from its header alone; false when it isn't a PNG.
 bool ReadPngSize(const std::filesystem::path& file, int& width, int& height);

@@ -278,8 +278,8 @@ const SpriteSheet* Resources::LoadSpriteSheet(std::string_view resourcePath) {
                 return s.contains(key) && s[key].is_number() ? s[key].get<double>() : 0.0;
             };
             double x = num("x"), y = num("y"), w = num("w"), h = num("h");
-            // A rectangle outside its picture is refused here, so that no user of a sprite
-            // sizes a copy of it from a number that was never checked.
+            // A rectangle outside its picture is an error. The sprite is kept, to be drawn as
+            // a missing picture, with its numbers held to a range no user overflows with.
             if (!(x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= sheetWidth && y + h <= sheetHeight)) {
                 auto shown = [&](const char* key) { return s.contains(key) ? s[key].dump() : std::string("0"); };
                 Diagnostics::ContentError(sheet->name, sprite.name,
@@ -287,7 +287,8 @@ const SpriteSheet* Resources::LoadSpriteSheet(std::string_view resourcePath) {
                                               shown("w") + ", h " + shown("h") + ") lies outside the picture's " +
                                               std::to_string(sheetWidth) + "x" + std::to_string(sheetHeight) +
                                               " pixels");
-                continue;
+                auto held = [](double v) { return v >= -1 && v <= 2.0 * kMaxPictureSide ? v : -1.0; };
+                x = held(x), y = held(y), w = held(w), h = held(h);
             }
             sprite.rect = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
             sheet->sprites.push_back(std::move(sprite));

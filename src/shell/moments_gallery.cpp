@@ -66,6 +66,12 @@ std::optional<Picture> SpritePicture(const Sprite& sprite) {
     }
     int w = static_cast<int>(sprite.rect.width), h = static_cast<int>(sprite.rect.height);
     int x0 = static_cast<int>(sprite.rect.x), y0 = static_cast<int>(sprite.rect.y);
+    // The sheet reader held the numbers to a small range and named a rectangle outside the
+    // picture; such a one has nothing to copy.
+    if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > source->width || y0 + h > source->height) {
+        Log::Error("The sprite " + sprite.name + " of " + sprite.sheet + " lies outside its picture");
+        return std::nullopt;
+    }
     Picture block(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) block.SetPixel(x, y, source->GetPixel(x0 + x, y0 + y));

@@ -288,7 +288,7 @@ TEST(Drive, BadCommandsAreErrorsNamingTheirLineAndTheRunGoesOn) {
     TempFolder home;
     DriveRun run = Drive(home,
                          "wait 3\njump\nwait soon\npress\npress Canvas/Nowhere\n"
-                         "press-label Nothing\ntype Canvas/MainMenu/PlayBtn x\ndump extra\nwait 0.5\n");
+                         "press-label Nothing\ntype Canvas/MainMenu/PlayBtn x\ndump extra\npress Canvas/\xff\nwait 0.5\n");
     EXPECT_EQ(run.exitCode, 1);
     struct Case {
         int line;
@@ -304,6 +304,7 @@ TEST(Drive, BadCommandsAreErrorsNamingTheirLineAndTheRunGoesOn) {
         {6, "no visible button that takes a tap reads \"Nothing\""},
         {7, "\"Canvas/MainMenu/PlayBtn\" has no input field"},
         {8, "dump takes no arguments"},
+        {9, "\"Canvas/\xEF\xBF\xBD\" names no object"},  // not UTF-8: echoed with U+FFFD, not a crash
     };
     auto errors = run.Of("error");
     ASSERT_EQ(errors.size(), std::size(cases));

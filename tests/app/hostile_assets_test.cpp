@@ -137,9 +137,11 @@ std::string PictureBomb(uint32_t side) {
 }
 
 // Peak memory of one run of the program, in MiB.
-long PeakMiB(const TempFolder& home, const std::vector<std::string>& args) {
+long PeakMiB(const TempFolder& home, const std::vector<std::string>& args, const fs::path& input = "/dev/null") {
     pid_t pid = fork();
     if (pid == 0) {
+        int in = open(input.c_str(), O_RDONLY);
+        dup2(in, STDIN_FILENO);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
@@ -180,26 +182,28 @@ TEST(HostileAssets, APictureDeclaringAnEnormousSizeIsRefusedBeforeDecoding) {
     EXPECT_LT(PeakMiB(home, shot), 800);
 }
 
-// A sound of an hour played by the story (the main theme) through a real mixer (SDL's disk
-// driver, writing the output to /dev/null): streamed, it costs a buffer; decoded whole it
-// took 600 MB.
-TEST(HostileAssets, AnHourLongSoundIsStreamedNotDecodedWhole) {
+// Sounds of twenty minutes as every long sound of the story (the theme, the ambiences),
+// played in line mode through a real mixer (SDL's disk driver, writing to /dev/null):
+// streamed, each costs a buffer; decoded whole, each took 200 MB.
+TEST(HostileAssets, LongSoundsAreStreamedNotDecodedWhole) {
     if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sox to make the sound with";
     TempFolder home;
     fs::path content = CopyContent(home);
-    fs::path theme = content / "Dovra/Audio/MainTheme.ogg";
-    std::string make = "sox -n -r 8000 -c 1 -C -1 '" + theme.string() + "' trim 0 3600";
+    fs::path sound = home / "long.ogg";
+    std::string make = "sox -n -r 8000 -c 1 -C -1 '" + sound.string() + "' trim 0 1200";
     ASSERT_EQ(std::system(make.c_str()), 0);
+    for (const auto& entry : fs::directory_iterator(content / "Dovra/Audio"))
+        if (entry.path().extension() == ".ogg" && entry.path().filename() != "Flyby.ogg")
+            fs::copy_file(sound, entry.path(), fs::copy_options::overwrite_existing);
+    std::ofstream(home / "stdin.txt") << "\n\n\n\nq\n";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    auto script = home / "script.txt";
-    std::ofstream(script) << "wait 3\nquit\n";
-    const std::vector<std::string> drive = {"--content", content.string(), "--data-dir", (home / "data").string(),
-                                            "drive", "--script", script.string()};
-    long peak = PeakMiB(home, drive);
+    long peak = PeakMiB(home, {"--content", content.string(), "--data-dir", (home / "data").string(), "play",
+                               "--chapter", "1", "--name", "Ana"},
+                        home / "stdin.txt");
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
-    EXPECT_LT(peak, 400);
+    EXPECT_LT(peak, 150);
 }
 
 }  // namespace

@@ -184,14 +184,16 @@ TEST_F(DrawListTest, MissingOrBrokenPicturesDrawMagentaNamedOnce) {
         Color c = p.GetPixel(x, 960);
         EXPECT_TRUE(c.r > 0.95f && c.g < 0.05f && c.b > 0.95f) << x;
     }
-    int lost = 0, errors = 0;
+    int lost = 0, outside = 0, errors = 0;
     for (const auto& l : Log::Captured()) {
         if (l.level != LogLevel::Error) continue;
         ++errors;
         lost += l.message == "missing picture: Dovra/Texture/lost:lost (drawn as a magenta box)";
+        outside += l.message.starts_with("Dovra/Texture/beyond: beyond: the sprite's rectangle");
     }
     EXPECT_EQ(lost, 1) << "drawn twice on each of two frames, named once";
-    EXPECT_EQ(errors, 3);
+    EXPECT_EQ(outside, 1) << "the sheet reader names the rectangle outside its picture";
+    EXPECT_EQ(errors, 4);
 }
 
 // The painter keeps scaled sprites and texts from frame to frame and skips what a later

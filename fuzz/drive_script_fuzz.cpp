@@ -1,0 +1,47 @@
+// A `dovra drive` script: the bundled app started at its first screen and driven by the
+// input's lines. Waits are cut to 2 s (a script may wait a day) and screenshots go into the
+// fuzz folder, so that an input neither stalls the run nor writes elsewhere.
+#include <iostream>
+#include <sstream>
+
+#include "app/commands.h"
+#include "fuzz_support.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/screen_loader.h"
+#include "platform/screens.h"
+#include "platform/text.h"
+#include "story/general_global_variables.h"
+#include "story/global_variables.h"
+
+using namespace dovra;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Start();
+    Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
+    DataFolder::Set(fuzz::Root() / "data");
+    GlobalVariables::ResetForTests();
+    GeneralGlobalVariables::ResetForTests();
+    std::ostringstream script;
+    for (const auto& line : Split(fuzz::AsText(data, size), '\n')) {
+        std::string_view l = line;
+        while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
+        float seconds = 0;
+        if (l.starts_with("wait") && ParseFloat(Trim(l.substr(4)), seconds) && !(seconds <= 2))
+            script << "wait 2\n";
+        else if (l.starts_with("screenshot")) script << "screenshot " << (fuzz::Root() / "shot.png").string() << '\n';
+        else script << line << '\n';
+    }
+    std::istringstream in(script.str());
+    static std::ostringstream events;  // the events are not the point
+    std::streambuf* out = std::cout.rdbuf(events.rdbuf());
+    RunDriveScript(in);
+    std::cout.rdbuf(out);
+    events.str("");
+    ScreenManager::Reset();
+    ScreenLoader::Reset();
+    Engine::Reset();
+    GlobalVariables::ResetForTests();
+    Prefs::OpenInMemory();
+    return 0;
+}
