@@ -239,7 +239,7 @@ TEST(Play, TheSoundEditorChangesVolumesFromTheKeyboardAndSavesThem) {
     EXPECT_EQ(run.exitCode, 0) << run.out;
     size_t at = 0;
     for (const char* shown :
-         {"The story went to the sound editor (SoundEditor).", "Sound editor · Harbor", "[Harbor]  Lighthouse hall",
+         {"The story went to the sound editor (SoundEditor).", "Sound editor · Harbor", "[Harbor]  Harbor at dusk   Lighthouse hall",
           "> 1 Gulls: 0.60", "1 Gulls: 0.30", "1 Gulls: 0.40", "can't: there are effects 1 to 2",
           "a volume is a number from 0 to 1", "2 Waves: 0.00 (off)", "saved to ", "(back in the story)",
           "Aunt Mira: Before the flight."}) {

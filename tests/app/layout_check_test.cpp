@@ -51,7 +51,7 @@ TEST(LayoutCheck, ReportsEachPlantedFaultAtItsSource) {
     // layer animates nothing.
     Replace(french, ">Choisir un nom<", ">Choisirunnomdejoueuseoudejoueurpourlhistoire<");
     Replace(menu, "\"rect\": {\"size\": [200, 200]}", "\"rect\": {\"size\": [90, 90]}", "\"name\": \"OptionsBtn\"");
-    Replace(end, "\"position\": [0, 560]", "\"position\": [0, -300]", "\"name\": \"TextEnd\"");
+    Replace(end, "\"position\": [0, 740]", "\"position\": [0, -580]", "\"name\": \"TextEnd\"");
     const std::string mira = "<actor name=\"Mira\" ";
     Replace(book,
             "<emotion name=\"Joy\">\n      <layer name=\"Eyes_Open\"/>\n      <layer name=\"Brows_Up\"/>\n      "

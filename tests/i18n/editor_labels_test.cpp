@@ -127,11 +127,11 @@ TEST_F(SoundEditorScreen, PlacesAndEffectsAreNamedInThePlayersLanguageAndTheOpen
         Engine::StepSeconds(0.5);
         ASSERT_EQ(ScreenManager::CurrentScreenName(), "SoundEditor") << ScreenManager::LastLoadError();
         auto places = Places();
-        ASSERT_EQ(places.size(), 8u);
+        ASSERT_EQ(places.size(), 9u);
         for (Node* place : places)
             EXPECT_EQ(Label(place).GetText(), LanguageManager::NamedText("place_" + place->Name()));
-        ASSERT_EQ(places[1]->Name(), "LighthouseHall");
-        EXPECT_EQ(Label(places[1]).GetText(), c.hall);
+        ASSERT_EQ(places[2]->Name(), "LighthouseHall");
+        EXPECT_EQ(Label(places[2]).GetText(), c.hall);
         EXPECT_EQ(Marked(), std::vector<std::string>{"LighthouseHall"});
 
         Node* harbour = places[0];
