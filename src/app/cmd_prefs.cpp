@@ -14,8 +14,10 @@ void AddPrefsCommand(CLI::App& app, CommandContext& ctx) {
     auto* list = prefs->add_subcommand("list", "Print every key with its kind and value, one a line");
     list->callback([&ctx] {
         if (!ctx.Prepare()) return;
+        // Keys and values may hold anything: control characters never reach the terminal.
         for (const auto& [key, value] : Prefs::All())
-            std::cout << key << '\t' << PrefKindName(value.kind) << '\t' << value.ToString() << '\n';
+            std::cout << ForTerminal(key) << '\t' << PrefKindName(value.kind) << '\t' << ForTerminal(value.ToString())
+                      << '\n';
     });
 
     static std::string key, value;
@@ -31,7 +33,7 @@ void AddPrefsCommand(CLI::App& app, CommandContext& ctx) {
             ctx.exitCode = 1;
             return;
         }
-        std::cout << v->ToString() << '\n';
+        std::cout << ForTerminal(v->ToString()) << '\n';
     });
 
     auto* set = prefs->add_subcommand("set", "Store VALUE under KEY (text unless --int or --float)");

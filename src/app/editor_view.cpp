@@ -200,7 +200,12 @@ std::string Command(std::string_view raw) {
         return Slide(hue ? "SliderHue" : "SliderSaturation", hue ? "hue" : "shade", std::string_view(command).substr(1),
                      0.05f);
     }
-    if (command == "ok") return Tap("Canvas/MainMenu/ButtonConfirm", "confirmed");
+    if (command == "ok") {
+        std::string said = Tap("Canvas/MainMenu/ButtonConfirm", "confirmed");
+        EditorChapterManager* editor = Controller();
+        if (!editor || editor->SaveFailure().empty() || !Engine::Find("Canvas/MainMenu/ButtonConfirm")) return said;
+        return "NOT saved: " + editor->SaveFailure() + "; your choices stay here (ok tries again, b leaves without them)";
+    }
     if (command == "b") return Tap("Canvas/MainMenu/ButtonBack", "back to the story, nothing saved");
     return "unknown: " + command + " (" + Help() + ")";
 }

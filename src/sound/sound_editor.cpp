@@ -101,15 +101,26 @@ Sound* JsonData::ReturnDataSound(const std::string& soundName) {
     return &c->sounds.back();
 }
 
+namespace {
+std::string lastSaveFailure;  // see JsonData::LastSaveFailure
+}  // namespace
+
 bool JsonData::SaveData() {
     SoundCollection* c = Collection();
     if (!c) return false;
     JsonWrapper wrapper;
     wrapper.sounds = c->sounds;
-    if (WriteFileAtomic(CopyPath(), WriteAmbience(wrapper))) return true;
+    std::string why;
+    if (WriteFileAtomic(CopyPath(), WriteAmbience(wrapper), &why)) {
+        lastSaveFailure.clear();
+        return true;
+    }
+    lastSaveFailure = "can't write " + CopyPath().string() + ": " + why;
     Log::Error("Ambience file " + CopyPath().string() + " could not be written");
     return false;
 }
+
+const std::string& JsonData::LastSaveFailure() { return lastSaveFailure; }
 
 // ---------------------------------------------------------------- players and schedules
 
@@ -287,7 +298,11 @@ void SoundCollection::SaveEffects() {
         if (s && i < s->effects.size()) s->effects[i].volume = std::clamp(RowVolume(rows[i]), 0.f, 1.f);
         if (AudioSource* player = RowSource(rows[i])) player->Stop();
     }
-    Data()->SaveData();
+    // A failed save keeps the panel open with the new volumes, for another try.
+    if (!Data()->SaveData()) {
+        HandlerList::StopRest();
+        return;
+    }
     ClosePanel();
 }
 
