@@ -213,7 +213,7 @@ bool EditorChapterManager::SetAllParamOK() {
     std::string why;
     if (!book->myAvatarParameterMe.SaveToDisk(&why)) {
         book->myAvatarParameterMe = before;
-        saveFailure = "can't write " + before.FileName() + ": " + why;
+        saveFailure = "can't write " + why;
         Log::Error("SetAllParamOK: " + saveFailure + "; the saved look stays as it was, the editor keeps the new one");
         HandlerList::StopRest();
         return false;

@@ -68,8 +68,10 @@ std::optional<std::vector<Sound>> JsonData::ReturnData() {
     std::filesystem::path path = CopyPath();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return std::nullopt;
-    std::optional<std::string> text = ReadWholeFile(path);
+    std::string why;
+    std::optional<std::string> text = ReadWholeFile(path, &why);
     std::vector<std::string> problems;
+    if (!text) problems.push_back(why);
     std::optional<JsonWrapper> wrapper = text ? ReadAmbience(*text, problems) : std::nullopt;
     if (!wrapper) {
         // A damaged copy is set aside and the shipped file serves.

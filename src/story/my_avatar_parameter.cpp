@@ -127,7 +127,10 @@ bool MyAvatarParameter::SaveToDisk(std::string* why) const {
         if (why) *why = "the file name is not allowed";
         return false;
     }
-    return WriteFileAtomic(*file, ToJSON(), why);
+    std::string reason;
+    if (WriteFileAtomic(*file, ToJSON(), &reason)) return true;
+    if (why) *why = file->string() + ": " + reason;
+    return false;
 }
 
 std::optional<MyAvatarParameter> MyAvatarParameter::CreateFromJSON(std::string_view jsonString,
