@@ -313,8 +313,12 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
         else if (avatarSetArg == "Avatar") set = book.myAvatarParameterAvatar;
         else set.GetAvatarParameterFromDisk();
         bool stillThere = file && std::filesystem::is_regular_file(*file, ec);
-        std::string source = !hadFile     ? "defaults: no file"
-                             : stillThere ? "file"
+        // A file kept in place can still have been refused (too large, not readable by this user).
+        std::string why;
+        bool readable = stillThere && ReadWholeFile(*file, &why);
+        std::string source = !hadFile    ? "defaults: no file"
+                             : readable   ? "file"
+                             : stillThere ? "defaults: the file can't be read (" + why + ")"
                                           : "defaults: the file was unreadable and is set aside";
         Print(AvatarJson(set, book, source));
         ctx.exitCode = StatusSince(errors);

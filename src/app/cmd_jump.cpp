@@ -30,6 +30,11 @@ int RunJump(CommandContext& ctx, const JumpOptions& o) {
         std::cerr << "dovra: the story book has no chapters\n";
         return 1;
     }
+    if (o.chapter < 1 || o.chapter > static_cast<int>(book->listChapter.size())) {
+        std::cerr << "dovra: there is no chapter " << o.chapter << " (the story has " << book->listChapter.size()
+                  << "); nothing moved\n";
+        return 1;
+    }
     const int chapter = o.chapter - 1;
     int scene = -1;
     if (chapter >= 0 && chapter < static_cast<int>(book->listChapter.size())) {

@@ -163,6 +163,19 @@ std::string ForTerminal(std::string_view text) {
     return out;
 }
 
+bool SayWhetherSaved(const std::string& savedLine) {
+    auto unsavedFiles = DataFolder::Unsaved();
+    if (Prefs::SaveError().empty() && unsavedFiles.empty()) {
+        if (!savedLine.empty()) std::cout << savedLine << '\n';
+        return true;
+    }
+    if (!Prefs::SaveError().empty())
+        std::cout << "Progress NOT saved: " << ForTerminal(Prefs::SaveError())
+                  << ". What you played since the last save is lost.\n";
+    for (const auto& file : unsavedFiles) std::cout << "NOT saved: " << ForTerminal(file) << "\n";
+    return false;
+}
+
 namespace {
 
 std::vector<std::string> Wrap(const std::string& text, size_t width) { return WrapForTerminal(text, width); }
@@ -427,10 +440,7 @@ int Finish(const StorySession& session, bool quit, const std::string& stuck) {
     std::string bye = Farewell(session, quit);
     if (!bye.empty()) std::cout << bye << '\n';
     if (!stuck.empty()) std::cout << "The story can't go on: " << stuck << "\n";
-    bool saved = Prefs::SaveError().empty();
-    if (!saved)
-        std::cout << "Progress NOT saved: " << ForTerminal(Prefs::SaveError())
-                  << ". What you played since the last save is lost.\n";
+    bool saved = SayWhetherSaved("");
     return session.Broken() || !stuck.empty() || !saved ? 1 : 0;
 }
 
@@ -878,8 +888,7 @@ int PlayAppInTerminal() {
     AudioDevice::SayOff();
     AudioDevice::Close();
     SaveAsPaused();
-    std::cout << "Saved. Run dovra play again to go on from here.\n";
-    return 0;
+    return SayWhetherSaved("Saved. Run dovra play again to go on from here.") ? 0 : 1;
 }
 
 // Line mode of the whole app: a screen is printed once it has settled (what can be pressed
@@ -958,8 +967,8 @@ int PlayAppByLines() {
     }
     std::cout << "\n";
     SaveAsPaused();
-    std::cout << "Saved. Run dovra play again to go on from here.\n";
-    return stuck ? 1 : 0;
+    bool saved = SayWhetherSaved("Saved. Run dovra play again to go on from here.");
+    return stuck || !saved ? 1 : 0;
 }
 
 }  // namespace
@@ -1060,6 +1069,11 @@ void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
     cmd->callback([cmd, &ctx] {
         if (!name.empty() && Trim(name).empty()) {
             ctx.exitCode = UsageError("--name needs at least one visible character");
+            return;
+        }
+        if (CodePointCount(name) > GlobalVariables::kMaxNameLength) {
+            ctx.exitCode = UsageError("--name takes at most " + std::to_string(GlobalVariables::kMaxNameLength) +
+                                      " characters, as the name panel does");
             return;
         }
         PlayMode mode = inWindow ? PlayMode::Window : inTerminal ? PlayMode::Terminal : PlayMode::Auto;

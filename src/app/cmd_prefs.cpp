@@ -7,6 +7,14 @@
 
 namespace dovra {
 
+namespace {
+void SaveOrSay(CommandContext& ctx) {
+    if (Prefs::Save()) return;
+    std::cerr << "dovra: the change can't be saved: " << Prefs::SaveError() << '\n';
+    ctx.exitCode = 1;
+}
+}  // namespace
+
 void AddPrefsCommand(CLI::App& app, CommandContext& ctx) {
     auto* prefs = app.add_subcommand("prefs", "Read and change the saved preferences (progress, names, settings)");
     prefs->require_subcommand(1);
@@ -14,8 +22,10 @@ void AddPrefsCommand(CLI::App& app, CommandContext& ctx) {
     auto* list = prefs->add_subcommand("list", "Print every key with its kind and value, one a line");
     list->callback([&ctx] {
         if (!ctx.Prepare()) return;
+        // Keys and values may hold anything: control characters never reach the terminal.
         for (const auto& [key, value] : Prefs::All())
-            std::cout << key << '\t' << PrefKindName(value.kind) << '\t' << value.ToString() << '\n';
+            std::cout << ForTerminal(key) << '\t' << PrefKindName(value.kind) << '\t' << ForTerminal(value.ToString())
+                      << '\n';
     });
 
     static std::string key, value;
@@ -31,7 +41,7 @@ void AddPrefsCommand(CLI::App& app, CommandContext& ctx) {
             ctx.exitCode = 1;
             return;
         }
-        std::cout << v->ToString() << '\n';
+        std::cout << ForTerminal(v->ToString()) << '\n';
     });
 
     auto* set = prefs->add_subcommand("set", "Store VALUE under KEY (text unless --int or --float)");
@@ -54,7 +64,7 @@ void AddPrefsCommand(CLI::App& app, CommandContext& ctx) {
         if (asInt) Prefs::SetInt(key, i);
         else if (asFloat) Prefs::SetFloat(key, f);
         else Prefs::SetString(key, value);
-        if (!Prefs::Save()) ctx.exitCode = 1;
+        SaveOrSay(ctx);
     });
 
     auto* del = prefs->add_subcommand("delete", "Delete KEY");
@@ -62,14 +72,14 @@ void AddPrefsCommand(CLI::App& app, CommandContext& ctx) {
     del->callback([&ctx] {
         if (!ctx.Prepare()) return;
         Prefs::DeleteKey(key);
-        if (!Prefs::Save()) ctx.exitCode = 1;
+        SaveOrSay(ctx);
     });
 
     auto* reset = prefs->add_subcommand("reset", "Delete every key (all saved progress and settings)");
     reset->callback([&ctx] {
         if (!ctx.Prepare()) return;
         Prefs::DeleteAll();
-        if (!Prefs::Save()) ctx.exitCode = 1;
+        SaveOrSay(ctx);
     });
 }
 

@@ -98,7 +98,14 @@ bool CommandContext::Prepare(bool openPrefs) {
         return false;
     }
     DataFolder::Set(data);
-    if (openPrefs) Prefs::Open(data);
+    DataFolder::RemoveStaleTemporaries();
+    // A store that is busy or can't be opened is left as it is, and nothing runs on an empty
+    // stand-in: what it holds would look lost.
+    if (openPrefs && !Prefs::Open(data)) {
+        std::cerr << "dovra: the saved progress can't be used: " << Prefs::CheckWritable().value_or("") << '\n';
+        exitCode = 1;
+        return false;
+    }
     return true;
 }
 

@@ -85,4 +85,9 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName = ""
 std::vector<std::string> WrapForTerminal(const std::string& text, size_t width);
 std::string ForTerminal(std::string_view text);
 
+// The last word of a run on its progress, once the app has saved as it does going to the
+// background: `savedLine` when every save went through, else why not. True when saved; a
+// run that says it wasn't exits 1.
+bool SayWhetherSaved(const std::string& savedLine);
+
 }  // namespace dovra

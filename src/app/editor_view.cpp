@@ -202,9 +202,17 @@ std::string Command(std::string_view raw) {
         int middle = MiddleCard(cards);
         if (middle < 0) return "no cards in this category";
         int next = std::clamp(middle + (command == ">" ? 1 : -1), 0, static_cast<int>(cards.size()) - 1);
-        CentreCard(cards, next);
-        Engine::Step();
-        return next == middle ? "already at the end of the list" : CardLabel(cards[next]);
+        if (next == middle) return "already at the end of the list";
+        // A list just filled (a category tapped the moment before) is laid out over the next
+        // frames; until then a scroll doesn't take. The answer is the card that stands there.
+        for (int frame = 0; frame < 10 && middle != next; ++frame) {
+            CentreCard(cards, next);
+            Engine::Step();
+            cards = Cards();
+            middle = MiddleCard(cards);
+        }
+        if (middle != next || middle < 0) return "the list didn't move";
+        return CardLabel(cards[middle]);
     }
     if (command == "p") {
         auto cards = Cards();
@@ -217,7 +225,12 @@ std::string Command(std::string_view raw) {
         return Slide(hue ? "SliderHue" : "SliderSaturation", hue ? "hue" : "shade", std::string_view(command).substr(1),
                      0.05f);
     }
-    if (command == "ok") return Tap("Canvas/MainMenu/ButtonConfirm", "confirmed");
+    if (command == "ok") {
+        std::string said = Tap("Canvas/MainMenu/ButtonConfirm", "confirmed");
+        EditorChapterManager* editor = Controller();
+        if (!editor || editor->SaveFailure().empty() || !Engine::Find("Canvas/MainMenu/ButtonConfirm")) return said;
+        return "NOT saved: " + editor->SaveFailure() + "; your choices stay here (ok tries again, b leaves without them)";
+    }
     if (command == "b") return Tap("Canvas/MainMenu/ButtonBack", "back to the story, nothing saved");
     return "unknown: " + command + " (" + Help() + ")";
 }

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 
 #include "app/commands.h"
@@ -6,6 +7,9 @@
 
 int main(int argc, char** argv) {
     using namespace dovra;
+    // A file-size limit (ulimit -f) makes the write that passes it fail with EFBIG, which each
+    // writer reports as a failed save, instead of killing the process mid-save.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app{
         "Dovra plays interactive illustrated stories told in chapters and scenes, and gives "
         "story authors and testers tools to inspect and check their content.",

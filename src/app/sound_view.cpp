@@ -253,8 +253,11 @@ std::string Command(std::string_view raw) {
         return Mute(*c, index);
     if (command == "<" || command == ">") return OpenPlace(*c, command == "<" ? -1 : 1);
     if (command == "o") return OpenPlace(*c, 0);
-    if (command == "save")
-        return TapPath(std::string(kPanelButtons) + "ButtonSave", "saved to " + JsonData::CopyPath().string());
+    if (command == "save") {
+        std::string said = TapPath(std::string(kPanelButtons) + "ButtonSave", "saved to " + JsonData::CopyPath().string());
+        if (!PanelShown(*c) || JsonData::LastSaveFailure().empty()) return said;
+        return "NOT saved: " + JsonData::LastSaveFailure() + "; the volumes stay here (s tries again, c drops them)";
+    }
     if (command == "reset")
         return TapPath(std::string(kPanelButtons) + "ButtonReset", "the shipped volumes are back (save keeps them)");
     if (command == "close")

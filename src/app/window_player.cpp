@@ -4,6 +4,8 @@
 // background (progress saved) before quitting.
 #include "app/window_player.h"
 
+#include "app/commands.h"
+
 #include <SDL.h>
 
 #include <chrono>
@@ -167,15 +169,15 @@ int GameWindow::Run() {
     ScreenManager::Unsubscribe(subscription);
     if (!failed.empty()) {
         std::cout << StorySession::EndLine(failed) << '\n';
+        bool saved = SayWhetherSaved("");
         if (Resources::Exists("Dovra/Screens/" + failed, ".json")) {
             std::cerr << "dovra: the screen " << failed << " couldn't be built: " << ScreenManager::LastLoadError()
                       << '\n';
             return 1;
         }
-        return 0;
+        return saved ? 0 : 1;
     }
-    std::cout << "Saved. Run dovra again to go on from this line.\n";
-    return 0;
+    return SayWhetherSaved("Saved. Run dovra again to go on from this line.") ? 0 : 1;
 }
 
 }  // namespace dovra

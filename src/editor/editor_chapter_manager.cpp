@@ -220,7 +220,9 @@ void EditorChapterManager::SetBtnMyAvatarName() {
 bool EditorChapterManager::SetAllParamOK() {
     StoryBook* book = GlobalVariables::storyBook.get();
     if (!book) {
+        saveFailure = "there is no story book";
         Log::Error("SetAllParamOK: no story book; the look is not saved");
+        HandlerList::StopRest();
         return false;
     }
     MyAvatarParameter before = book->myAvatarParameterMe;
@@ -232,11 +234,15 @@ bool EditorChapterManager::SetAllParamOK() {
         book->myAvatarParameterMe.clothesDressID = before.clothesDressID;
         book->myAvatarParameterMe.clothesDressColor = before.clothesDressColor;
     }
-    if (!book->myAvatarParameterMe.SaveToDisk()) {
+    std::string why;
+    if (!book->myAvatarParameterMe.SaveToDisk(&why)) {
         book->myAvatarParameterMe = before;
-        Log::Error("SetAllParamOK: can't write " + before.FileName() + "; the saved look stays as it was");
+        saveFailure = "can't write " + why;
+        Log::Error("SetAllParamOK: " + saveFailure + "; the saved look stays as it was, the editor keeps the new one");
+        HandlerList::StopRest();
         return false;
     }
+    saveFailure.clear();
     Log::Info("SetAllParamOK: saved " + before.FileName());
     return true;
 }

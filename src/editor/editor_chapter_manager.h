@@ -55,8 +55,12 @@ public:
     void SetBtnMyAvatarName();
     // Confirm: the working copy becomes the story book's "Me" set and is saved. A locked
     // outfit is not taken (the saved outfit stays); a failed write keeps both the old file
-    // and the old set. False when nothing was saved.
+    // and the old set, keeps the editor's choices, and stops the rest of the click (going
+    // back to the story). False when nothing was saved.
     bool SetAllParamOK();
+    // Why the last confirm saved nothing ("can't write ...: No space left on device"); empty
+    // after one that saved.
+    const std::string& SaveFailure() const { return saveFailure; }
     void ZoomUpScroll();
     void ZoomDownScroll();
     void ZoomInGirl();
@@ -67,6 +71,7 @@ private:
     void OpenEyeList();
     std::vector<EyeCard> eyeCards;  // what the Eyes tab's cards point at
     int subscription = 0;
+    std::string saveFailure;
 };
 
 }  // namespace dovra

@@ -338,9 +338,13 @@ bool DesktopDevice::AppendAnalytics(const std::string& event) {
     nlohmann::ordered_json record = {{"time", stamp}, {"event", event}};
     std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     // One write() per line with O_APPEND: lines of two programs never interleave.
-    int fd = open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    int err = errno;
+    // Without blocking, and only into a regular file: a FIFO in its place would wait for a
+    // reader forever.
+    int fd = open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    struct stat st {};
+    bool regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = regular && write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    int err = fd >= 0 && !regular ? EINVAL : errno;
     if (fd >= 0) ok = close(fd) == 0 && ok;
     if (!ok) Log::Error("flurryAnalytics: can't append to " + Quoted(path->string()) + ": " + std::strerror(err));
     return ok;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include "platform/log.h"
 #include "platform/text.h"
@@ -22,7 +23,30 @@ namespace fs = std::filesystem;
 namespace {
 fs::path dataFolder;
 std::function<void()> writtenListener;
+std::map<fs::path, std::string> unsaved;  // see DataFolder::Unsaved
 }  // namespace
+
+void DataFolder::RemoveStaleTemporaries(std::chrono::seconds age) {
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(Get(), ec), end; !ec && it != end; it.increment(ec)) {
+        // The names WriteFileAtomic gives: "<file>.tmp-" and mkstemp's six characters.
+        std::string name = it->path().filename().string();
+        size_t at = name.rfind(".tmp-");
+        if (at == std::string::npos || at == 0 || name.size() != at + 11) continue;
+        std::error_code entryError;
+        if (!it->is_regular_file(entryError)) continue;
+        auto written = it->last_write_time(entryError);
+        if (entryError || now - written < age) continue;
+        if (fs::remove(it->path(), entryError)) Log::Info("Removed the unfinished write " + it->path().string());
+    }
+}
+
+std::vector<std::string> DataFolder::Unsaved() {
+    std::vector<std::string> files;
+    for (const auto& [file, why] : unsaved) files.push_back(file.string() + ": " + why);
+    return files;
+}
 
 fs::path DataFolder::DefaultPath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "dovra";
@@ -86,28 +110,42 @@ std::string TemporaryNameFor(const fs::path& file) {
 }
 }  // namespace
 
-bool WriteFileAtomic(const fs::path& file, std::string_view bytes) {
+bool WriteFileAtomic(const fs::path& file, std::string_view bytes, std::string* why) {
+    auto fail = [&](const std::string& reason) {
+        Log::Error("Can't write " + file.string() + ": " + reason);
+        unsaved[file] = reason;
+        if (why) *why = reason;
+        return false;
+    };
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     std::string tmp = TemporaryNameFor(file);
     int fd = mkstemp(tmp.data());
-    if (fd < 0) {
-        Log::Error("Can't write " + file.string() + ": can't create a temporary file (" + std::strerror(errno) + ")");
-        return false;
-    }
+    if (fd < 0) return fail(std::string("can't create a temporary file: ") + std::strerror(errno));
     ::fchmod(fd, ModeForReplacement(file));
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (ok) {
-        fs::rename(tmp, file, ec);
-        ok = !ec;
+    size_t done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(n);
     }
-    if (!ok) {
+    if (!error && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error) {
+        fs::rename(tmp, file, ec);
+        if (ec) error = ec.value();
+    }
+    if (error) {
         fs::remove(tmp, ec);
-        Log::Error("Can't write " + file.string());
-        return false;
+        return fail(std::strerror(error));
     }
     SyncFolder(file.parent_path());
+    unsaved.erase(file);
     DataFolder::NotifyWritten();
     return true;
 }
@@ -153,12 +191,19 @@ bool WriteOutputFile(const fs::path& named, std::string_view bytes) {
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* why) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO put in a file's place would wait for a writer forever.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (why) *why = "can't open it";
         return std::nullopt;
     }
-    auto text = ReadWholeFile(fd, why);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (why) *why = "it is not a regular file";
+        return std::nullopt;
+    }
+    auto text = ReadWholeFile(fd, st, why);
     ::close(fd);
     return text;
 }

@@ -2,6 +2,7 @@
 // Whole-file reads and writes in the persistent data folder. Writes go to a temporary file
 // in the same folder (NAME.tmp-XXXXXX, NAME shortened when the whole would be too long a
 // file name) and are renamed into place, so a reader never sees half a file.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,20 +26,29 @@ public:
     // it then. One listener; an empty function removes it.
     static void OnWritten(std::function<void()> listener);
     static void NotifyWritten();
+    // The files whose last write failed, each with the reason ("... BackgroundSound.json: No
+    // space left on device"); a later write of the same file that succeeds takes it off.
+    static std::vector<std::string> Unsaved();
+    // Removes the temporary files of writes that never finished (the process was killed
+    // between creating and renaming one) from the folder: those older than `age`, so that
+    // another program's write in progress keeps its file.
+    static void RemoveStaleTemporaries(std::chrono::seconds age = std::chrono::minutes(10));
 };
 
 // The largest file the program reads whole: content files, avatar files. The bundled
 // content's largest file is under 40 KB.
 constexpr uintmax_t kMaxReadFileBytes = 16u << 20;  // 16 MiB
 
-bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
+// False (with an error line) when the file can't be written whole; `why` (when given) then
+// says what failed ("No space left on device").
+bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string* why = nullptr);
 // An output a user names (a screenshot): a regular file or a new one is written as
 // WriteFileAtomic does; a link is followed and the file it names written so (the link
 // stays); a device or a pipe is written into as it is, never replaced; a folder is refused.
 // False (and one error line saying why) on failure.
 bool WriteOutputFile(const std::filesystem::path& file, std::string_view bytes);
-// None when the file can't be opened or is larger than kMaxReadFileBytes; `why` (when
-// given) then says which.
+// None when the file can't be opened, is not a regular file (a FIFO, a device) or is larger
+// than kMaxReadFileBytes; `why` (when given) then says which.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* why = nullptr);
 // The same from a file already open for reading (the caller keeps and closes `fd`).
 std::optional<std::string> ReadWholeFile(int fd, std::string* why = nullptr);

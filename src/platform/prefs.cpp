@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <sstream>
@@ -20,6 +23,9 @@ struct PendingWrite {
     std::string key;
     PrefValue value;
 };
+
+// How long a store that another program holds is waited for before the access fails.
+constexpr int kBusyWaitMs = 2000;
 
 sqlite3* db = nullptr;
 fs::path filePath;
@@ -39,22 +45,23 @@ bool Exec(const char* sql) {
     return true;
 }
 
-// Reads every row into `values`. False when the file isn't a usable store.
-bool LoadAll(std::string& why) {
+// Reads every row into `values`. An SQLite result code: SQLITE_OK when the file is a
+// usable store, else `why` says what went wrong.
+int LoadAll(std::string& why) {
     char* err = nullptr;
-    if (sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)", nullptr, nullptr,
-                     &err) != SQLITE_OK) {
+    int rc = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)", nullptr,
+                          nullptr, &err);
+    if (rc != SQLITE_OK) {
         why = err ? err : "can't create table";
         sqlite3_free(err);
-        return false;
+        return rc;
     }
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) {
+    if ((rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr)) != SQLITE_OK) {
         why = sqlite3_errmsg(db);
-        return false;
+        return rc;
     }
     values.clear();
-    int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         // A store written by something else may hold rows without a key; they can't be read.
         auto* keyText = sqlite3_column_text(st, 0);
@@ -62,10 +69,13 @@ bool LoadAll(std::string& why) {
         std::string key = reinterpret_cast<const char*>(keyText);
         PrefValue v;
         switch (sqlite3_column_type(st, 1)) {
-            case SQLITE_INTEGER:
+            case SQLITE_INTEGER: {
+                // Values beyond an int are not ours: read as the nearest one an int holds.
+                sqlite3_int64 wide = sqlite3_column_int64(st, 1);
                 v.kind = PrefKind::Int;
-                v.intValue = static_cast<int>(sqlite3_column_int64(st, 1));
+                v.intValue = static_cast<int>(std::clamp<sqlite3_int64>(wide, INT_MIN, INT_MAX));
                 break;
+            }
             case SQLITE_FLOAT:
                 v.kind = PrefKind::Float;
                 v.floatValue = static_cast<float>(sqlite3_column_double(st, 1));
@@ -80,25 +90,51 @@ bool LoadAll(std::string& why) {
     }
     if (rc != SQLITE_DONE) why = sqlite3_errmsg(db);
     sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-bool OpenFile(const fs::path& file, std::string& why) {
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+// A store whose pages SQLite finds broken: what it could still read is worth keeping, but
+// it can't be written (a damaged index refuses every write).
+bool IsDamaged(int rc) { return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB; }
+
+// SQLITE_CORRUPT (with `why`) when the store's pages or indexes are inconsistent.
+int CheckIntegrity(std::string& why) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        why = sqlite3_errmsg(db);
+        return rc;
+    }
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        auto* t = sqlite3_column_text(st, 0);
+        std::string answer = t ? reinterpret_cast<const char*>(t) : "";
+        rc = answer == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+        std::replace(answer.begin(), answer.end(), '\n', ' ');
+        if (rc != SQLITE_OK) why = answer;
+    } else {
+        why = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(st);
+    return rc;
+}
+
+// SQLITE_OK with the store open and read, else the SQLite result code with `why`.
+int OpenFile(const fs::path& file, std::string& why) {
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyWaitMs);
+        // Rollback journal with full sync: a returned COMMIT is on disk.
+        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        rc = LoadAll(why);
+        if (rc == SQLITE_OK) rc = CheckIntegrity(why);
+        if (rc == SQLITE_OK) return rc;
+    } else {
         why = db ? sqlite3_errmsg(db) : "can't open";
-        sqlite3_close(db);
-        db = nullptr;
-        return false;
     }
-    sqlite3_busy_timeout(db, 2000);
-    // Rollback journal with full sync: a returned COMMIT is on disk.
-    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    if (!LoadAll(why)) {
-        sqlite3_close(db);
-        db = nullptr;
-        return false;
-    }
-    return true;
+    sqlite3_close(db);
+    db = nullptr;
+    return rc;
 }
 
 std::string Timestamp() {
@@ -126,6 +162,25 @@ bool RunKeyed(const char* sql, const std::string& key, const PrefValue* value) {
     bool ok = sqlite3_step(st) == SQLITE_DONE;
     sqlite3_finalize(st);
     return ok;
+}
+
+// SQLite's reason for a failed write, with what the player can do about it.
+std::string WithWayOut(int rc, std::string why) {
+    // SQLite's "disk I/O error" says more with the system's reason ("File too large").
+    if (int error = db ? sqlite3_system_errno(db) : 0; error != 0 && (rc & 0xff) == SQLITE_IOERR)
+        why += std::string(" (") + std::strerror(error) + ")";
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return why + " (another program is using " + filePath.string() + "; close it and try again)";
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return why + " (" + filePath.string() + " is damaged: the next start sets it aside and keeps what it can read)";
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            return why + " (make " + filePath.string() + " and its folder writable, or move the file away to start over)";
+        default: return why;
+    }
 }
 
 void Set(std::string_view key, PrefValue v) {
@@ -163,9 +218,25 @@ bool Prefs::Open(const fs::path& dataDir) {
     fs::create_directories(dataDir, ec);
     filePath = dataDir / "prefs.sqlite3";
     std::string why;
-    if (OpenFile(filePath, why)) return true;
+    int rc = OpenFile(filePath, why);
+    if (rc == SQLITE_OK) return true;
 
-    // A name no earlier unreadable file took, so none of them is lost.
+    if (!IsDamaged(rc)) {
+        // Busy (another program holds it past the wait), unreadable for this user, a folder
+        // in its place: the file may be whole, so it stays where it is and nothing is saved.
+        fs::path wanted = filePath;
+        OpenInMemory();
+        bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+        unsavable = busy ? "the store " + wanted.string() + " is in use by another program (" + why +
+                               "); close that program and try again"
+                         : "the store " + wanted.string() + " can't be opened (" + why + ")";
+        Log::Error("Preference store: " + unsavable);
+        return false;
+    }
+
+    // Damaged: what could still be read goes into a fresh store; the old file is kept aside
+    // under a name no earlier one took.
+    auto salvaged = values;
     fs::path aside = filePath;
     aside += ".unreadable-" + Timestamp();
     for (int n = 2; fs::exists(aside, ec); ++n) {
@@ -174,15 +245,14 @@ bool Prefs::Open(const fs::path& dataDir) {
     }
     fs::rename(filePath, aside, ec);
     if (ec) {
-        Log::Error("Preference store " + filePath.string() + " is unreadable (" + why + ") and can't be moved aside (" +
-                   ec.message() + "); using an empty store in memory");
+        Log::Error("Preference store " + filePath.string() + " is damaged (" + why + ") and can't be moved aside (" +
+                   ec.message() + "); using the values it gave in memory");
         fs::path wanted = filePath;
         OpenInMemory();
-        unsavable = "the store " + wanted.string() + " can't be opened (" + why + ")";
+        values = std::move(salvaged);
+        unsavable = "the store " + wanted.string() + " is damaged (" + why + "); move it away to start a new one";
         return false;
     }
-    Log::Error("Preference store " + filePath.string() + " is unreadable (" + why + "); moved it to " + aside.string() +
-               " and started an empty store");
     for (const char* side : {"-journal", "-wal", "-shm"}) {
         fs::path extra = filePath;
         extra += side;
@@ -190,12 +260,26 @@ bool Prefs::Open(const fs::path& dataDir) {
         extraAside += side;
         if (fs::exists(extra, ec)) fs::rename(extra, extraAside, ec);
     }
-    if (OpenFile(filePath, why)) return true;
-    Log::Error("Preference store " + filePath.string() + " can't be created (" + why + "); using memory only");
-    fs::path wanted = filePath;
-    OpenInMemory();
-    unsavable = "the store " + wanted.string() + " can't be created (" + why + ")";
-    return false;
+    std::string createWhy;
+    if (OpenFile(filePath, createWhy) != SQLITE_OK) {
+        Log::Error("Preference store " + filePath.string() + " is damaged (" + why + "); moved it to " +
+                   aside.string() + ", and a new one can't be created (" + createWhy + "); using memory only");
+        fs::path wanted = filePath;
+        OpenInMemory();
+        values = std::move(salvaged);
+        unsavable = "the store " + wanted.string() + " can't be created (" + createWhy + ")";
+        return false;
+    }
+    Log::Error("Preference store " + filePath.string() + " is unreadable (" + why + "); moved it to " + aside.string() +
+               (salvaged.empty() ? std::string(" and started an empty store")
+                                 : " and started a new store with the " + std::to_string(salvaged.size()) +
+                                       " values it still gave"));
+    for (const auto& [key, value] : salvaged) Set(key, value);
+    if (!Save()) {
+        unsavable = saveError;
+        return false;
+    }
+    return true;
 }
 
 void Prefs::OpenInMemory() {
@@ -306,7 +390,7 @@ bool Prefs::Save() {
     }
     if (pending.empty()) return true;
     if (!Exec("BEGIN IMMEDIATE")) {
-        saveError = sqlite3_errmsg(db);
+        saveError = WithWayOut(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
         return false;
     }
     bool ok = true;
@@ -320,15 +404,10 @@ bool Prefs::Save() {
         else ok = sqlite3_exec(db, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!ok) break;
     }
-    if (!ok) {
-        saveError = sqlite3_errmsg(db);
-        Log::Error("Preference store: save failed: " + saveError);
-        Exec("ROLLBACK");
-        return false;
-    }
-    if (!Exec("COMMIT")) {
-        saveError = sqlite3_errmsg(db);
-        Exec("ROLLBACK");
+    if (!ok || !Exec("COMMIT")) {
+        saveError = WithWayOut(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+        if (!ok) Log::Error("Preference store: save failed: " + saveError);
+        if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
         return false;
     }
     pending.clear();
@@ -344,14 +423,12 @@ std::optional<std::string> Prefs::CheckWritable() {
     if (!db) return std::nullopt;
     // A write that is rolled back: it needs the file (and the folder, for the journal) to be
     // writable, and changes nothing.
-    char* err = nullptr;
     std::optional<std::string> why;
     if (sqlite3_exec(db,
                      "BEGIN IMMEDIATE; INSERT INTO prefs(key, value) VALUES(' write probe', 0) "
                      "ON CONFLICT(key) DO NOTHING",
-                     nullptr, nullptr, &err) != SQLITE_OK)
-        why = err ? err : "can't write";
-    sqlite3_free(err);
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        why = WithWayOut(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     if (why) *why = "can't write " + filePath.string() + ": " + *why;
     return why;

@@ -24,8 +24,11 @@ struct PrefValue {
 
 class Prefs {
 public:
-    // Opens (creating) "<dataDir>/prefs.sqlite3". A file that can't be read as a store is
-    // moved aside under a timestamped name, with one error line, and the store starts empty.
+    // Opens (creating) "<dataDir>/prefs.sqlite3". A file SQLite finds damaged is moved aside
+    // under a timestamped name, with one error line, and the values it still gave go into a
+    // fresh store. Any other failure (another program holding the store past a 2 s wait, a
+    // file this user can't open) leaves the file alone: false, with the reason in
+    // CheckWritable, and an empty store in memory whose saves fail.
     static bool Open(const std::filesystem::path& dataDir);
     // A store that lives in memory only (tests, tools that must not touch a data folder).
     static void OpenInMemory();
@@ -51,8 +54,8 @@ public:
     // in which case the writes stay pending.
     static bool Save();
     static bool HasPendingWrites();
-    // Why the last Save failed (its writes still pending, for the next Save to retry);
-    // empty once a Save has succeeded.
+    // Why the last Save failed (its writes still pending, for the next Save to retry), with
+    // the way out where there is one; empty once a Save has succeeded.
     static const std::string& SaveError();
     // None when the store can be written (probed with a write that is rolled back), else
     // the reason: a read-only file or folder, a store that fell back to memory.

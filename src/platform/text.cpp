@@ -93,6 +93,20 @@ size_t CodePointCount(std::string_view utf8) {
     return n;
 }
 
+std::string PlainName(std::string_view utf8, size_t limit) {
+    std::string out;
+    size_t kept = 0;
+    for (char32_t cp : ToUtf32(utf8)) {
+        if (kept == limit) break;
+        bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+        bool reorders = (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+        if (control || reorders) continue;
+        AppendUtf8(out, cp);
+        ++kept;
+    }
+    return out;
+}
+
 std::string FirstCodePoints(std::string_view utf8, size_t n) {
     return std::string(utf8.substr(0, OffsetOfCodePoint(utf8, n)));
 }

@@ -20,6 +20,11 @@ std::string SubstrCodePoints(std::string_view utf8, size_t start, size_t count =
 std::string RemoveFirstCodePoint(std::string_view utf8);
 std::string RemoveLastCodePoint(std::string_view utf8);
 
+// A name as it may go into the story text and onto a terminal: control characters and the
+// marks that reorder the text around them (bidi embeddings, overrides and isolates) are
+// dropped, malformed bytes become U+FFFD, and at most `limit` code points are kept.
+std::string PlainName(std::string_view utf8, size_t limit);
+
 std::vector<std::string> Split(std::string_view text, char separator);
 std::string Join(const std::vector<std::string>& parts, std::string_view separator);
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -64,6 +65,10 @@ void HandlerList::Clear() {
     objects.clear();
 }
 
+namespace {
+bool stopRequested = false;  // see HandlerList::StopRest
+}  // namespace
+
 void HandlerList::Invoke(const std::string& where, Node* self, const OpArg& value) const {
     // A handler may change the list (switch handlers, even clear it): walk a snapshot.
     std::vector<Binding> calls;
@@ -79,8 +84,17 @@ void HandlerList::Invoke(const std::string& where, Node* self, const OpArg& valu
         }
         calls.push_back(std::move(b));
     }
-    for (const auto& b : calls) b.Invoke(where);
+    for (const auto& b : calls) {
+        stopRequested = false;
+        b.Invoke(where);
+        if (std::exchange(stopRequested, false)) {
+            Log::Info(where + ": the handlers after " + b.op + " are not run, as it failed");
+            break;
+        }
+    }
 }
+
+void HandlerList::StopRest() { stopRequested = true; }
 
 // ---- text ----
 

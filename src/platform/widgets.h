@@ -37,6 +37,9 @@ public:
     // Calls each switched-on handler in order. An object argument that names no object
     // stands for `self` (the widget's own node); a missing argument takes `value`.
     void Invoke(const std::string& where, Node* self, const OpArg& value) const;
+    // Called by a handler whose failure the rest of the list must not hide (a confirm whose
+    // save failed, followed by "go back to the story"): the list being run stops after it.
+    static void StopRest();
 
     // The handlers' node references, kept in plain lists so that copying a prefab points
     // them at the copy's nodes like any other node field.

@@ -76,8 +76,10 @@ std::optional<std::vector<Sound>> JsonData::ReturnData() {
     std::filesystem::path path = CopyPath();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return std::nullopt;
-    std::optional<std::string> text = ReadWholeFile(path);
+    std::string why;
+    std::optional<std::string> text = ReadWholeFile(path, &why);
     std::vector<std::string> problems;
+    if (!text) problems.push_back(why);
     std::optional<JsonWrapper> wrapper = text ? ReadAmbience(*text, problems) : std::nullopt;
     if (!wrapper) {
         // A damaged copy is set aside and the shipped file serves.
@@ -109,15 +111,26 @@ Sound* JsonData::ReturnDataSound(const std::string& soundName) {
     return &c->sounds.back();
 }
 
+namespace {
+std::string lastSaveFailure;  // see JsonData::LastSaveFailure
+}  // namespace
+
 bool JsonData::SaveData() {
     SoundCollection* c = Collection();
     if (!c) return false;
     JsonWrapper wrapper;
     wrapper.sounds = c->sounds;
-    if (WriteFileAtomic(CopyPath(), WriteAmbience(wrapper))) return true;
+    std::string why;
+    if (WriteFileAtomic(CopyPath(), WriteAmbience(wrapper), &why)) {
+        lastSaveFailure.clear();
+        return true;
+    }
+    lastSaveFailure = "can't write " + CopyPath().string() + ": " + why;
     Log::Error("Ambience file " + CopyPath().string() + " could not be written");
     return false;
 }
+
+const std::string& JsonData::LastSaveFailure() { return lastSaveFailure; }
 
 // ---------------------------------------------------------------- players and schedules
 
@@ -310,7 +323,11 @@ void SoundCollection::SaveEffects() {
         if (s && i < s->effects.size()) s->effects[i].volume = std::clamp(RowVolume(rows[i]), 0.f, 1.f);
         if (AudioSource* player = RowSource(rows[i])) player->Stop();
     }
-    Data()->SaveData();
+    // A failed save keeps the panel open with the new volumes, for another try.
+    if (!Data()->SaveData()) {
+        HandlerList::StopRest();
+        return;
+    }
     ClosePanel();
 }
 

@@ -28,7 +28,9 @@ public:
     std::optional<std::vector<Sound>> ReturnData();
     // From the collection's list, else from the shipped default (then also added to the list).
     Sound* ReturnDataSound(const std::string& soundName);
+    // False when the copy couldn't be written; LastSaveFailure then says why.
     bool SaveData();
+    static const std::string& LastSaveFailure();
 
     static std::filesystem::path CopyPath();
 

@@ -37,11 +37,14 @@ void CheckTestOnBtn() {
 
 // A player value: refused when empty, else kept in `field` and stored under `key`.
 bool SetPlayerValue(std::string& field, const char* key, std::string_view value) {
-    if (value.empty()) {
+    // The names go into the story's lines: kept as the name panels take them.
+    bool isName = std::string_view(key) == "myname" || std::string_view(key) == "myAvatarName";
+    std::string taken = isName ? PlainName(value, GlobalVariables::kMaxNameLength) : std::string(value);
+    if (taken.empty()) {
         Log::Error("Invalid Format - prazan string");
         return false;
     }
-    field = std::string(value);
+    field = std::move(taken);
     Prefs::SetString(key, field);
     Prefs::Save();
     return true;
@@ -166,13 +169,17 @@ void GlobalVariables::SetStoryBook() {
         ResetStory();
     }
 
-    if (auto name = Prefs::TryGetString("myname")) {
-        strMyName = *name;
+    // Names as the name panels take them, whatever the store holds.
+    auto name = Prefs::TryGetString("myname");
+    if (name && !PlainName(*name, kMaxNameLength).empty()) {
+        strMyName = PlainName(*name, kMaxNameLength);
         CheckTestOnBtn();
     } else {
         SetMyName("Player");
     }
-    if (auto name = Prefs::TryGetString("myAvatarName")) strMyAvatarName = *name;
+    auto avatarName = Prefs::TryGetString("myAvatarName");
+    if (avatarName && !PlainName(*avatarName, kMaxNameLength).empty())
+        strMyAvatarName = PlainName(*avatarName, kMaxNameLength);
     else SetMyAvatartName("Avatar");
     if (auto clothes = Prefs::TryGetString("myclothes")) strMyChlothes = *clothes;
     else SetMyClothes("SchoolUniform");

@@ -25,6 +25,8 @@ public:
     static std::optional<ActorNames> actorNamesByLang;
     static std::optional<BackgroundTexturesAll> backgroundTexturesAll;
     static std::string strMyName;  // empty: none
+    // The longest name the name panels take, in code points; longer ones are cut there.
+    static constexpr size_t kMaxNameLength = 20;
     static std::string strMyAvatarName;
     static std::string strMyChlothes;
     static std::string strWeponBowOnMe;

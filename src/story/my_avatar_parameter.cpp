@@ -77,16 +77,29 @@ bool ReadString(const Json& j, const char* key, std::string& out) {
     out = it->get<std::string>();
     return true;
 }
-bool ReadPair(const Json& j, const char* key, ColorPair& out) {
+// A colour's hue and shade run from 0 to 1, and -1 is "no colour". A number outside that
+// (1e39 would be infinity as a float, written back as null) or a null keeps the set's own
+// value for that one colour, with an error line: the rest of the file still counts.
+constexpr double kColourMin = -1, kColourMax = 1;
+bool ReadPair(const Json& j, const char* key, ColorPair& out, std::string_view file) {
     auto it = j.find(key);
     if (it == j.end()) return true;
     if (!it->is_object()) return false;
-    for (auto [k, field] : {std::pair{"x", &out.x}, std::pair{"y", &out.y}}) {
+    ColorPair read = out;
+    for (auto [k, field] : {std::pair{"x", &read.x}, std::pair{"y", &read.y}}) {
         auto v = it->find(k);
         if (v == it->end()) continue;
-        if (!v->is_number()) return false;
-        *field = v->get<float>();
+        if (!v->is_number() && !v->is_null()) return false;
+        double d = v->is_number() ? v->get<double>() : std::nan("");
+        if (!(d >= kColourMin && d <= kColourMax)) {
+            Log::Error(std::string(file) + ": " + key + "." + k + " is " + v->dump() + ", outside " +
+                       std::to_string(static_cast<int>(kColourMin)) + " to " +
+                       std::to_string(static_cast<int>(kColourMax)) + "; that colour stays as it was");
+            return true;
+        }
+        *field = static_cast<float>(d);
     }
+    out = read;
     return true;
 }
 }  // namespace
@@ -108,10 +121,16 @@ std::string MyAvatarParameter::ToJSON() const {
     return j.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
-bool MyAvatarParameter::SaveToDisk() const {
+bool MyAvatarParameter::SaveToDisk(std::string* why) const {
     auto file = DataFilePath(FileName());
-    if (!file) return false;
-    return WriteFileAtomic(*file, ToJSON());
+    if (!file) {
+        if (why) *why = "the file name is not allowed";
+        return false;
+    }
+    std::string reason;
+    if (WriteFileAtomic(*file, ToJSON(), &reason)) return true;
+    if (why) *why = file->string() + ": " + reason;
+    return false;
 }
 
 std::optional<MyAvatarParameter> MyAvatarParameter::CreateFromJSON(std::string_view jsonString,
@@ -125,12 +144,12 @@ std::optional<MyAvatarParameter> MyAvatarParameter::CreateFromJSON(std::string_v
     std::string setName = "Me";
     if (!ReadString(*j, "name", setName)) return std::nullopt;
     MyAvatarParameter p(setName);
-    bool ok = ReadString(*j, "skinColorID", p.skinColorID) && ReadPair(*j, "mouthColor", p.mouthColor) &&
-              ReadPair(*j, "eyeColor", p.eyeColor) && ReadPair(*j, "eyeShadowColor", p.eyeShadowColor) &&
-              ReadPair(*j, "browColor", p.browColor) && ReadString(*j, "clothesDressID", p.clothesDressID) &&
-              ReadPair(*j, "clothesDressColor", p.clothesDressColor) && ReadString(*j, "hairTypeID", p.hairTypeID) &&
-              ReadPair(*j, "hairTypeColor", p.hairTypeColor) && ReadString(*j, "tailID", p.tailID) &&
-              ReadPair(*j, "tailColor", p.tailColor);
+    bool ok = ReadString(*j, "skinColorID", p.skinColorID) && ReadPair(*j, "mouthColor", p.mouthColor, resourceName) &&
+              ReadPair(*j, "eyeColor", p.eyeColor, resourceName) && ReadPair(*j, "eyeShadowColor", p.eyeShadowColor, resourceName) &&
+              ReadPair(*j, "browColor", p.browColor, resourceName) && ReadString(*j, "clothesDressID", p.clothesDressID) &&
+              ReadPair(*j, "clothesDressColor", p.clothesDressColor, resourceName) && ReadString(*j, "hairTypeID", p.hairTypeID) &&
+              ReadPair(*j, "hairTypeColor", p.hairTypeColor, resourceName) && ReadString(*j, "tailID", p.tailID) &&
+              ReadPair(*j, "tailColor", p.tailColor, resourceName);
     if (!ok) {
         Log::Error(std::string(resourceName) + ": a field has the wrong kind of value");
         return std::nullopt;

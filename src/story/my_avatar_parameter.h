@@ -37,7 +37,7 @@ public:
     // Copies every field but name.
     void FillData(const MyAvatarParameter& tempParam);
     // Writes this set as its avatar file (compact JSON, keys in field order). False on failure.
-    bool SaveToDisk() const;
+    bool SaveToDisk(std::string* why = nullptr) const;  // `why`: the file and what failed
     // Loads this set's file when it exists; a file that does not parse leaves the set as it was.
     void GetAvatarParameterFromDisk();
     // Parses the JSON form; none when it is not an object with the fields of a set.

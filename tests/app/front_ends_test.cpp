@@ -282,6 +282,23 @@ TEST(Play, TheAvatarEditorInLineModeNamesItsCardsInThePlayersLanguage) {
     EXPECT_EQ(saved["hairTypeID"], "0");
 }
 
+// The avatar editor in line mode: a move right after a category tap (its list filled the
+// frame before) moves, and says the card it moved to.
+TEST(Play, TheAvatarEditorMovesRightAfterACategoryTap) {
+    TempFolder home;
+    auto content = CopyWithFirstScene(home, kAppFixtures / "detour_scene.xml");
+    std::string input = "\n\n\n2\n>\nb\nq\n";
+    auto run = RunDovra(home.path,
+                        {"--content", content.string(), "--data-dir", (home / "data").string(), "play", "--chapter",
+                         "1", "--name", "Lena"},
+                        &input);
+    size_t at = run.out.find("category 2");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("> 1\nAvatar editor:  1 Outfits  [2 Hair]  3 Eyes \n< 0   [ 1 ]   2 >   (2 of 8)", at),
+              std::string::npos)
+        << run.out.substr(at);
+}
+
 TEST(Play, WithoutAChapterTheAppStartsAtTheLoadingScreenAndAsksLanguageAndName) {
     TempFolder home;
     // English, the name panel's field and "Ana", confirm, play, the first chapter row, two

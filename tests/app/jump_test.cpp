@@ -67,6 +67,7 @@ TEST(Jump, PlacesTheStoryDoesNotHaveAreOneLineAndNoMove) {
     };
     for (const Case& c :
          {Case{{"jump", "9", "0"}, "no chapter 9"}, Case{{"jump", "0", "0"}, "no chapter 0"},
+          Case{{"jump", "--", "-2147483648", "0"}, "no chapter -2147483648"},
           Case{{"jump", "1", "scene_99"}, "no scene \"scene_99\""}, Case{{"jump", "1", "4"}, "no scene 4"},
           Case{{"jump", "1", "scene_4"}, "no scene \"scene_4\""},
           Case{{"jump", "1", "scene_1", "6"}, "no story item 6"},

@@ -140,7 +140,7 @@ TEST_F(PlayFaults, AFailedSaveIsRetriedAtTheNextSavePoint) {
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     Prefs::SetInt("currentLine", 7);
     EXPECT_FALSE(Prefs::Save());
-    EXPECT_EQ(Prefs::SaveError(), "database is locked");
+    EXPECT_TRUE(Prefs::SaveError().starts_with("database is locked (another program is using ")) << Prefs::SaveError();
     EXPECT_TRUE(Prefs::HasPendingWrites());
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);

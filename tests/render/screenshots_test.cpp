@@ -2,6 +2,7 @@
 // window player under a display (Xvfb is started when there is none).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,6 +155,36 @@ TEST(Window, OpensPlaysFramesAndSavesOnClose) {
     // Closing saved the place, as going to the background does.
     auto saved = RunDovra(home.path, {"--data-dir", data, "prefs", "get", "myname"});
     EXPECT_EQ(saved.out, "Ana\n");
+}
+
+// Once the window plays, a file-size limit makes every write fail (as a full disk does):
+// closing it never says "Saved.", says why, and the run exits 1.
+TEST(Window, ClosingItWhenTheSaveFailsSaysSoAndExitsNonZero) {
+    Display display;
+    if (display.name.empty()) GTEST_SKIP() << "no display and no Xvfb to start one (setup.sh installs xvfb)";
+    TempFolder home;
+    std::string old = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", display.name.c_str(), 1);
+    std::string leakOptions = std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") : "";
+    setenv("LSAN_OPTIONS", ("detect_leaks=0:" + leakOptions).c_str(), 1);
+    // The story's first line being typed: the window is up and the start-up checks are over.
+    auto run = dovra::testing::RunLive(
+        home.path,
+        {"-v", "--data-dir", (home / "data").string(), "play", "--window", "--chapter", "1", "--name", "Ana",
+         "--frames", "120"},
+        "IEnumerator ShowText",
+        [](pid_t pid) {
+            rlimit none{0, RLIM_INFINITY};
+            prlimit(pid, RLIMIT_FSIZE, &none, nullptr);
+        },
+        "");
+    setenv("LSAN_OPTIONS", leakOptions.c_str(), 1);
+    if (old.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", old.c_str(), 1);
+    EXPECT_FALSE(run.signalled) << run.out;
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_EQ(run.out.find("Saved."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Progress NOT saved: disk I/O error (File too large)"), std::string::npos) << run.out;
 }
 
 TEST(Window, WithoutADisplayFallsBackToTheTerminalWithOneLine) {
