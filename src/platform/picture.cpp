@@ -78,7 +78,9 @@ bool SavePngWith(const Picture& picture, const std::filesystem::path& file,
 }  // namespace
 
 bool SavePng(const Picture& picture, const std::filesystem::path& file) {
-    return SavePngWith(picture, file, WriteFileAtomic);
+    return SavePngWith(picture, file, [](const std::filesystem::path& f, std::string_view bytes) {
+        return WriteFileAtomic(f, bytes);
+    });
 }
 
 bool SavePngOutput(const Picture& picture, const std::filesystem::path& file) {
