@@ -294,7 +294,7 @@ TEST(Play, TheAvatarEditorMovesRightAfterACategoryTap) {
                         &input);
     size_t at = run.out.find("category 2");
     ASSERT_NE(at, std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("> 1\nAvatar editor:  1 Outfits  [2 Hair]  3 Eyes \n< 0   [ 1 ]   2 >   (2 of 8)", at),
+    EXPECT_NE(run.out.find("> Style 2\nAvatar editor:  1 Outfits  [2 Hair]  3 Eyes \n< Style 1   [ Style 2 ]   Style 3 >   (2 of 8)", at),
               std::string::npos)
         << run.out.substr(at);
 }

@@ -51,7 +51,7 @@ TEST(LayoutCheck, ReportsEachPlantedFaultAtItsSource) {
     // layer animates nothing.
     Replace(french, ">Choisir un nom<", ">Choisirunnomdejoueuseoudejoueurpourlhistoire<");
     Replace(menu, "\"rect\": {\"size\": [200, 200]}", "\"rect\": {\"size\": [90, 90]}", "\"name\": \"OptionsBtn\"");
-    Replace(end, "\"position\": [0, 740]", "\"position\": [0, -580]", "\"name\": \"TextEnd\"");
+    Replace(end, "\"position\": [0, 740]", "\"position\": [0, -580]", "\"name\": \"TextChapterFinished\"");
     const std::string mira = "<actor name=\"Mira\" ";
     Replace(book,
             "<emotion name=\"Joy\">\n      <layer name=\"Eyes_Open\"/>\n      <layer name=\"Brows_Up\"/>\n      "
@@ -99,7 +99,7 @@ TEST(LayoutCheck, ReportsEachPlantedFaultAtItsSource) {
     std::smatch overlap;
     EXPECT_TRUE(std::regex_search(
         run.out, overlap,
-        std::regex(R"((Dovra/[^\n:]+):([0-9]+): error: layout: Canvas/MainMenu/TextMoreGames[^\n]* overlaps the text "THE END")")))
+        std::regex(R"((Dovra/[^\n:]+):([0-9]+): error: layout: Canvas/MainMenu/TextMoreGames[^\n]* overlaps the text "Chapter complete!")")))
         << run.out;
     if (!overlap.empty()) {
         EXPECT_NE(overlap[2], "0");

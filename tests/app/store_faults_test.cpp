@@ -152,7 +152,7 @@ TEST_F(StoreFaults, AnEditorWhoseSaveFailsSaysSoAndKeepsTheChoices) {
                                "; your choices stay here (ok tries again, b leaves without them)",
                                "back to the story, nothing saved"},
                           Case{"flyby_scene.xml", "BackgroundSound.json", "s\n1 0.3\nsave\nc\nb\nq\n", "saved to ",
-                               "; the volumes stay here (s tries again, c drops them)", "> 1 Gull: 0.30"}}) {
+                               "; the volumes stay here (s tries again, c drops them)", "> 1 Gulls: 0.30"}}) {
         fs::remove_all(data);
         auto content = CopyWithFirstScene(home, testing::kAppFixtures / c.fixture);
         auto run = RunLive(
