@@ -263,7 +263,10 @@ bool ActorManager::SetNamePlate(const std::string& name) {
     Node* plate = textPanel && *textPanel ? (*textPanel)->FindChild("Name") : nullptr;
     if (!plate) return true;
     const ActorData* data = ActorDataOf(name);
-    if (data && !data->isTextOnMe && name != "Dexter") {
+    // A speaker drawn on the stage needs no plate, unless a moment's picture covers the stage.
+    Node* moments = Engine::Find("Canvas/Panel/Talk/Moments");
+    bool stageCovered = moments && moments->ActiveInHierarchy() && moments->ChildCount() > 0;
+    if (data && !data->isTextOnMe && name != "Dexter" && !stageCovered) {
         plate->SetActive(false);
         return true;
     }
