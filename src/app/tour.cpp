@@ -78,6 +78,8 @@ public:
             if (session->Enter(1)) return false;
             Engine::Step();  // the story screen sets its background up
         }
+        // The end menu opens when the chapter ends, and the story has moved on to the next.
+        if (screen == "EndMenu") GlobalVariables::storyBook->GetNextChapter();
         ScreenManager::LoadScreen(screen);
         Engine::Step();
         if (ScreenManager::CurrentScreenName() != screen) return false;
