@@ -248,6 +248,10 @@ void StoryManager::ChoseFrom(Node* button, const std::vector<Node*>& buttons, bo
         if (oldChoiceserParent) box->SetParent(oldChoiceserParent, false);
         box->SetAnchoredPosition({0, 0});
         _textBox->SetText("");
+        // The panel is going out from now on: until its closing animation says so, the
+        // follower would pull the box straight back into the answer panel, and a response
+        // spoken by the one who asked (nothing moves the box again) would type unseen.
+        if (GlobalVariables::isChoserAnima == 1) GlobalVariables::isChoserAnima = 2;
     }
     if (_blackCoverChoiceser) _blackCoverChoiceser->SetAnchoredPosition(kCoverHidden);
     SetNodeAlpha(actorText, 1);

@@ -16,7 +16,7 @@ namespace {
 class StoryScreenDrawing : public StoryWorld {
 protected:
     // Enters the bundled chapter 1 at `scene` and taps through it until its first choice is up.
-    void ReachChoice(int scene, const std::string& language) {
+    void ReachChoice(int scene, const std::string& language, int chapter = 0) {
         ResetProcessState();
         Prefs::OpenInMemory();
         DataFolder::Set(temp / "data");
@@ -24,6 +24,7 @@ protected:
         GeneralGlobalVariables::SetMyLanguge(language);
         LanguageManager::chosenLanguage = language;
         GlobalVariables::SetStoryBook();
+        GlobalVariables::storyBook->SetCurrentChapter(chapter);
         GlobalVariables::storyBook->SetCurrentScene(scene);
         GlobalVariables::isFirstSceneLoaded = true;  // entered from the chapter list
         ScreenManager::LoadScreen("scene_Template");
@@ -81,6 +82,26 @@ TEST_F(StoryScreenDrawing, TheQuestionSitsInsideItsBoxAndTheAnswersOverMomentAnd
             for (size_t i : drawn) EXPECT_LT(i, answers.front()) << over << " drawn over the answers in " << language;
         }
     }
+}
+
+// Chapter 2's last scene: Mira asks, and Mira speaks the answer's response. Nothing moves the
+// text box then, so it must already be back in the dialogue box, its text drawn there.
+TEST_F(StoryScreenDrawing, AResponseSpokenByTheOneWhoAskedIsDrawnInTheDialogueBox) {
+    ReachChoice(3, "_usa", 1);
+    ASSERT_EQ(StoryRunner::Current().speaker, "Mira");
+    StoryRunner::Choose(0);
+    Engine::StepSeconds(2);
+    ASSERT_EQ(StoryRunner::Current().plainText, "Tonight it is! Let the fishing boats find their way home.");
+    DrawList list = BuildDrawList(1080, 1920);
+    const DrawCommand* box = At(list, "Canvas/Panel/Talk/Actor_Text");
+    const DrawCommand* text = nullptr;
+    for (const auto& c : list.commands)
+        if (c.kind == DrawCommand::Kind::Text && c.path.ends_with("TextBox/Text") && !c.text.empty()) text = &c;
+    ASSERT_NE(text, nullptr) << "the response is typed where nothing draws it";
+    EXPECT_EQ(text->path.find("Choiceser"), std::string::npos) << text->path;
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(text->box.y, box->box.y);
+    EXPECT_LE(text->box.y + text->box.height, box->box.y + box->box.height);
 }
 
 }  // namespace
