@@ -14,6 +14,9 @@ SECONDS_EACH=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
 shift
 TARGETS=${*:-$ALL}
 C=content/Dovra
+# What system libraries keep for the whole process (fontconfig's cache, which drive_script's
+# drawing fills) is not a leak of ours: the test suite's suppressions.
+export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 seeds() {
     case "$1" in
