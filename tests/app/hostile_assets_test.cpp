@@ -203,7 +203,13 @@ TEST(HostileAssets, LongSoundsAreStreamedNotDecodedWhole) {
                         home / "stdin.txt");
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
+    // Under the address sanitizer the same run streams in about 220 MB (its shadow memory and
+    // quarantine); one sound decoded whole still adds 200 MB more.
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(peak, 400);
+#else
     EXPECT_LT(peak, 150);
+#endif
 }
 
 }  // namespace
