@@ -2,9 +2,11 @@
 // The cast of the story screen: loads the scene's rigs, maps actor names to their panel or
 // rig, and for every line opens the speaker, closes the others, moves the actor camera,
 // sets the name plate, the emotion and the talking. Also the actor-related story actions.
+#include <optional>
 #include <string>
 
 #include "platform/component.h"
+#include "platform/math.h"
 #include "platform/ordered_map.h"
 
 namespace dovra {
@@ -13,6 +15,7 @@ class Animator;
 class Line;
 class MenuManager;
 class ActorControl;
+class ActorData;
 class DialogueBox;
 
 class ActorManager : public Component {
@@ -72,6 +75,7 @@ private:
     bool ShowSpeaker(const Line& line);
     bool ShowActorChecked(const std::string& name);
     bool SetNamePlate(const std::string& name);
+    void TintNamePlate(Node* plate, const ActorData* speaker);
     bool SetClockHands(int h, int min);
     // "IsOpen" on an object's animator; true when it was false before.
     bool OpenFlag(Node* object);
@@ -81,6 +85,7 @@ private:
     void MoveTextBoxTo(Node* panel);
     void MoveCamera(const std::string& side);
     DialogueBox* dialogueBox = nullptr;
+    std::optional<Color> plateOwnColor;  // the screen's plate colour, for speakers without an accent
 };
 
 }  // namespace dovra
