@@ -283,7 +283,7 @@ bool ActorManager::SetNamePlate(const std::string& name) {
         }
     }
     if (auto* text = plate->GetComponentInChildren<Text>()) text->SetText(shown);
-    TintNamePlate(plate, data);
+    TintNamePlate(plate, name);
     return true;
 }
 
@@ -299,16 +299,16 @@ float Contrast(const Color& a, const Color& b) {
 }
 }  // namespace
 
-// The plate takes the speaker's accent colour and, for its name, whichever of ink and sand
-// reads better on it.
-void ActorManager::TintNamePlate(Node* plate, const ActorData* speaker) {
-    auto* back = plate->GetComponent<Image>();
-    if (!back) return;
-    if (!plateOwnColor) plateOwnColor = back->color;
-    Color accent = *plateOwnColor;
-    if (speaker && !speaker->plateColor.empty() && !ColorFromHex(speaker->plateColor, accent))
-        Log::Error("Actor " + speaker->name + ": plateColor \"" + speaker->plateColor + "\" is not #RRGGBB");
-    accent.a = plateOwnColor->a;
+void TintNamePlate(Node* plate, const std::string& speaker) {
+    auto* back = plate ? plate->GetComponent<Image>() : nullptr;
+    const ActorData* data = ActorDataOf(speaker);
+    if (!back || !data || data->plateColor.empty()) return;
+    Color accent;
+    if (!ColorFromHex(data->plateColor, accent)) {
+        Log::Error("Actor " + speaker + ": plateColor \"" + data->plateColor + "\" is not #RRGGBB");
+        return;
+    }
+    accent.a = back->color.a;
     back->color = accent;
     if (auto* text = plate->GetComponentInChildren<Text>()) {
         const Color ink{0x22 / 255.f, 0x22 / 255.f, 0x3b / 255.f, text->color.a};

@@ -18,6 +18,11 @@ class ActorControl;
 class ActorData;
 class DialogueBox;
 
+// Gives the name plate (its Image) the speaker's accent colour from the story book and, for
+// the name (its Text), whichever of ink and sand reads better on it. A speaker without an
+// accent leaves the plate's colour as it is.
+void TintNamePlate(Node* plate, const std::string& speaker);
+
 class ActorManager : public Component {
 public:
     OrderedMap<std::string, Node*> dicActors;  // actor name → panel or rig
@@ -75,7 +80,6 @@ private:
     bool ShowSpeaker(const Line& line);
     bool ShowActorChecked(const std::string& name);
     bool SetNamePlate(const std::string& name);
-    void TintNamePlate(Node* plate, const ActorData* speaker);
     bool SetClockHands(int h, int min);
     // "IsOpen" on an object's animator; true when it was false before.
     bool OpenFlag(Node* object);
@@ -85,7 +89,6 @@ private:
     void MoveTextBoxTo(Node* panel);
     void MoveCamera(const std::string& side);
     DialogueBox* dialogueBox = nullptr;
-    std::optional<Color> plateOwnColor;  // the screen's plate colour, for speakers without an accent
 };
 
 }  // namespace dovra
