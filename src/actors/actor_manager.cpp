@@ -1,6 +1,7 @@
 #include "actors/actor_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "actors/actor_control.h"
 #include "actors/dialogue_box.h"
@@ -282,7 +283,38 @@ bool ActorManager::SetNamePlate(const std::string& name) {
         }
     }
     if (auto* text = plate->GetComponentInChildren<Text>()) text->SetText(shown);
+    TintNamePlate(plate, name);
     return true;
+}
+
+namespace {
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+float Luminance(const Color& c) {
+    auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+float Contrast(const Color& a, const Color& b) {
+    float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+}  // namespace
+
+void TintNamePlate(Node* plate, const std::string& speaker) {
+    auto* back = plate ? plate->GetComponent<Image>() : nullptr;
+    const ActorData* data = ActorDataOf(speaker);
+    if (!back || !data || data->plateColor.empty()) return;
+    Color accent;
+    if (!ColorFromHex(data->plateColor, accent)) {
+        Log::Error("Actor " + speaker + ": plateColor \"" + data->plateColor + "\" is not #RRGGBB");
+        return;
+    }
+    accent.a = back->color.a;
+    back->color = accent;
+    if (auto* text = plate->GetComponentInChildren<Text>()) {
+        const Color ink{0x22 / 255.f, 0x22 / 255.f, 0x3b / 255.f, text->color.a};
+        const Color sand{0xf1 / 255.f, 0xe3 / 255.f, 0xc8 / 255.f, text->color.a};
+        text->color = Contrast(accent, ink) >= Contrast(accent, sand) ? ink : sand;
+    }
 }
 
 void ActorManager::CloseAll() { ShowActor("none"); }

@@ -2,9 +2,11 @@
 // The cast of the story screen: loads the scene's rigs, maps actor names to their panel or
 // rig, and for every line opens the speaker, closes the others, moves the actor camera,
 // sets the name plate, the emotion and the talking. Also the actor-related story actions.
+#include <optional>
 #include <string>
 
 #include "platform/component.h"
+#include "platform/math.h"
 #include "platform/ordered_map.h"
 
 namespace dovra {
@@ -13,7 +15,13 @@ class Animator;
 class Line;
 class MenuManager;
 class ActorControl;
+class ActorData;
 class DialogueBox;
+
+// Gives the name plate (its Image) the speaker's accent colour from the story book and, for
+// the name (its Text), whichever of ink and sand reads better on it. A speaker without an
+// accent leaves the plate's colour as it is.
+void TintNamePlate(Node* plate, const std::string& speaker);
 
 class ActorManager : public Component {
 public:

@@ -70,28 +70,9 @@ bool ReadVec3(const Json& j, Vec3& out, float defaultZ = 0) {
     return true;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
 bool ReadColor(const Json& j, Color& out) {
-    if (j.is_string()) {
-        std::string s = j.get<std::string>();
-        if (s.size() != 7 && s.size() != 9) return false;
-        if (s[0] != '#') return false;
-        float v[4] = {1, 1, 1, 1};
-        for (size_t i = 1, k = 0; i < s.size(); i += 2, ++k) {
-            int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
-            if (hi < 0 || lo < 0) return false;
-            v[k] = static_cast<float>(hi * 16 + lo) / 255.f;
-        }
-        out = {v[0], v[1], v[2], v[3]};
-        return true;
-    }
+    if (j.is_string()) return ColorFromHex(j.get_ref<const std::string&>(), out);
     if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
     for (const auto& e : j)
         if (!e.is_number()) return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actors/actor_manager.h"
 #include "i18n/language_manager.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -99,7 +100,10 @@ void PhoneSMSConversation::SetText(std::string smsText, std::string actor) {
     if (meThumbMain) meThumbMain->SetActive(prevActor == "Me");
     if (meThumbOther) meThumbOther->SetActive(prevActor != "Me");
     if (contactName) contactName->SetText(StoryRunner::DisplayName(mainActor));
-    if (writerName) writerName->SetText(StoryRunner::DisplayName(prevActor));
+    if (writerName) {
+        writerName->SetText(StoryRunner::DisplayName(prevActor));
+        TintNamePlate(writerName->GetNode(), prevActor);
+    }
     Layout();
 }
 

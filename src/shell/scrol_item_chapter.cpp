@@ -128,7 +128,16 @@ void ScrolItemChapter::OnStatusChange() {
             look(true, false, false);
             break;
     }
-    if (GeneralGlobalVariables::IsRightToLeftLanguage(GeneralGlobalVariables::strMyLanguage)) {
+    // A right-to-left title is shaped for display and starts at the card's right edge.
+    const bool rtl = GeneralGlobalVariables::IsRightToLeftLanguage(GeneralGlobalVariables::strMyLanguage);
+    // Its end keeps clear of the state badge on the card's right.
+    constexpr float kBadgeRoom = 90;
+    for (Text* title : {text, textLock}) {
+        if (!title) continue;
+        title->alignment = rtl ? TextAnchor::MiddleRight : TextAnchor::MiddleLeft;
+        title->GetNode()->localPosition.x = rtl ? -kBadgeRoom : 0;
+    }
+    if (rtl) {
         std::string title = ShapeArabic(TitleOf(*data), kShownTextShaping);
         if (text) text->SetText(title);
         if (textLock) textLock->SetText(title);

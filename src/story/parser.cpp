@@ -477,6 +477,7 @@ void Parser::ReadXMLBook() {
             file.Require(element);
             const Attributes<4> a(element, {"name", "texture", "isAnima2D", "isTextOnMe"});
             ActorData actor(a.Text(0), a.Text(1), a.Int(2), a.Int(3));
+            actor.plateColor = element.attribute("plateColor").value();
             ChildList emotions(element, {"emotion"});
             actor.dicEmoParameter.reserve(emotions.Count(0));
             emotions.ForEach(0, [&](pugi::xml_node emotion) {

@@ -187,6 +187,7 @@ public:
     std::string hair = "Straight";
     bool isAnima2D = false;
     bool isTextOnMe = false;
+    std::string plateColor;  // "#RRGGBB": the name plate's accent; empty keeps the plate's own colour
     OrderedMap<std::string, std::vector<std::string>> dicEmoParameter;  // emotion name → rig layers
 
     ActorData() = default;

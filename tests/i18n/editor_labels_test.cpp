@@ -1,4 +1,4 @@
-// The labels of the avatar editor, the sound editor and the flybys in the player's language:
+// The labels of the avatar editor, the sound editor, the flybys and the moments' captions in the player's language:
 // every text they ask the language files for is there in every language, and the sound
 // editor names its places and effects in that language and marks the one open.
 #include <gtest/gtest.h>
@@ -27,21 +27,24 @@ Json ReadJson(const std::filesystem::path& file) {
 // Every key the bundled screens' keyed binders and the editors' cards ask for.
 std::vector<std::string> EditorKeys() {
     std::vector<std::string> keys = {"editorStyle", "editorLocked"};
+    std::function<void(const Json&)> walk = [&](const Json& node) {
+        for (const Json& c : node.value("components", Json::array())) {
+            std::string kind = c.value("kind", "");
+            if (kind.starts_with("Language_") && c.contains("fields") && c["fields"].contains("keys"))
+                for (const Json& k : c["fields"]["keys"]) keys.push_back(k);
+            if (kind == "EditorChapterManager")
+                for (const Json& k : c["fields"]["eyeColourNames"]) keys.push_back(k);
+        }
+        for (const Json& child : node.value("children", Json::array())) walk(child);
+    };
     for (const char* screen :
          {"EditorCharacter", "SoundEditor", "scene_CastleFlyby", "scene_OwlRibbon", "scene_EditorBackground"}) {
-        std::function<void(const Json&)> walk = [&](const Json& node) {
-            for (const Json& c : node.value("components", Json::array())) {
-                std::string kind = c.value("kind", "");
-                if (kind.starts_with("Language_") && c.contains("fields") && c["fields"].contains("keys"))
-                    for (const Json& k : c["fields"]["keys"]) keys.push_back(k);
-                if (kind == "EditorChapterManager")
-                    for (const Json& k : c["fields"]["eyeColourNames"]) keys.push_back(k);
-            }
-            for (const Json& child : node.value("children", Json::array())) walk(child);
-        };
         const Json file = ReadJson(std::string("Dovra/Screens/") + screen + ".json");
         for (const Json& root : file["roots"]) walk(root);
     }
+    // The moments' captions.
+    for (const auto& entry : std::filesystem::directory_iterator(kContent / "Dovra/Prefabs/Moments"))
+        if (entry.path().extension() == ".json") walk(ReadJson(std::filesystem::relative(entry.path(), kContent)));
     const Json ambience = ReadJson("Dovra/XML/BackgroundSound.json");
     for (const Json& sound : ambience["sounds"]) {
         keys.push_back("place_" + sound["name"].get<std::string>());

@@ -1,6 +1,9 @@
-// The bundled story screen as drawn at a choice: the question inside its box, the answers
-// over the moment and the particles of the scene.
+// The bundled story screen as drawn: at a choice, the question inside its box and the answers
+// over the moment and the particles of the scene; under a moment, the caption, the plate's
+// colour and the top buttons in the player's language and reading direction.
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "../story/story_fixture.h"
 #include "i18n/language_manager.h"
@@ -15,8 +18,8 @@ namespace {
 
 class StoryScreenDrawing : public StoryWorld {
 protected:
-    // Enters the bundled chapter 1 at `scene` and taps through it until its first choice is up.
-    void ReachChoice(int scene, const std::string& language, int chapter = 0) {
+    // Opens the bundled story screen at `scene` of `chapter` (from 0), as the chapter list does.
+    void EnterScene(int chapter, int scene, const std::string& language) {
         ResetProcessState();
         Prefs::OpenInMemory();
         DataFolder::Set(temp / "data");
@@ -30,6 +33,11 @@ protected:
         ScreenManager::LoadScreen("scene_Template");
         Engine::Step();
         ASSERT_EQ(ScreenManager::CurrentScreenName(), "scene_Template") << ScreenManager::LastLoadError();
+    }
+    // Enters the bundled chapter at `scene` and taps through it until its first choice is up.
+    void ReachChoice(int scene, const std::string& language, int chapter = 0) {
+        EnterScene(chapter, scene, language);
+        if (HasFatalFailure()) return;
         for (int frame = 0; frame < 20000; ++frame) {
             Engine::Step();
             if (!StoryRunner::Answers().empty() && StoryRunner::AllAnswersPressable()) break;
@@ -37,6 +45,19 @@ protected:
             else if (StoryRunner::LineEnded()) StoryRunner::Next();
         }
         ASSERT_FALSE(StoryRunner::Answers().empty()) << "no choice reached on " << ScreenManager::CurrentScreenName();
+    }
+    // Enters the bundled chapter 1 at `scene` and taps through it until `actor`'s plate shows.
+    void ReachPlate(int scene, const std::string& language, const std::string& actor) {
+        EnterScene(0, scene, language);
+        if (HasFatalFailure()) return;
+        const std::string plate = StoryRunner::DisplayName(actor);
+        for (int frame = 0; frame < 20000 && StoryRunner::NamePlate() != plate; ++frame) {
+            Engine::Step();
+            if (StoryRunner::Typing()) StoryRunner::ShowWholeLine();
+            else if (StoryRunner::LineEnded() && StoryRunner::NamePlate() != plate) StoryRunner::Next();
+        }
+        ASSERT_EQ(StoryRunner::NamePlate(), plate) << language;
+        Engine::StepSeconds(1.5f);
     }
     static std::vector<size_t> Under(const DrawList& list, const std::string& prefix) {
         std::vector<size_t> at;
@@ -102,6 +123,61 @@ TEST_F(StoryScreenDrawing, AResponseSpokenByTheOneWhoAskedIsDrawnInTheDialogueBo
     ASSERT_NE(box, nullptr);
     EXPECT_GE(text->box.y, box->box.y);
     EXPECT_LE(text->box.y + text->box.height, box->box.y + box->box.height);
+}
+
+// Chapter 1's second scene opens under the beam's moment with the aunt speaking: the caption
+// is the language table's, the plate wears her accent (not the player's), and the Menu button
+// sits at the reading start: left, or right in a right-to-left language.
+TEST_F(StoryScreenDrawing, UnderAMomentCaptionPlateAndTopButtonsFollowTheLanguage) {
+    for (const char* language : {"_usa", "_ja", "_ar", "_ir"}) {
+        SCOPED_TRACE(language);
+        const bool rightToLeft = GeneralGlobalVariables::IsRightToLeftLanguage(language);
+        ReachPlate(1, language, "Mira");
+        DrawList list = BuildDrawList(1080, 1920);
+
+        const DrawCommand* caption = At(list, "Canvas/Panel/Talk/Moments/Moment_LighthouseBeam/Caption");
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->text, LanguageManager::NamedText("moment_LighthouseBeam"));
+        if (std::string(language) != "_usa") EXPECT_NE(caption->text, "The beam returns");
+
+        const DrawCommand* back = nullptr;
+        for (const auto& d : list.commands)
+            if (d.path == "Canvas/Panel/Talk/Actor_Text/Name" && d.kind == DrawCommand::Kind::Sprite) back = &d;
+        ASSERT_NE(back, nullptr);
+        const Color roof{0xe7 / 255.f, 0x6f / 255.f, 0x51 / 255.f};
+        EXPECT_NEAR(back->color.r, roof.r, 0.01f);
+        EXPECT_NEAR(back->color.g, roof.g, 0.01f);
+        EXPECT_NEAR(back->color.b, roof.b, 0.01f);
+
+        const DrawCommand* menu = At(list, "Canvas/Panel/ButtonMainMenu");
+        const DrawCommand* sounds = At(list, "Canvas/Panel/ButtonSoundEditor");
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(sounds, nullptr);
+        const float middle = 540;
+        EXPECT_EQ(menu->box.x > middle, rightToLeft) << menu->box.x;
+        EXPECT_EQ(sounds->box.x + sounds->box.width < middle, rightToLeft) << sounds->box.x;
+    }
+}
+
+// Every character the bundled story names on a plate wears an accent of its own; the narrator
+// has no plate and the note is read on its own card.
+TEST_F(StoryScreenDrawing, EveryNamedSpeakerHasItsOwnPlateAccent) {
+    Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
+    GlobalVariables::SetStoryBook();
+    ASSERT_TRUE(GlobalVariables::actorNamesByLang);
+    std::map<std::string, std::string> characterOf;  // accent → the character wearing it
+    for (const auto& [actor, names] : *GlobalVariables::actorNamesByLang) {
+        if (actor == "Narator" || actor == "Note") continue;
+        SCOPED_TRACE(actor);
+        const ActorData* data = GlobalVariables::storyBook->dicActorsData.get(actor);
+        ASSERT_NE(data, nullptr);
+        Color accent;
+        ASSERT_TRUE(ColorFromHex(data->plateColor, accent)) << "plateColor \"" << data->plateColor << "\"";
+        const std::string character = actor.substr(0, actor.find('_'));  // Tobin_Phone is Tobin
+        auto [at, added] = characterOf.emplace(data->plateColor, character);
+        EXPECT_EQ(at->second, character) << "shares its accent with " << at->second;
+    }
+    EXPECT_GE(characterOf.size(), 3u);
 }
 
 }  // namespace
