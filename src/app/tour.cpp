@@ -104,10 +104,12 @@ public:
         const std::string opened = Signature();
         std::vector<ScreenItem> items = ReadScreen().items;
         std::set<std::string> seen{opened};
+        bool asOpened = true;  // the screen is still as it opened: the next tap needs no fresh one
         for (const auto& item : items) {
             if (item.input) continue;
-            if (!Open(screen)) return;
-            if (!TapButton(item.path).Pressed()) continue;
+            if (!asOpened && !Open(screen)) return;
+            asOpened = !TapButton(item.path).Pressed();
+            if (asOpened) continue;
             Engine::Step();
             if (ScreenManager::CurrentScreenName() != screen) continue;  // another screen: visited on its own
             Engine::StepSeconds(options.settle);
@@ -243,6 +245,9 @@ size_t WalkTour(const TourOptions& options, const std::function<void(const TourS
     size_t sceneCount = 0;
     for (int n : scenes) sceneCount += static_cast<size_t>(n);
 
+    // A coarser frame, when asked for, for the whole walk; the engine's own again after it.
+    const float engineFrame = Time::frameTime;
+    if (options.frame > 0) Time::frameTime = options.frame;
     Walker walker(options, visit);
     const size_t total = languages.size() * (screens.size() + sceneCount);
     size_t done = 0;
@@ -271,6 +276,7 @@ size_t WalkTour(const TourOptions& options, const std::function<void(const TourS
             }
     }
     Engine::SetActiveScene(nullptr);
+    Time::frameTime = engineFrame;
     return walker.visited;
 }
 
