@@ -78,6 +78,12 @@ public:
             if (session->Enter(1)) return false;
             Engine::Step();  // the story screen sets its background up
         }
+        return Load(screen);
+    }
+
+    // Loads `screen` afresh over what is shown, the story entered as it was. False when it
+    // can't be shown.
+    bool Load(const std::string& screen) {
         ScreenManager::LoadScreen(screen);
         Engine::Step();
         if (ScreenManager::CurrentScreenName() != screen) return false;
@@ -107,7 +113,8 @@ public:
         bool asOpened = true;  // the screen is still as it opened: the next tap needs no fresh one
         for (const auto& item : items) {
             if (item.input) continue;
-            if (!asOpened && !Open(screen)) return;
+            // The screen again for the next tap: built anew, the session that reached it kept.
+            if (!asOpened && !Load(screen)) return;
             asOpened = !TapButton(item.path).Pressed();
             if (asOpened) continue;
             Engine::Step();
