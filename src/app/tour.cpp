@@ -57,8 +57,7 @@ bool HasOwnStory(const std::string& language) {
 }
 
 // What the player sees of a screen, to tell a panel that opened from a tap that did nothing.
-std::string Signature() {
-    ScreenView view = ReadScreen();
+std::string Signature(const ScreenView& view) {
     std::string s = view.screen;
     for (const auto& t : view.texts) s += '\n' + t;
     for (const auto& i : view.items) s += '\n' + i.path;
@@ -107,11 +106,10 @@ public:
         }
         if (!Open(screen)) return;
         Visit(state);
-        const std::string opened = Signature();
-        std::vector<ScreenItem> items = ReadScreen().items;
-        std::set<std::string> seen{opened};
+        ScreenView opened = ReadScreen();
+        std::set<std::string> seen{Signature(opened)};
         bool asOpened = true;  // the screen is still as it opened: the next tap needs no fresh one
-        for (const auto& item : items) {
+        for (const auto& item : opened.items) {
             if (item.input) continue;
             // The screen again for the next tap: built anew, the session that reached it kept.
             if (!asOpened && !Load(screen)) return;
@@ -120,7 +118,7 @@ public:
             Engine::Step();
             if (ScreenManager::CurrentScreenName() != screen) continue;  // another screen: visited on its own
             Engine::StepSeconds(options.settle);
-            if (ScreenManager::CurrentScreenName() != screen || !seen.insert(Signature()).second) continue;
+            if (ScreenManager::CurrentScreenName() != screen || !seen.insert(Signature(ReadScreen())).second) continue;
             state.panelObject = item.path.substr(item.path.rfind('/') + 1);
             state.panel = item.label.empty() ? state.panelObject : item.label;
             Visit(state);
