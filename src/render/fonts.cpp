@@ -170,6 +170,9 @@ int Fonts::LineSkip(const std::string& family, FontStyle style, int pixelSize) {
 }
 
 int Fonts::LineWidth(const std::u32string& line, const std::string& family, FontStyle style, int pixelSize) {
+    // A window typing lines out letter by letter meets a new line every frame: forget them
+    // all now and then rather than keep each.
+    if (widths.size() >= 20000) widths.clear();
     auto [it, added] = widths.try_emplace({line, family, static_cast<int>(style), pixelSize}, 0);
     if (added)
         for (const auto& run : Runs(line, family, style, pixelSize)) {
