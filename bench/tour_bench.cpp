@@ -1,6 +1,7 @@
 // `dovra tour` on the bundled story in one language, as an author runs it: every screen, panel
 // and line drawn into 1080×1920 PNGs with the contact sheet, in a throwaway folder. Target:
-// under a minute. One run per iteration (it takes tens of seconds).
+// under a minute. One run per iteration (it takes tens of seconds). Beside it `dovra check` on
+// the bundled story, whose layout check walks the same states in every language.
 //   tour_bench [--lang SUFFIX] [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -33,6 +34,21 @@ void BM_TourOneLanguage(benchmark::State& state) {
     fs::remove_all(folder);
 }
 BENCHMARK(BM_TourOneLanguage)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_CheckBundled(benchmark::State& state) {
+    fs::path folder = fs::temp_directory_path() / ("dovra-check-bench-" + std::to_string(getpid()));
+    const std::string command =
+        std::string("\"") + DOVRA_BINARY + "\" --data-dir \"" + (folder / "data").string() + "\" check > /dev/null 2>&1";
+    for (auto _ : state) {
+        fs::remove_all(folder);
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("dovra check reported errors on the bundled story");
+            break;
+        }
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_CheckBundled)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

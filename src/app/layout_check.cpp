@@ -438,6 +438,9 @@ void CheckLayout(CheckReport& report) {
     std::set<std::string> seen;
     TourOptions options;
     options.storyOnlyWhereTranslated = true;
+    // Frames of 0.1 s find what frames of 1/60 s find (0.25 s begins to miss a panel still
+    // opening) in a sixth of the steps.
+    options.frame = 0.1f;
     WalkTour(options, [&](const TourState& state) {
         DrawList list = BuildDrawList(static_cast<int>(kReferenceWidth), static_cast<int>(kReferenceHeight));
         for (const LayoutFault& fault : FindLayoutFaults(list, fonts)) {

@@ -57,8 +57,7 @@ bool HasOwnStory(const std::string& language) {
 }
 
 // What the player sees of a screen, to tell a panel that opened from a tap that did nothing.
-std::string Signature() {
-    ScreenView view = ReadScreen();
+std::string Signature(const ScreenView& view) {
     std::string s = view.screen;
     for (const auto& t : view.texts) s += '\n' + t;
     for (const auto& i : view.items) s += '\n' + i.path;
@@ -80,6 +79,12 @@ public:
         }
         // The end menu opens when the chapter ends, and the story has moved on to the next.
         if (screen == "EndMenu") GlobalVariables::storyBook->GetNextChapter();
+        return Load(screen);
+    }
+
+    // Loads `screen` afresh over what is shown, the story entered as it was. False when it
+    // can't be shown.
+    bool Load(const std::string& screen) {
         ScreenManager::LoadScreen(screen);
         Engine::Step();
         if (ScreenManager::CurrentScreenName() != screen) return false;
@@ -103,17 +108,19 @@ public:
         }
         if (!Open(screen)) return;
         Visit(state);
-        const std::string opened = Signature();
-        std::vector<ScreenItem> items = ReadScreen().items;
-        std::set<std::string> seen{opened};
-        for (const auto& item : items) {
+        ScreenView opened = ReadScreen();
+        std::set<std::string> seen{Signature(opened)};
+        bool asOpened = true;  // the screen is still as it opened: the next tap needs no fresh one
+        for (const auto& item : opened.items) {
             if (item.input) continue;
-            if (!Open(screen)) return;
-            if (!TapButton(item.path).Pressed()) continue;
+            // The screen again for the next tap: built anew, the session that reached it kept.
+            if (!asOpened && !Load(screen)) return;
+            asOpened = !TapButton(item.path).Pressed();
+            if (asOpened) continue;
             Engine::Step();
             if (ScreenManager::CurrentScreenName() != screen) continue;  // another screen: visited on its own
             Engine::StepSeconds(options.settle);
-            if (ScreenManager::CurrentScreenName() != screen || !seen.insert(Signature()).second) continue;
+            if (ScreenManager::CurrentScreenName() != screen || !seen.insert(Signature(ReadScreen())).second) continue;
             state.panelObject = item.path.substr(item.path.rfind('/') + 1);
             state.panel = item.label.empty() ? state.panelObject : item.label;
             Visit(state);
@@ -245,6 +252,9 @@ size_t WalkTour(const TourOptions& options, const std::function<void(const TourS
     size_t sceneCount = 0;
     for (int n : scenes) sceneCount += static_cast<size_t>(n);
 
+    // A coarser frame, when asked for, for the whole walk; the engine's own again after it.
+    const float engineFrame = Time::frameTime;
+    if (options.frame > 0) Time::frameTime = options.frame;
     Walker walker(options, visit);
     const size_t total = languages.size() * (screens.size() + sceneCount);
     size_t done = 0;
@@ -273,6 +283,7 @@ size_t WalkTour(const TourOptions& options, const std::function<void(const TourS
             }
     }
     Engine::SetActiveScene(nullptr);
+    Time::frameTime = engineFrame;
     return walker.visited;
 }
 

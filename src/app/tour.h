@@ -31,6 +31,9 @@ struct TourState {
 struct TourOptions {
     std::vector<std::string> languages;  // empty: every language the content ships
     double settle = 0.5;                 // story seconds for animations after a state is readable
+    // The length of one engine frame during the walk (0: the engine's own, 1/60 s). Longer
+    // frames reach each settled state in fewer steps; the animations end where they would.
+    float frame = 0;
     // Story lines only in the languages whose story has its own text (the others show the
     // English text under their own labels; their chapter titles are still visited).
     bool storyOnlyWhereTranslated = false;

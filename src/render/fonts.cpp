@@ -169,14 +169,22 @@ int Fonts::LineSkip(const std::string& family, FontStyle style, int pixelSize) {
     return font ? TTF_FontLineSkip(font) : pixelSize;
 }
 
+int Fonts::LineWidth(const std::u32string& line, const std::string& family, FontStyle style, int pixelSize) {
+    // A window typing lines out letter by letter meets a new line every frame: forget them
+    // all now and then rather than keep each.
+    if (widths.size() >= 20000) widths.clear();
+    auto [it, added] = widths.try_emplace({line, family, static_cast<int>(style), pixelSize}, 0);
+    if (added)
+        for (const auto& run : Runs(line, family, style, pixelSize)) {
+            int rw = 0, rh = 0;
+            TTF_SizeUTF8(run.font, run.text.c_str(), &rw, &rh);
+            it->second += rw;
+        }
+    return it->second;
+}
+
 int MeasureLine(Fonts& fonts, const DrawCommand& cmd, int pixelSize, const std::u32string& line) {
-    int w = 0;
-    for (const auto& run : fonts.Runs(line, cmd.font, cmd.fontStyle, pixelSize)) {
-        int rw = 0, rh = 0;
-        TTF_SizeUTF8(run.font, run.text.c_str(), &rw, &rh);
-        w += rw;
-    }
-    return w;
+    return fonts.LineWidth(line, cmd.font, cmd.fontStyle, pixelSize);
 }
 
 TextLayout LayOutText(Fonts& fonts, const DrawCommand& cmd, int width) {

@@ -48,6 +48,9 @@ public:
     // Splits text into runs by the font each letter is drawn with. `family` is the label's
     // font list; it only picks the regional variant of the CJK family.
     std::vector<Run> Runs(const std::u32string& text, const std::string& family, FontStyle style, int pixelSize);
+    // The width in pixels of one line drawn in those fonts, measured once per line, family,
+    // style and size (the layout check measures the same labels in every state).
+    int LineWidth(const std::u32string& line, const std::string& family, FontStyle style, int pixelSize);
     // The line height of the base font at that size.
     int LineSkip(const std::string& family, FontStyle style, int pixelSize);
 
@@ -68,6 +71,7 @@ private:
     std::map<std::tuple<std::string, int, char32_t>, const Face*> byLetter;  // family+style, letter
     std::map<std::tuple<std::string, int, char32_t, bool>, std::unique_ptr<Face>> matched;
     std::map<std::tuple<std::string, int, int>, TTF_Font*> open;  // file, index, size
+    std::map<std::tuple<std::u32string, std::string, int, int>, int> widths;  // line, family, style, size
 };
 
 // How a label's text lies in its box: the writer's own line breaks, then words wrapped to the
