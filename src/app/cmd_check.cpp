@@ -18,13 +18,19 @@ void AddCheckCommand(CLI::App& app, CommandContext& ctx) {
     static bool asJson = false;
     check->add_flag("--json", asJson, "Print the messages as a JSON array of {file, line, severity, message}, with \"kind\": \"layout\" "
                     "for the layout check's");
+    // The layout check plays every line of the story on the story screen, about a millisecond
+    // a line and language: an author of a long story may want the rest of the check alone.
+    static bool withoutLayout = false;
+    check->add_flag("--no-layout", withoutLayout,
+                    "Skip the layout check (every screen and story line laid out in every language; the slow part "
+                    "on a long story)");
     check->callback([&ctx] {
         if (!ctx.Prepare(false)) return;
         CheckReport report = CheckContent();
         Log::SetStderr(Log::StderrMode::Off);  // the loader's lines come back as check messages
         CheckScreenContent(report);
         CheckFonts(report);
-        CheckLayout(report);
+        if (!withoutLayout) CheckLayout(report);
         if (asJson) {
             std::cout << FormatCheckJson(report) << '\n';
         } else {
