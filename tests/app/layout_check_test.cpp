@@ -112,6 +112,13 @@ TEST(LayoutCheck, ReportsEachPlantedFaultAtItsSource) {
     for (const auto& m : list)
         if (m.value("kind", "") == "layout") ++layout;
     EXPECT_GE(layout, 5u);
+
+    // Without the layout check the same content reports only the rest: the face faults the
+    // story book's reader finds, none of the drawn ones.
+    auto quick = RunDovra(home.path, {"--content", content.string(), "check", "--no-layout"});
+    EXPECT_EQ(quick.out.find(": error: layout: "), std::string::npos) << quick.out;
+    EXPECT_NE(quick.out.find("actor \"Mira\" has no layers for the emotion \"Joy\""), std::string::npos)
+        << quick.out;
 }
 
 TEST(Tour, WritesOnePictureAndOneSheetEntryPerState) {
