@@ -265,7 +265,7 @@ bool ActorManager::SetNamePlate(const std::string& name) {
     if (!plate) return true;
     const ActorData* data = ActorDataOf(name);
     // A speaker drawn on the stage needs no plate, unless a moment's picture covers the stage.
-    Node* moments = Engine::Find("Canvas/Panel/Talk/Moments");
+    Node* moments = Engine::Find(stage_paths::kMoments);
     bool stageCovered = moments && moments->ActiveInHierarchy() && moments->ChildCount() > 0;
     if (data && !data->isTextOnMe && name != "Dexter" && !stageCovered) {
         plate->SetActive(false);

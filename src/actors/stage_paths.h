@@ -5,6 +5,8 @@
 namespace dovra::stage_paths {
 
 constexpr const char* kTalk = "Canvas/Panel/Talk";
+constexpr const char* kTransitionCover = "Canvas/Panel/TransitionCover";
+constexpr const char* kMoments = "Canvas/Panel/Talk/Moments";  // the moment shown, when one is
 constexpr const char* kActorText = "Canvas/Panel/Talk/Actor_Text";  // the common text panel
 constexpr const char* kNamePlate = "Canvas/Panel/Talk/Actor_Text/Name";
 constexpr const char* kButtonEOL = "Canvas/Panel/Talk/ButtonEOL";
@@ -21,7 +23,7 @@ constexpr const char* kMe = "Actors/Me/Me";
 
 // Every object the story logic finds by path on the story screen.
 constexpr const char* kLookedUp[] = {
-    "Canvas/Panel/TransitionCover",
+    kTransitionCover,
     "Canvas/Panel/ButtonMainMenu",
     "Canvas/Panel/ButtonEditor",
     "Canvas/Panel/ButtonEditorBackground",

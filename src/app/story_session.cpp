@@ -193,7 +193,7 @@ StageView ReadStage() {
 
 bool StageCovered() {
     if (ScreenManager::CurrentScreenName() != "scene_Template") return false;
-    for (const char* path : {stage_paths::kChapterName, stage_paths::kBackgroundProlog, "Canvas/Panel/TransitionCover"})
+    for (const char* path : {stage_paths::kChapterName, stage_paths::kBackgroundProlog, stage_paths::kTransitionCover})
         if (Node* cover = Engine::Find(path); cover && cover->ActiveInHierarchy() && EffectiveAlpha(cover) > 0.01f)
             return true;
     return false;

@@ -123,17 +123,7 @@ bool WriteFileAtomic(const fs::path& file, std::string_view bytes, std::string* 
     int fd = mkstemp(tmp.data());
     if (fd < 0) return fail(std::string("can't create a temporary file: ") + std::strerror(errno));
     ::fchmod(fd, ModeForReplacement(file));
-    size_t done = 0;
-    int error = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
+    int error = WriteAll(fd, bytes) ? 0 : errno;
     if (!error && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
     if (!error) {

@@ -180,8 +180,9 @@ TEST_F(Editor, CardsPickerAndFigureKeepTheirOwnPlacesInEveryTab) {
                 EXPECT_LT(c.box.y + c.box.height, std::min(back.y, ok.y)) << c.path;
                 EXPECT_GT(c.box.y, picker.y + picker.height - 1) << c.path;
             }
-            if (step.wholeFigure && c.path.starts_with("EditorStage/ActorView/Me/Me/"))
+            if (step.wholeFigure && c.path.starts_with("EditorStage/ActorView/Me/Me/")) {
                 EXPECT_LE(c.box.y + c.box.height, band.y) << c.path << " is under the band the picker lies on";
+            }
         }
         EXPECT_GE(picker.y, band.y);
         std::map<std::string, float> heights;  // a button's tallest region (its icon strip is a region too)

@@ -138,7 +138,9 @@ TEST_F(StoryScreenDrawing, UnderAMomentCaptionPlateAndTopButtonsFollowTheLanguag
         const DrawCommand* caption = At(list, "Canvas/Panel/Talk/Moments/Moment_LighthouseBeam/Caption");
         ASSERT_NE(caption, nullptr);
         EXPECT_EQ(caption->text, LanguageManager::NamedText("moment_LighthouseBeam"));
-        if (std::string(language) != "_usa") EXPECT_NE(caption->text, "The beam returns");
+        if (std::string(language) != "_usa") {
+            EXPECT_NE(caption->text, "The beam returns");
+        }
 
         const DrawCommand* back = nullptr;
         for (const auto& d : list.commands)
