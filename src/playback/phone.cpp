@@ -26,7 +26,7 @@ bool BreaksAnywhere(char32_t cp) {
 }
 bool IsWide(char32_t cp) { return BreaksAnywhere(cp) || (cp >= 0xAC00 && cp <= 0xD7AF); }
 // An estimate that errs wide: a bubble a little too roomy beats a clipped line.
-float Advance(char32_t cp) { return IsWide(cp) ? 1.0f : cp == U' ' ? 0.3f : 0.55f; }
+float Advance(char32_t cp) { return IsWide(cp) ? 1.0f : cp == U' ' ? 0.3f : 0.6f; }
 
 Text* BubbleText(Node* bubble) {
     Node* first = bubble ? bubble->Child(0) : nullptr;
