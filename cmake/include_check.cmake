@@ -40,14 +40,9 @@ foreach(layer IN LISTS DOVRA_LAYERS)
   list(APPEND below ${layer})
 endforeach()
 
-# The words of a rule: "a, b and c", or "nothing".
+# The words of a rule: "a, b and c".
 function(dovra_words out)
   set(items ${ARGN})
-  list(LENGTH items n)
-  if(n EQUAL 0)
-    set(${out} "nothing" PARENT_SCOPE)
-    return()
-  endif()
   list(POP_BACK items last)
   if(items)
     list(JOIN items ", " text)
