@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "editor/color_hsv_to_rgbe.h"
 #include "platform/effects.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/screens.h"
 #include "story/global_variables.h"
+#include "story/my_avatar_parameter.h"
 #include "story/story_model.h"
 
 namespace dovra {
@@ -146,9 +146,8 @@ void ActorControl::SetMouthColor(Color color) {
 // ---------------------------------------------------------------- the saved avatar
 
 void ActorControl::SetAvatarParameter(const MyAvatarParameter& param) {
-    using Picker = ColorHSVtoRGBE;
-    SetMouthColor(Picker::GetColor(param.mouthColor));
-    SetEyeColor(Picker::GetColor(param.eyeColor));
+    SetMouthColor(ColorOfPair(param.mouthColor));
+    SetEyeColor(ColorOfPair(param.eyeColor));
     StoryBook* book = GlobalVariables::storyBook.get();
     auto tintable = [&](const std::string& id) {
         const HairType* hair = book ? book->GetHairType(id) : nullptr;
@@ -158,7 +157,7 @@ void ActorControl::SetAvatarParameter(const MyAvatarParameter& param) {
     if (scene && scene->isKapuljacaON) {
         SetClothes("Dresses", "Cape");
         bool tinted = tintable(param.hairTypeID);
-        SetHairColor(tinted ? Picker::GetColor(param.hairTypeColor) : Color{1, 1, 1, 1});
+        SetHairColor(tinted ? ColorOfPair(param.hairTypeColor) : Color{1, 1, 1, 1});
         SetHairID(tinted ? "c6" : "6");
         return;
     }
@@ -167,9 +166,9 @@ void ActorControl::SetAvatarParameter(const MyAvatarParameter& param) {
         OneOf(sceneName, {"scene_88a", "scene_88b", "scene_88c"}))
         SetClothes("Dresses", "Wedding");
     else SetClothesID("Dresses", param.clothesDressID);
-    SetClothesColor("Dresses", Picker::GetColor(param.clothesDressColor));
+    SetClothesColor("Dresses", ColorOfPair(param.clothesDressColor));
     SetHairID(param.hairTypeID);
-    SetHairColor(tintable(param.hairTypeID) ? Picker::GetColor(param.hairTypeColor) : Color{1, 1, 1, 1});
+    SetHairColor(tintable(param.hairTypeID) ? ColorOfPair(param.hairTypeColor) : Color{1, 1, 1, 1});
 }
 
 // ---------------------------------------------------------------- scene settings

@@ -31,25 +31,6 @@ void ColorHSVtoRGBE::ReadSliders() {
     lastSelectedColor = GetColor({m_Hue, m_Saturation});
 }
 
-Color ColorHSVtoRGBE::GetColor(ColorPair pair) {
-    if (!(pair.x >= 0)) return Color{1, 1, 1, 1};  // also NaN: no tint
-    float h = std::min(pair.x, 1.f);
-    float s = std::isfinite(pair.y) ? Clamp01(pair.y) : 0.f;
-    float v = s;
-    float sector = h * 6;
-    int i = static_cast<int>(std::floor(sector));
-    float f = sector - i;
-    float p = v * (1 - s), q = v * (1 - f * s), t = v * (1 - (1 - f) * s);
-    switch (i % 6) {
-        case 0: return {v, t, p, 1};
-        case 1: return {q, v, p, 1};
-        case 2: return {p, v, t, 1};
-        case 3: return {p, q, v, 1};
-        case 4: return {t, p, v, 1};
-        default: return {v, p, q, 1};
-    }
-}
-
 Color32 ColorHSVtoRGBE::ToColor32(Color c) {
     auto channel = [](float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255)); };
     return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};

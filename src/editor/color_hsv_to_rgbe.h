@@ -41,9 +41,9 @@ public:
     // Hue slider to x, then saturation slider to y; a pair with x below 0 changes nothing.
     void SetColorSliders(ColorPair vector);
 
-    // The colour of a pair: white when x < 0, else HSV with hue x and saturation = value = y.
-    // Out-of-range values are clamped to 0..1.
-    static Color GetColor(ColorPair pair);
+    // The colour of a pair (ColorOfPair, beside the pair in the story layer, where the cast
+    // reads it too).
+    static Color GetColor(ColorPair pair) { return ColorOfPair(pair); }
     // Each channel clamped to 0..1, times 255, rounded.
     static Color32 ToColor32(Color color);
 

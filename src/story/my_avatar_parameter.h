@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/math.h"
+
 namespace dovra {
 
 // The float's shortest decimal form as a double, so that JSON shows 0.91f as 0.91.
@@ -15,6 +17,10 @@ struct ColorPair {
     float x = 0, y = 0;
     bool operator==(const ColorPair&) const = default;
 };
+
+// The colour of a pair: white when x < 0, else HSV with hue x and saturation = value = y.
+// Out-of-range values are clamped to 0..1. (The editor's picker offers it as GetColor.)
+Color ColorOfPair(ColorPair pair);
 
 class MyAvatarParameter {
 public:
