@@ -191,12 +191,13 @@ public:
     std::shared_ptr<const std::string> Text() const { return text_; }
     // The 1-based line of a byte offset. A file parsed in place has had its text overwritten
     // (ends of lines and attribute values normalised), so the line is counted in the text as
-    // written, loaded again: only ever on a fault.
+    // written, loaded again: only ever on a fault. The lines are indexed once, for a file
+    // with many faults.
     int LineOf(ptrdiff_t offset) const {
         if (offset < 0) return 0;
-        if (!xml_.ok) return LineOfOffset(*text_, offset);
+        if (!xml_.ok) return lines_.LineOf(*text_, offset);
         if (!written_) written_ = Resources::LoadTextOnly(path_).value_or(std::string());
-        return LineOfOffset(*written_, offset);
+        return lines_.LineOf(*written_, offset);
     }
     // Stops the read at an element the parser had not finished.
     void Require(pugi::xml_node element) const {
@@ -272,6 +273,7 @@ private:
 
     std::string path_;
     mutable std::optional<std::string> written_;
+    LineIndex lines_;
     // Shared, so that a scene can keep the text its items look into (see SceneText).
     std::shared_ptr<std::string> text_ = std::make_shared<std::string>();
     XmlDoc xml_;
