@@ -22,7 +22,11 @@ Collector::~Collector() {
 
 void ContentError(const std::string& file, const std::string& where, const std::string& message, int line) {
     Log::Error(file + ": " + (where.empty() ? "" : where + ": ") + message);
-    for (Collector* c : Active()) c->items.push_back({DiagnosticSeverity::Error, file, where, message, line});
+    Record({DiagnosticSeverity::Error, file, where, message, line});
+}
+
+void Record(const Diagnostic& record) {
+    for (Collector* c : Active()) c->items.push_back(record);
 }
 
 }  // namespace dovra::Diagnostics

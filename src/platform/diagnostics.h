@@ -25,6 +25,10 @@ namespace Diagnostics {
 // error level and hands the record to the collectors.
 void ContentError(const std::string& file, const std::string& where, const std::string& message, int line = 0);
 
+// Hands a record to the collectors without logging it: for a reader whose error line keeps
+// a wording of its own (one without the file, say), logged by the reader.
+void Record(const Diagnostic& record);
+
 // Gathers every fault reported while it lives (collectors may nest; each gets them all).
 class Collector {
 public:
@@ -35,7 +39,7 @@ public:
     const std::vector<Diagnostic>& Items() const { return items; }
 
 private:
-    friend void ContentError(const std::string&, const std::string&, const std::string&, int);
+    friend void Record(const Diagnostic&);
     std::vector<Diagnostic> items;
 };
 

@@ -23,7 +23,9 @@ pugi::xml_node FindTooDeepElement(pugi::xml_document& doc) {
     return walker.deep;
 }
 
-void Finish(XmlDoc& out, const pugi::xml_parse_result& result, std::string_view resourceName, bool quiet) {
+// `text` is the text as written, for the fault's line; empty when the parse overwrote it.
+void Finish(XmlDoc& out, const pugi::xml_parse_result& result, std::string_view resourceName, bool quiet,
+            std::string_view text) {
     out.ok = static_cast<bool>(result);
     out.errorOffset = out.ok ? -1 : result.offset;
     std::string description = result.description();
@@ -35,9 +37,11 @@ void Finish(XmlDoc& out, const pugi::xml_parse_result& result, std::string_view 
     }
     out.error.clear();
     if (!out.ok) {
-        out.error =
-            std::string(resourceName) + ": XML error at byte " + std::to_string(out.errorOffset) + ": " + description;
-        if (!quiet) Log::Error(out.error);
+        std::string message = "XML error at byte " + std::to_string(out.errorOffset) + ": " + description;
+        out.error = std::string(resourceName) + ": " + message;
+        if (!quiet)
+            Diagnostics::ContentError(std::string(resourceName), "", message,
+                                      text.empty() ? 0 : LineOfOffset(text, out.errorOffset));
     }
 }
 }  // namespace
@@ -45,13 +49,13 @@ void Finish(XmlDoc& out, const pugi::xml_parse_result& result, std::string_view 
 void ParseXml(XmlDoc& out, std::string_view text, std::string_view resourceName, bool quiet) {
     out.doc.reset();
     Finish(out, out.doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8), resourceName,
-           quiet);
+           quiet, text);
 }
 
 void ParseXmlInPlace(XmlDoc& out, std::string& text, std::string_view resourceName, bool quiet) {
     out.doc.reset();
     Finish(out, out.doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8),
-           resourceName, quiet);
+           resourceName, quiet, {});
 }
 
 std::optional<size_t> FindTooDeepJson(std::string_view text) {

@@ -51,50 +51,47 @@ std::set<std::string, std::less<>>& ToldNotPlayed() {
 
 void ActionManager::ResetForTests() { ToldNotPlayed().clear(); }
 
-// The complete vocabulary, in the order of the action table the content is written to.
+// The vocabulary's rows (story/action_names.h), each with the handler registered for it.
 const std::vector<ActionManager::ActionRow>& ActionManager::Table() { return Rows(); }
 
-namespace {
-void RegisterVocabulary() {
-    std::vector<ActionSpec> specs;
-    for (const auto& row : ActionManager::Table()) specs.push_back(row.spec);
-    RegisterActionVocabulary(std::move(specs));
-}
-}  // namespace
-
 void ActionManager::SetPlayedForTests(std::string_view name, bool played) {
+    SetActionPlayedForTests(name, played);
     for (auto& row : Rows())
         if (row.spec.name == name) row.spec.played = played;
-    RegisterVocabulary();
 }
 
 std::vector<ActionManager::ActionRow>& ActionManager::Rows() {
     using P = const std::vector<std::string>&;
     using M = ActionManager&;
     constexpr Needs story = Needs::Story, actors = Needs::Actors, none = Needs::Nothing;
-    static std::vector<ActionRow> rows = {
-        {{"FadeIn", 0}, story, [](M m, P) { m._storyManager->FadeInAnimation(); }},
-        {{"ShowChapterName", 0}, story, [](M m, P) { m._storyManager->ShowChapterName(); }},
-        {{"FoundItem", 0}, story, [](M m, P) { m._storyManager->FoundItem(); }},
-        {{"ShowItem", 1}, story, [](M m, P p) { m._storyManager->ShowItem(p[0]); }},
-        {{"Particle", 1}, story, [](M m, P p) { m._storyManager->ParticleOn(p[0]); }},
-        {{"ShowChoiceser", 0}, story, [](M m, P) { m._storyManager->ShowChoiceser(); }},
-        {{"NoteAdd", 0}, story, [](M m, P) { m._storyManager->NoteAdd(); }},
-        {{"Moment", 1}, story, [](M m, P p) { m._storyManager->MomentAnimationText(p[0]); }},
-        {{"MomentAnim", 0}, story, [](M m, P) { m._storyManager->MomentAnimation(); }},
-        {{"MomentAnimShare", 0}, story, [](M m, P) { m._storyManager->MomentAnimationShare(); }},
-        {{"MomentAnimStay1", 1}, story, [](M m, P p) { m._storyManager->MomentAnimationStay1(p[0]); }},
-        {{"MomentAnimStay2", 1}, story, [](M m, P p) { m._storyManager->MomentAnimationStay2(p[0]); }},
-        {{"MomentGrandpa", 1}, story, [](M m, P p) { m._storyManager->MomentGrandpa(p[0]); }},
-        {{"MomentSplit", 1}, story, [](M m, P p) { m._storyManager->MomentAnimationSplit(p[0]); }},
-        {{"AnimationActor", 1}, none, [](M m, P p) { m.AnimationActor(p[0]); }},
-        {{"AnimationActorStop", 1},
+    struct Handler {
+        std::string_view name;
+        Needs needs;
+        void (*run)(ActionManager&, const std::vector<std::string>&);
+    };
+    static const Handler handlers[] = {
+        {"FadeIn", story, [](M m, P) { m._storyManager->FadeInAnimation(); }},
+        {"ShowChapterName", story, [](M m, P) { m._storyManager->ShowChapterName(); }},
+        {"FoundItem", story, [](M m, P) { m._storyManager->FoundItem(); }},
+        {"ShowItem", story, [](M m, P p) { m._storyManager->ShowItem(p[0]); }},
+        {"Particle", story, [](M m, P p) { m._storyManager->ParticleOn(p[0]); }},
+        {"ShowChoiceser", story, [](M m, P) { m._storyManager->ShowChoiceser(); }},
+        {"NoteAdd", story, [](M m, P) { m._storyManager->NoteAdd(); }},
+        {"Moment", story, [](M m, P p) { m._storyManager->MomentAnimationText(p[0]); }},
+        {"MomentAnim", story, [](M m, P) { m._storyManager->MomentAnimation(); }},
+        {"MomentAnimShare", story, [](M m, P) { m._storyManager->MomentAnimationShare(); }},
+        {"MomentAnimStay1", story, [](M m, P p) { m._storyManager->MomentAnimationStay1(p[0]); }},
+        {"MomentAnimStay2", story, [](M m, P p) { m._storyManager->MomentAnimationStay2(p[0]); }},
+        {"MomentGrandpa", story, [](M m, P p) { m._storyManager->MomentGrandpa(p[0]); }},
+        {"MomentSplit", story, [](M m, P p) { m._storyManager->MomentAnimationSplit(p[0]); }},
+        {"AnimationActor", none, [](M m, P p) { m.AnimationActor(p[0]); }},
+        {"AnimationActorStop",
          none,
          [](M m, P p) {
              m.AnimationActor(p[0]);
              if (m._actorManager) m._actorManager->AnimationActorCurrActor();
          }},
-        {{"ClockSet", 2},
+        {"ClockSet",
          actors,
          [](M m, P p) {
              int hour = 0, minute = 0;
@@ -104,41 +101,49 @@ std::vector<ActionManager::ActionRow>& ActionManager::Rows() {
              }
              m._actorManager->ClockSet(hour, minute);
          }},
-        {{"ClockAnima", 1}, actors, [](M m, P p) { m._actorManager->AnimationClock(p[0] == "On"); }},
-        {{"MoveBackground", 1}, actors, [](M m, P p) { m._actorManager->BackgroundSet(p[0]); }},
-        {{"Shake", 0}, none, [](M m, P) { m.Shake(); }},
-        {{"LightRoom", 1}, none, [](M m, P p) { m.LightRoom(p[0]); }},
-        {{"HorseMove", 0}, none, [](M, P) { GlobalVariables::MoveHorseFlag = true; }},
-        {{"ChangeClothes", 1}, none, [](M m, P p) { m.ChangeClothes(p[0]); }},
-        {{"ChangeClothesOther", 2}, none, [](M m, P p) { m.ChangeClothesOther(p[0], p[1]); }},
-        {{"ChangeHairstyle", 1}, none, [](M m, P p) { m.ChangeHairstyle(p[0], "Me"); }},
-        {{"ChangeHairstyleOther", 2}, none, [](M m, P p) { m.ChangeHairstyle(p[0], p[1]); }},
-        {{"SoundOn", 1}, none, [](M, P p) { SoundManager::SoundAction(p[0]); }},
-        {{"SoundOff", 1}, none, [](M, P p) { SoundManager::SoundStopAction(p[0]); }},
-        {{"SoundBackgroundChange", 1}, none, [](M, P p) { SoundManager::SoundBackgroundAction(p[0]); }},
-        {{"StopMusic", 0}, none, [](M m, P) { m.StopMusic(); }},
-        // The sender may be left out.
-        {{"SMSConversation", 1},
+        {"ClockAnima", actors, [](M m, P p) { m._actorManager->AnimationClock(p[0] == "On"); }},
+        {"MoveBackground", actors, [](M m, P p) { m._actorManager->BackgroundSet(p[0]); }},
+        {"Shake", none, [](M m, P) { m.Shake(); }},
+        {"LightRoom", none, [](M m, P p) { m.LightRoom(p[0]); }},
+        {"HorseMove", none, [](M, P) { GlobalVariables::MoveHorseFlag = true; }},
+        {"ChangeClothes", none, [](M m, P p) { m.ChangeClothes(p[0]); }},
+        {"ChangeClothesOther", none, [](M m, P p) { m.ChangeClothesOther(p[0], p[1]); }},
+        {"ChangeHairstyle", none, [](M m, P p) { m.ChangeHairstyle(p[0], "Me"); }},
+        {"ChangeHairstyleOther", none, [](M m, P p) { m.ChangeHairstyle(p[0], p[1]); }},
+        {"SoundOn", none, [](M, P p) { SoundManager::SoundAction(p[0]); }},
+        {"SoundOff", none, [](M, P p) { SoundManager::SoundStopAction(p[0]); }},
+        {"SoundBackgroundChange", none, [](M, P p) { SoundManager::SoundBackgroundAction(p[0]); }},
+        {"StopMusic", none, [](M m, P) { m.StopMusic(); }},
+        {"SMSConversation",
          none,
          [](M m, P p) { m.StartSmsConversation(p.size() > 0 ? p[0] : "", p.size() > 1 ? p[1] : ""); }},
-        {{"MenuSlide", 0}, none, [](M m, P) { m.PhoneSlideStart(); }},
-        {{"MenuSlideNext", 0}, none, [](M m, P) { m.PhoneSlideNext(); }},
-        {{"Piano", 0}, none, [](M m, P) { m.StartPiano(); }},
-        {{"ShowEditAvatar", 0}, none, [](M m, P) { m.ShowEditAvatar(); }},
-        {{"ShowEditBackground", 0}, none, [](M m, P) { m.ShowEditBackground(); }},
-        {{"ShowOwlScene", 0}, none, [](M m, P) { m.ShowOwlScene(); }},
-        {{"ShowOwlRibbonScene", 0}, none, [](M m, P) { m.ShowOwlRibbonScene(); }},
-        {{"NextScene", 1}, none, [](M, P p) { GlobalVariables::SetNextScene(p[0]); }},
-        {{"Finished", 1}, none, [](M, P p) { GlobalVariables::SetFinished(p[0]); }},
-        {{"AnalitcStoryItem", 2}, none, [](M m, P p) { m.AnalitcStoryItem(p[0], p[1]); }},
+        {"MenuSlide", none, [](M m, P) { m.PhoneSlideStart(); }},
+        {"MenuSlideNext", none, [](M m, P) { m.PhoneSlideNext(); }},
+        {"Piano", none, [](M m, P) { m.StartPiano(); }},
+        {"ShowEditAvatar", none, [](M m, P) { m.ShowEditAvatar(); }},
+        {"ShowEditBackground", none, [](M m, P) { m.ShowEditBackground(); }},
+        {"ShowOwlScene", none, [](M m, P) { m.ShowOwlScene(); }},
+        {"ShowOwlRibbonScene", none, [](M m, P) { m.ShowOwlRibbonScene(); }},
+        {"NextScene", none, [](M, P p) { GlobalVariables::SetNextScene(p[0]); }},
+        {"Finished", none, [](M, P p) { GlobalVariables::SetFinished(p[0]); }},
+        {"AnalitcStoryItem", none, [](M m, P p) { m.AnalitcStoryItem(p[0], p[1]); }},
     };
+    static std::vector<ActionRow> rows = [] {
+        std::vector<ActionRow> table;
+        for (const ActionSpec& spec : ActionVocabulary()) {
+            auto h = std::find_if(std::begin(handlers), std::end(handlers),
+                                  [&](const Handler& handler) { return handler.name == spec.name; });
+            table.push_back({spec, h == std::end(handlers) ? Needs::Nothing : h->needs,
+                             h == std::end(handlers) ? nullptr : h->run});
+        }
+        // A handler for a name the vocabulary lacks gets a row too, so that the table and
+        // the vocabulary differ and the test of the table says so.
+        for (const Handler& h : handlers)
+            if (!FindAction(h.name)) table.push_back({{h.name, 0}, h.needs, h.run});
+        return table;
+    }();
     return rows;
 }
-
-namespace {
-// The content checker and the docs read the same rows.
-const bool registered = (RegisterVocabulary(), true);
-}  // namespace
 
 void ActionManager::DoAction(const ActionStory& action) {
     if (!action.function) {
@@ -148,7 +153,7 @@ void ActionManager::DoAction(const ActionStory& action) {
     const std::string& name = *action.function;
     const auto& table = Table();
     auto row = std::find_if(table.begin(), table.end(), [&](const ActionRow& r) { return r.spec.name == name; });
-    if (row == table.end()) {
+    if (row == table.end() || !row->run) {
         Log::Error("Ne postoji HANDLER za funkciju : " + name);
         return;
     }

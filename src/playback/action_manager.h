@@ -21,7 +21,8 @@ public:
     void Awake() override;
     void Start() override;
 
-    // One row per action name: what it needs and who carries it out.
+    // One row per action of the vocabulary (story/action_names.h), in its order: what it
+    // needs and who carries it out.
     enum class Needs { Nothing, Story, Actors };
     struct ActionRow {
         ActionSpec spec;

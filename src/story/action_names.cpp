@@ -1,12 +1,55 @@
 #include "story/action_names.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace dovra {
 
 namespace {
 std::vector<ActionSpec>& Rows() {
-    static std::vector<ActionSpec> rows;
+    static std::vector<ActionSpec> rows = {
+        {"FadeIn", 0},
+        {"ShowChapterName", 0},
+        {"FoundItem", 0},
+        {"ShowItem", 1},
+        {"Particle", 1},
+        {"ShowChoiceser", 0},
+        {"NoteAdd", 0},
+        {"Moment", 1},
+        {"MomentAnim", 0},
+        {"MomentAnimShare", 0},
+        {"MomentAnimStay1", 1},
+        {"MomentAnimStay2", 1},
+        {"MomentGrandpa", 1},
+        {"MomentSplit", 1},
+        {"AnimationActor", 1},
+        {"AnimationActorStop", 1},
+        {"ClockSet", 2},
+        {"ClockAnima", 1},
+        {"MoveBackground", 1},
+        {"Shake", 0},
+        {"LightRoom", 1},
+        {"HorseMove", 0},
+        {"ChangeClothes", 1},
+        {"ChangeClothesOther", 2},
+        {"ChangeHairstyle", 1},
+        {"ChangeHairstyleOther", 2},
+        {"SoundOn", 1},
+        {"SoundOff", 1},
+        {"SoundBackgroundChange", 1},
+        {"StopMusic", 0},
+        {"SMSConversation", 1},  // the sender may be left out
+        {"MenuSlide", 0},
+        {"MenuSlideNext", 0},
+        {"Piano", 0},
+        {"ShowEditAvatar", 0},
+        {"ShowEditBackground", 0},
+        {"ShowOwlScene", 0},
+        {"ShowOwlRibbonScene", 0},
+        {"NextScene", 1},
+        {"Finished", 1},
+        {"AnalitcStoryItem", 2},
+    };
     return rows;
 }
 }  // namespace
@@ -21,6 +64,9 @@ const ActionSpec* FindAction(std::string_view name) {
 
 bool IsActionFunctionName(std::string_view name) { return FindAction(name) != nullptr; }
 
-void RegisterActionVocabulary(std::vector<ActionSpec> rows) { Rows() = std::move(rows); }
+void SetActionPlayedForTests(std::string_view name, bool played) {
+    for (auto& row : Rows())
+        if (row.name == name) row.played = played;
+}
 
 }  // namespace dovra

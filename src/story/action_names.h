@@ -1,12 +1,10 @@
 #pragma once
 // The vocabulary of story actions: every function name an action string of the content may
-// carry, with the parameters it needs and whether this version plays it. The dispatcher's
-// table (ActionManager::Table, playback/) is the one source of these rows: it hands them
-// here at start-up, so that the content checker in this layer and the docs' list read
-// exactly what the dispatcher runs.
+// carry, with the parameters it needs and whether this version plays it. This table is the
+// one list of actions: the dispatcher (ActionManager, playback/) registers a handler against
+// each row, and the content checker in this layer reads it without playback linked in.
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace dovra {
 
@@ -16,13 +14,14 @@ struct ActionSpec {
     bool played = true;  // false: documented, carried out by a part of the system not built yet
 };
 
-// In the dispatcher's order. Empty until the dispatcher's table has registered itself.
+// In the order the content is written to (the dispatcher's order).
 std::span<const ActionSpec> ActionVocabulary();
 // Exact, case-sensitive, whole-name lookup; nullptr for a name no row has.
 const ActionSpec* FindAction(std::string_view name);
 bool IsActionFunctionName(std::string_view name);
 
-void RegisterActionVocabulary(std::vector<ActionSpec> rows);
+// Marks a row played or not (tests of what a not-played action does).
+void SetActionPlayedForTests(std::string_view name, bool played);
 
 // The animations an "AnimationActor" action can play, and the text the speaking actor's
 // name must hold for it ("" for any actor): "SMSnotif" and "SMSopen" play on a phone

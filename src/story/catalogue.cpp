@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/diagnostics.h"
 #include "platform/log.h"
 #include "platform/text.h"
 
@@ -101,9 +102,9 @@ std::optional<BackgroundTexturesAll> BackgroundTexturesAll::CreateFromJSON(std::
                                                                            std::string_view resourceName) {
     BackgroundSax sax;
     bool ok = nlohmann::json::sax_parse(json.begin(), json.end(), &sax, nlohmann::json::input_format_t::json, true);
-    if (!ok) Log::Error(std::string(resourceName) + ": " + sax.error);
+    if (!ok) Diagnostics::ContentError(std::string(resourceName), "", sax.error);
     if (!sax.startedObject) {
-        if (ok) Log::Error(std::string(resourceName) + ": not a JSON object");
+        if (ok) Diagnostics::ContentError(std::string(resourceName), "", "not a JSON object");
         return std::nullopt;
     }
     return std::move(sax.result);

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/arabic_shaper.h"
+#include "platform/diagnostics.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/text.h"
@@ -34,8 +35,24 @@ std::string currentResource;
 struct StopAtBrokenElement {};
 
 [[noreturn]] void Fail(pugi::xml_node node, const std::string& what) {
-    throw ContentError(currentResource + ": " + what + " (element \"" + node.name() + "\" at byte " +
-                       std::to_string(node.offset_debug()) + ")");
+    throw ContentError(currentResource,
+                       what + " (element \"" + node.name() + "\" at byte " + std::to_string(node.offset_debug()) + ")",
+                       node.offset_debug());
+}
+
+// The 1-based line of a byte offset in the file being read (0 when none is).
+int LineInCurrentFile(ptrdiff_t offset);
+
+// A fault of the file being read, at the element at `offset`: one error line
+// ("<resource>: <message>") and a record for dovra check.
+void ReportFault(const std::string& message, ptrdiff_t offset) {
+    Diagnostics::ContentError(currentResource, "", message, LineInCurrentFile(offset));
+}
+
+// The same for a fault whose error line keeps its own wording, without the file.
+void ReportBareFault(const std::string& file, const std::string& logLine, int line) {
+    Log::Error(logLine);
+    Diagnostics::Record({DiagnosticSeverity::Error, file, "", logLine, line});
 }
 
 // A required attribute's value, as it stands in the parsed document.
@@ -91,9 +108,10 @@ size_t KeptLength(pugi::xml_node node, std::string_view text) {
     if (text.size() <= Parser::kMaxTextBytes) return text.size();
     size_t cut = Parser::kMaxTextBytes;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-    Log::Error(currentResource + ": a text of " + std::to_string(text.size()) + " bytes, more than the " +
-               std::to_string(Parser::kMaxTextBytes) + " a text may have; cut there (element \"" + node.name() +
-               "\" at byte " + std::to_string(node.offset_debug()) + ")");
+    ReportFault("a text of " + std::to_string(text.size()) + " bytes, more than the " +
+                    std::to_string(Parser::kMaxTextBytes) + " a text may have; cut there (element \"" + node.name() +
+                    "\" at byte " + std::to_string(node.offset_debug()) + ")",
+                node.offset_debug());
     return cut;
 }
 
@@ -126,17 +144,29 @@ void ReadTitle(pugi::xml_node node, SceneText& out, bool asView) {
 // A content file loaded and parsed. When the XML breaks off, the parser keeps the tree it
 // had built; the elements still open at the break (those on the tree's last path whose end
 // the text does not reach) are where the readers stop.
+class ContentFile;
+const ContentFile* currentFile = nullptr;  // the file being read, for the lines of its faults
+
 class ContentFile {
 public:
+    ContentFile() = default;
+    ContentFile(const ContentFile&) = delete;
+    ContentFile& operator=(const ContentFile&) = delete;
+    ~ContentFile() {
+        if (currentFile == this) currentFile = nullptr;
+    }
+
     bool Load(const std::string& resourcePath) {
         currentResource = resourcePath;
+        currentFile = this;
+        path_ = resourcePath;
         if (!Resources::IsSafePath(resourcePath)) {
             Resources::CheckedPath(resourcePath);  // logs the refusal
             return false;
         }
         auto text = Resources::LoadTextOnly(resourcePath);
         if (!text) {
-            Log::Error("Resource not found: " + resourcePath);
+            ReportBareFault(resourcePath, "Resource not found: " + resourcePath, 0);
             return false;
         }
         *text_ = std::move(*text);
@@ -146,7 +176,7 @@ public:
             // the parse in place overwrote: that read is parsed again from a copy.
             auto again = Resources::LoadTextOnly(resourcePath);
             if (!again) {
-                Log::Error("Resource not found: " + resourcePath);
+                ReportBareFault(resourcePath, "Resource not found: " + resourcePath, 0);
                 return false;
             }
             *text_ = std::move(*again);
@@ -159,6 +189,16 @@ public:
     // Complete files are parsed in place: their element texts lie in this text.
     bool Complete() const { return xml_.ok; }
     std::shared_ptr<const std::string> Text() const { return text_; }
+    // The 1-based line of a byte offset. A file parsed in place has had its text overwritten
+    // (ends of lines and attribute values normalised), so the line is counted in the text as
+    // written, loaded again: only ever on a fault. The lines are indexed once, for a file
+    // with many faults.
+    int LineOf(ptrdiff_t offset) const {
+        if (offset < 0) return 0;
+        if (!xml_.ok) return lines_.LineOf(*text_, offset);
+        if (!written_) written_ = Resources::LoadTextOnly(path_).value_or(std::string());
+        return lines_.LineOf(*written_, offset);
+    }
     // Stops the read at an element the parser had not finished.
     void Require(pugi::xml_node element) const {
         if (!xml_.ok && broken_.count(element.internal_object())) throw StopAtBrokenElement{};
@@ -231,6 +271,9 @@ private:
         return false;
     }
 
+    std::string path_;
+    mutable std::optional<std::string> written_;
+    LineIndex lines_;
     // Shared, so that a scene can keep the text its items look into (see SceneText).
     std::shared_ptr<std::string> text_ = std::make_shared<std::string>();
     XmlDoc xml_;
@@ -247,19 +290,40 @@ bool ReadThrough(const ContentFile& file, Body body) {
     } catch (const StopAtBrokenElement&) {
         return false;
     } catch (const ContentError& e) {
-        Log::Error(e.what());
+        Diagnostics::ContentError(e.file, "", e.message, file.LineOf(e.offset));
         return false;
     }
     return file.Complete();
 }
 
-// Splits an "action" attribute at every "#" into actions.
-void AppendActions(std::string_view actions, std::vector<ActionStory>& out) {
+int LineInCurrentFile(ptrdiff_t offset) { return currentFile ? currentFile->LineOf(offset) : 0; }
+
+// An enumeration's member by its name in the element. An unknown name gives the member
+// count, with the error line of GetEnum, and a record of the fault.
+template <typename E>
+E EnumOf(pugi::xml_node element, std::string_view name) {
+    E value = GlobalEnum::GetEnum<E>(name);
+    if (static_cast<size_t>(value) == EnumTraits<E>::names.size())
+        Diagnostics::Record({DiagnosticSeverity::Error, currentResource, "", "GetEnumType :" + std::string(name) + "_",
+                             LineInCurrentFile(element.offset_debug())});
+    return value;
+}
+
+// Splits an "action" attribute of `element` at every "#" into actions. An empty action or
+// one without parameters (logged by ActionStory) is also a record of the fault.
+void AppendActions(pugi::xml_node element, std::string_view actions, std::vector<ActionStory>& out) {
     out.reserve(out.size() + 1 + static_cast<size_t>(std::count(actions.begin(), actions.end(), '#')) + 2);
     size_t start = 0;
     while (true) {
         size_t at = actions.find('#', start);
-        out.emplace_back(actions.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        std::string_view piece =
+            actions.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+        const ActionStory& action = out.emplace_back(piece);
+        if (!action.function || action.listParameter.empty())
+            Diagnostics::Record({DiagnosticSeverity::Error, currentResource, "",
+                                 action.function ? "Action bez parametara: " + std::string(piece)
+                                                 : "Action prazana string.",
+                                 LineInCurrentFile(element.offset_debug())});
         if (at == std::string_view::npos) return;
         start = at + 1;
     }
@@ -375,8 +439,8 @@ void ReadLine(pugi::xml_node element, Line& line) {
     ReadStoryText(element, line.textLine);
     if (line.actor == "Note") line.actions.emplace_back("NoteAdd_On");
     if (!emotion) Fail(element, "missing attribute \"emotion\"");
-    line.emotion = GlobalEnum::GetEnum<GlobalEnum::ActorEmotion>(emotion);
-    if (action) AppendActions(action, line.actions);
+    line.emotion = EnumOf<GlobalEnum::ActorEmotion>(element, emotion);
+    if (action) AppendActions(element, action, line.actions);
     // The count feeds one ordinary log line only.
     if (Log::TakesInfo()) Parser::test_sceneNumWord += Parser::CountWords(line.textLine.view());
 }
@@ -385,7 +449,7 @@ void ReadLine(pugi::xml_node element, Line& line) {
 void ReadAnswer(pugi::xml_node element, Answer& answer) {
     answer.idResponse = IntAttr(element, "idResponse");
     ReadStoryText(element, answer.textAnswer);
-    if (pugi::xml_attribute action = element.attribute("action")) AppendActions(action.value(), answer.actions);
+    if (pugi::xml_attribute action = element.attribute("action")) AppendActions(element, action.value(), answer.actions);
 }
 
 void AddAnalytics(Line& line) {
@@ -422,7 +486,7 @@ void Parser::ReadXMLBook() {
             file.Require(element);
             StoryChapter chapter;
             chapter.name = Attr(element, "name");
-            Status fileState = GlobalEnum::GetEnum<Status>(AttrValue(element, "state"));
+            Status fileState = EnumOf<Status>(element, AttrValue(element, "state"));
             ChildList titles(Child(element, "nameLanguages"), {"lang"});
             chapter.dicNameLanguages.reserve(titles.Count(0));
             if (file.Complete()) chapter.fileText = file.Text();
@@ -450,8 +514,9 @@ void Parser::ReadXMLBook() {
                 sceneElements.ForEach(0, [&](pugi::xml_node sceneElement) {
                     if (full) return;
                     if (chapter.listStoryScene.size() == kMaxScenesPerChapter) {
-                        Log::Error(currentResource + ": chapter \"" + chapter.name + "\" has more than " +
-                                   std::to_string(kMaxScenesPerChapter) + " scenes; the rest are not read");
+                        ReportFault("chapter \"" + chapter.name + "\" has more than " +
+                                        std::to_string(kMaxScenesPerChapter) + " scenes; the rest are not read",
+                                    element.offset_debug());
                         full = true;
                         return;
                     }
@@ -672,13 +737,15 @@ void Parser::ReadXMLScene(StoryScene& scene) {
     if (GeneralGlobalVariables::strMyLanguage != "_usa") {
         const std::string english = ScenePathIn(scene, "_usa");
         if (Resources::IsSafePath(path) && !Resources::Exists(path, ".xml") && Resources::Exists(english, ".xml")) {
-            Log::Error(path + ": no scene file in \"" + GeneralGlobalVariables::strMyLanguage +
-                       "\"; the English one is read");
+            Diagnostics::ContentError(path, "",
+                                      "no scene file in \"" + GeneralGlobalVariables::strMyLanguage +
+                                          "\"; the English one is read");
             path = english;
         }
     }
     if (CodePointCount(scene.nameScene) < 6) {
-        Log::Error(path + ": scene name \"" + scene.nameScene + "\" is shorter than its six-character prefix");
+        Diagnostics::ContentError(path, "",
+                                  "scene name \"" + scene.nameScene + "\" is shorter than its six-character prefix");
         return;
     }
     sceneName = SubstrCodePoints(scene.nameScene, 6);
@@ -696,7 +763,7 @@ void Parser::ReadXMLScene(StoryScene& scene) {
             file.Require(element);
             std::string_view typeWord = AttrValue(element, "type");
             std::unique_ptr<StoryItem> item;
-            switch (GlobalEnum::GetEnum<ItemType>(typeWord)) {
+            switch (EnumOf<ItemType>(element, typeWord)) {
                 case ItemType::Narator: item = std::make_unique<Narator>(GetNarator(element)); break;
                 case ItemType::StoryLine: item = std::make_unique<StoryLine>(GetStoryLine(element)); break;
                 case ItemType::Choices: item = std::make_unique<Choices>(GetChoices(element)); break;
@@ -705,7 +772,10 @@ void Parser::ReadXMLScene(StoryScene& scene) {
                     item->type = ItemType::ChoicesQuest;
                     break;
                 case ItemType::TheEnd: Log::Info("Preskacemo THE END, sekciju, ipak nam nije potrebna"); continue;
-                default: Log::Error("Nije ni jedan od tipova: " + std::string(typeWord)); return false;
+                default:
+                    ReportBareFault(path, "Nije ni jedan od tipova: " + std::string(typeWord),
+                                    file.LineOf(element.offset_debug()));
+                    return false;
             }
             scene.listStoryItems.push_back(std::move(item));
             ++storyItemNum;
@@ -727,7 +797,7 @@ void Parser::ReadXMLScene(StoryScene& scene) {
     if (!scene.isLast) return;
     std::string finished = "Finished_" + scene.nameChapter;
     if (scene.listStoryItems.empty()) {
-        Log::Error(path + ": final scene without story items; \"" + finished + "\" not added");
+        Diagnostics::ContentError(path, "", "final scene without story items; \"" + finished + "\" not added");
         return;
     }
     StoryItem& first = *scene.listStoryItems.front();
@@ -735,14 +805,16 @@ void Parser::ReadXMLScene(StoryScene& scene) {
     if (first.type == ItemType::Narator || first.type == ItemType::StoryLine) {
         auto& lines = static_cast<StoryLine&>(first).listLines;
         if (lines.empty()) {
-            Log::Error(path + ": the first story item of a final scene has no line; \"" + finished + "\" not added");
+            Diagnostics::ContentError(path, "",
+                                      "the first story item of a final scene has no line; \"" + finished +
+                                          "\" not added");
             return;
         }
         firstLine = &lines.front();
     } else if (first.type == ItemType::Choices) {
         firstLine = static_cast<Choices&>(first).GetQuestion();
     } else {
-        Log::Error("Nije ni jedan od tipova: " + std::string(EnumName(first.type).value_or("")));
+        ReportBareFault(path, "Nije ni jedan od tipova: " + std::string(EnumName(first.type).value_or("")), 0);
         return;
     }
     if (firstLine) firstLine->actions.emplace_back(finished);
@@ -766,7 +838,8 @@ Choices Parser::GetChoices(pugi::xml_node element) {
         ReadAnswer(answer, choice.listAnswers.emplace_back());
         int32_t id = choice.listAnswers.back().idResponse;
         if (id < 0 || static_cast<size_t>(id) >= choice.listResponses.size())
-            Log::Error("Ne postoji responese: " + std::to_string(id));
+            ReportBareFault(currentResource, "Ne postoji responese: " + std::to_string(id),
+                            LineInCurrentFile(answer.offset_debug()));
     });
     if (Log::TakesInfo())
         Log::Info("\t+ Finished Choices + " + std::to_string(choice.listAnswers.size()) + " : " +
@@ -862,7 +935,7 @@ std::optional<BackgroundTexturesAll> Parser::ReadBackgroundsTexture() {
     const std::string path = "Dovra/XML/backgroundAll";
     auto text = Resources::LoadTextOnly(path);
     if (!text) {
-        Log::Error("Nisam ucitao jason : " + path + " !!!");
+        ReportBareFault(path, "Nisam ucitao jason : " + path + " !!!", 0);
         return std::nullopt;
     }
     return BackgroundTexturesAll::CreateFromJSON(*text, path);

@@ -1,7 +1,9 @@
 #pragma once
 // Readers of the story content files: the story book and actor names, the scene files, the
 // appearance catalogue and the background catalogue. A content error stops the read where
-// it happens, with one error line; what was read before it stays.
+// it happens, with one error line; what was read before it stays. Every fault a reader
+// meets is reported through Diagnostics (file and line), so `dovra check` can collect it.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -16,11 +18,16 @@
 namespace dovra {
 
 // Thrown by the element builders on a content fault (missing element or attribute, a
-// number that is not one, a repeated key); the reader that called them catches it, logs
-// it and stops. It never leaves the Parser.
+// number that is not one, a repeated key); the reader that called them catches it, reports
+// it (Diagnostics, with the line of the element) and stops. It never leaves the Parser.
 class ContentError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    ContentError(std::string file, std::string message, ptrdiff_t offset)
+        : std::runtime_error(file + ": " + message), file(std::move(file)), message(std::move(message)),
+          offset(offset) {}
+    std::string file;     // the resource read
+    std::string message;  // the fault, without the file
+    ptrdiff_t offset;     // the element's byte offset in the file
 };
 
 class Parser {

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "platform/diagnostics.h"
 #include "platform/text.h"
 #include "story_fixture.h"
 
@@ -239,6 +240,74 @@ TEST(WordCount, MatchesTheReplacementsOnRandomTexts) {
         for (int i = 0; i < n; ++i) text += pieces[random() % std::size(pieces)];
         ASSERT_EQ(Parser::CountWords(text), ReferenceWordCount(text)) << '"' << text << '"';
     }
+}
+
+// Every fault the readers log is also a record with the file and the line of the element,
+// which is what dovra check collects; the error lines stay as they were.
+TEST_F(SceneReader, EveryFaultIsARecordWithItsFileAndLine) {
+    struct Case {
+        const char* scene;
+        const char* text;
+        int line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"scene_attr", "<scene>\n<storyItem type=\"Narator\">\n  <line emotion=\"Joy\">Hi</line>\n</storyItem>\n</scene>",
+         3, "missing attribute \"actor\" (element \"line\" at byte "},
+        {"scene_type", "<scene>\n<storyItem type=\"Narator\"/>\n\n<storyItem type=\"Bogus\"/>\n</scene>", 4,
+         "Nije ni jedan od tipova: Bogus"},
+        {"scene_xml", "<scene>\n<storyItem type=\"Narator\">\n</scene>", 3, "XML error at byte "},
+        {"scene_resp",
+         "<scene>\n<storyItem type=\"Choices\">\n <question actor=\"Me\" emotion=\"Joy\">Q</question>\n"
+         " <answer idResponse=\"2\">A</answer>\n</storyItem>\n</scene>",
+         4, "Ne postoji responese: 2"},
+        {"scene_emo", "<scene>\n<storyItem type=\"Narator\">\n  <line actor=\"Me\" emotion=\"joy\">Hi</line>\n</storyItem>\n</scene>",
+         3, "GetEnumType :joy_"},
+        {"scene_act",
+         "<scene>\n<storyItem type=\"Narator\">\n  <line actor=\"Me\" emotion=\"Joy\" action=\"Shake_On#\">Hi</line>\n"
+         "</storyItem>\n</scene>",
+         3, "Action prazana string."},
+        {"scene_none", nullptr, 0, "Resource not found: Dovra/XML/1/_eng/scene_none"},
+    };
+    OwnContent();
+    std::vector<std::string> names;
+    for (const auto& c : cases) {
+        names.push_back(c.scene);
+        if (c.text) Write(std::string("Dovra/XML/1/_eng/") + c.scene + ".xml", c.text);
+    }
+    MakeBook({{"1", names}});
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.scene);
+        Log::ClearCapture();
+        Diagnostics::Collector faults;
+        Parser::ReadXMLScene(GlobalVariables::storyBook->listChapter[0].listStoryScene[i]);
+        auto errors = Errors();
+        ASSERT_EQ(faults.Items().size(), errors.size()) << "a record for each error line";
+        for (size_t k = 0; k < errors.size(); ++k) {
+            const Diagnostic& d = faults.Items()[k];
+            EXPECT_EQ(d.file, std::string("Dovra/XML/1/_eng/") + c.scene);
+            EXPECT_EQ(d.line, c.line);
+            EXPECT_THAT(errors[k], ::testing::EndsWith(d.message)) << "the error line is the record's";
+        }
+        ASSERT_FALSE(faults.Items().empty());
+        EXPECT_THAT(faults.Items().back().message, HasSubstr(c.message));
+    }
+}
+
+TEST_F(SceneReader, AStoryBookFaultIsARecordAtItsLine) {
+    OwnContent();
+    Write("Dovra/XML/StoryBook.xml", "<story>\n\n  <chapter name=\"one\" state=\"Lock\"><nameLanguages/>\n"
+                                     "<scene name=\"scene_1\" isAvatar=\"0\" background=\"b\" side=\"c\" sound=\"s\" "
+                                     "isEditAvatar=\"0\"/></chapter>\n</story>");
+    Diagnostics::Collector faults;
+    BuildBook();
+    std::vector<Diagnostic> book;
+    for (const auto& d : faults.Items())
+        if (d.file == "Dovra/XML/StoryBook") book.push_back(d);
+    ASSERT_EQ(book.size(), 1u);
+    EXPECT_EQ(book[0].line, 3);
+    EXPECT_THAT(book[0].message, HasSubstr("chapter name is not a decimal integer: \"one\""));
 }
 
 }  // namespace
