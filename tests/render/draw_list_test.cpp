@@ -2,8 +2,10 @@
 // what alpha and text; taps through overlaps and covers; placeholders for missing pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
+#include "platform/arabic_shaper.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -110,10 +112,10 @@ TEST_F(DrawListTest, OrderAlphaSpritesAndTexts) {
     EXPECT_EQ(label->alignment, TextAnchor::MiddleCenter);
     EXPECT_EQ(label->fontStyle, FontStyle::Bold);
     EXPECT_FALSE(label->rightToLeft);
-    // A label written in logical order is shaped for drawing and wraps from its end.
+    // A label written in logical order goes to the painter as written, reading right to left.
     const DrawCommand* arabic = Find(list, "Canvas/Arabic");
     EXPECT_TRUE(arabic->rightToLeft);
-    EXPECT_NE(arabic->text, "منارة");
+    EXPECT_EQ(arabic->text, "منارة");
     EXPECT_FLOAT_EQ(BuildDrawList(540, 960).commands[10].fontSize, 20);  // text scales with the target
 }
 
@@ -173,6 +175,45 @@ TEST_F(DrawListTest, OffscreenPixelsShowColoursSpritesTextAndOrder) {
     EXPECT_GT(lit, 500) << "the label's letters";
     EXPECT_LT(lit, 600 * 120 / 2);
     EXPECT_EQ(Log::CountErrors(), 0);
+}
+
+// The story keeps a right-to-left label shaped, in display order and without its marks; the
+// painter draws it from the text it was made from, so every haraka shows over or under its
+// letter, and a line mixing Arabic with a Latin name and digits reads in the right order.
+TEST_F(DrawListTest, ShapedArabicIsDrawnWithEveryMarkFromItsWrittenText) {
+    ASSERT_NE(Load("Layout"), nullptr);
+    Text* label = Engine::Find("Canvas/Arabic")->GetComponent<Text>();
+    ASSERT_NE(label, nullptr);
+    label->color = {1, 1, 1, 1};
+    OffscreenRenderer offscreen;
+    struct Ink {
+        int pixels = 0, top = 1 << 20, bottom = -1;
+    };
+    // The label alone, as the story's text box would set it.
+    auto inkOf = [&](const std::string& written) {
+        label->text = ShapeArabic(written, kShownTextShaping);
+        DrawList list = BuildDrawList(1080, 1920);
+        const DrawCommand* cmd = Find(list, "Canvas/Arabic");
+        EXPECT_NE(cmd, nullptr);
+        if (!cmd) return Ink{};
+        EXPECT_EQ(cmd->text, written);
+        DrawList alone = list;
+        alone.commands = {*cmd};
+        alone.background = {0, 0, 0, 1};
+        Picture p = offscreen.Render(alone);
+        Ink ink;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (p.GetPixel(x, y).r > 0.5f) ++ink.pixels, ink.top = std::min(ink.top, y), ink.bottom = y;
+        return ink;
+    };
+    const Ink bare = inkOf("المعاد"), marked = inkOf("المَعّاد");
+    ASSERT_GT(bare.pixels, 300);
+    // A fatha and a shadda over the letters: more ink, reaching higher.
+    EXPECT_GT(marked.pixels, bare.pixels + 40);
+    EXPECT_LT(marked.top, bare.top);
+    // A kasra goes under its letter.
+    EXPECT_GT(inkOf("بِنت").bottom, inkOf("بنت").bottom);
 }
 
 TEST_F(DrawListTest, MissingOrBrokenPicturesDrawMagentaNamedOnce) {
