@@ -121,19 +121,29 @@ void ShapeLineInto(std::u32string_view written, const ArabicShapeOptions& option
         return;
     }
 
-    // A lam-alef ligature leaves a zero-width filler where its second letter was.
+    // A lam-alef ligature leaves a zero-width filler in place of one of its two letters.
     constexpr uint32_t kNone = UINT32_MAX;
-    std::vector<uint32_t> shownBy(remember ? line.size() : 0, kNone);
+    std::vector<uint32_t> keptShownBy(remember ? size : 0, kNone);  // per letter shaped
     uint32_t shown = 0;
     for (size_t v = 0; v < size; ++v) {
         if (a.str[v] == FRIBIDI_CHAR_FILL) continue;
         out += static_cast<char32_t>(a.str[v]);
-        if (remember) shownBy[keptFrom[static_cast<size_t>(a.map[v])]] = shown;
+        if (remember) keptShownBy[static_cast<size_t>(a.map[v])] = shown;
         ++shown;
     }
     if (!remember) return;
-    // The alef of a lam-alef is drawn by the ligature at its lam; a dropped mark by its base
-    // letter (a mark before any letter, by the letter after it).
+    // The filler's letter is drawn by the ligature beside it; a dropped mark by its base letter
+    // (a mark before any letter, by the letter after it).
+    auto isLamAlef = [](char32_t c) { return c >= 0xFEF5 && c <= 0xFEFC; };
+    const std::u32string_view shownLine = std::u32string_view(out).substr(outStart);
+    for (size_t k = 0; k < size; ++k) {
+        if (keptShownBy[k] != kNone) continue;
+        bool nextIsLigature = k + 1 < size && keptShownBy[k + 1] != kNone && isLamAlef(shownLine[keptShownBy[k + 1]]);
+        if (nextIsLigature) keptShownBy[k] = keptShownBy[k + 1];
+        else if (k > 0) keptShownBy[k] = keptShownBy[k - 1];
+    }
+    std::vector<uint32_t> shownBy(line.size(), kNone);
+    for (size_t k = 0; k < size; ++k) shownBy[keptFrom[k]] = keptShownBy[k];
     for (size_t i = 1; i < shownBy.size(); ++i)
         if (shownBy[i] == kNone) shownBy[i] = shownBy[i - 1];
     for (size_t i = shownBy.size(); i-- > 1;)

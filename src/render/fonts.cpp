@@ -175,8 +175,14 @@ TTF_Font* Fonts::Open(const Face& face, int pixelSize) {
 }
 
 void Fonts::Prepare(const Run& run) {
-    TTF_SetFontDirection(run.font, run.rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
-    TTF_SetFontScriptName(run.font, run.script);
+    // Both fail only when SDL_ttf was built without HarfBuzz: letters are then drawn one by one.
+    int failed = TTF_SetFontDirection(run.font, run.rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    failed |= TTF_SetFontScriptName(run.font, run.script);
+    static bool reported = false;
+    if (failed && !reported) {
+        reported = true;
+        Log::Error("text is drawn unshaped: this SDL_ttf has no HarfBuzz");
+    }
 }
 
 std::vector<Fonts::Run> Fonts::Runs(const std::u32string& line, const std::string& family, FontStyle style,

@@ -2,8 +2,8 @@
 // what alpha and text; taps through overlaps and covers; placeholders for missing pictures.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "platform/arabic_shaper.h"
 #include "platform/engine.h"
@@ -186,34 +186,33 @@ TEST_F(DrawListTest, ShapedArabicIsDrawnWithEveryMarkFromItsWrittenText) {
     ASSERT_NE(label, nullptr);
     label->color = {1, 1, 1, 1};
     OffscreenRenderer offscreen;
-    struct Ink {
-        int pixels = 0, top = 1 << 20, bottom = -1;
-    };
-    // The label alone, as the story's text box would set it.
+    // The label alone, as the story's text box would set it: which pixels its letters light.
     auto inkOf = [&](const std::string& written) {
         label->text = ShapeArabic(written, kShownTextShaping);
         DrawList list = BuildDrawList(1080, 1920);
         const DrawCommand* cmd = Find(list, "Canvas/Arabic");
         EXPECT_NE(cmd, nullptr);
-        if (!cmd) return Ink{};
+        std::vector<bool> lit;
+        if (!cmd) return lit;
         EXPECT_EQ(cmd->text, written);
         DrawList alone = list;
         alone.commands = {*cmd};
         alone.background = {0, 0, 0, 1};
         Picture p = offscreen.Render(alone);
-        Ink ink;
         for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x)
-                if (p.GetPixel(x, y).r > 0.5f) ++ink.pixels, ink.top = std::min(ink.top, y), ink.bottom = y;
-        return ink;
+            for (int x = 0; x < p.width; ++x) lit.push_back(p.GetPixel(x, y).r > 0.5f);
+        return lit;
     };
-    const Ink bare = inkOf("المعاد"), marked = inkOf("المَعّاد");
-    ASSERT_GT(bare.pixels, 300);
-    // A fatha and a shadda over the letters: more ink, reaching higher.
-    EXPECT_GT(marked.pixels, bare.pixels + 40);
-    EXPECT_LT(marked.top, bare.top);
-    // A kasra goes under its letter.
-    EXPECT_GT(inkOf("بِنت").bottom, inkOf("بنت").bottom);
+    // Marks take no room of their own: the letters stand where they stood without them, and
+    // the marks are ink where the bare word has none.
+    auto inkOnlyIn = [](const std::vector<bool>& marked, const std::vector<bool>& bare) {
+        int only = 0, letters = 0;
+        for (size_t i = 0; i < marked.size() && i < bare.size(); ++i) only += marked[i] && !bare[i], letters += bare[i];
+        return letters > 100 ? only : -1;
+    };
+    EXPECT_GT(inkOnlyIn(inkOf("المَعّاد"), inkOf("المعاد")), 10) << "a fatha and a shadda";
+    EXPECT_GT(inkOnlyIn(inkOf("بِنتٌ"), inkOf("بنت")), 10) << "a kasra and a dammatan";
+    EXPECT_EQ(inkOnlyIn(inkOf("المعاد"), inkOf("المعاد")), 0);
 }
 
 TEST_F(DrawListTest, MissingOrBrokenPicturesDrawMagentaNamedOnce) {
