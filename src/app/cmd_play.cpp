@@ -277,12 +277,12 @@ void AddDialogue(std::vector<std::string>& lines, const std::string& label, cons
     const char* on = dim ? "\x1b[2m" : "";
     const char* off = dim ? "\x1b[0m" : "";
     std::string plate = label.empty() ? "" : std::string(dim ? on : "\x1b[1m") + label + "\x1b[0m";
-    size_t plateWidth = CodePointCount(label);
+    size_t plateWidth = ColumnCount(label);
     // The name plate sits on the side the text reads from, as on the phone.
     if (label.empty()) lines.push_back("");
     else lines.push_back(rightToLeft ? Pad(width - 2 - std::min(plateWidth, inner)) + plate : "  " + plate);
     for (const auto& l : Wrap(text, inner)) {
-        size_t len = CodePointCount(l);
+        size_t len = ColumnCount(l);
         std::string shown = italic ? "\x1b[3m" + l + "\x1b[0m" : on + l + off;
         lines.push_back(rightToLeft ? Pad(width - 2 - std::min(len, inner)) + shown : "    " + shown);
     }
