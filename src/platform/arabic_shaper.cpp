@@ -200,6 +200,8 @@ std::u32string Unreversed(std::u32string_view shown) {
 std::u32string WrittenLine(std::u32string_view shown) {
     if (shown.empty()) return {};
     if (auto written = Remembered().Find(shown)) return *written;
+    // A line without Arabic-script letters (a name wrapped alone) was never reordered.
+    if (std::none_of(shown.begin(), shown.end(), IsArabicScript)) return std::u32string(shown);
     return Unreversed(shown);
 }
 

@@ -37,7 +37,7 @@ bool IsArabicScript(char32_t cp);
 // kept); the right-hand end of such a line (a right-to-left line being typed out) gives the
 // written letters that end shows, in their order. A line it never made (or has forgotten,
 // after some hundred thousand) is turned back by reversing it, Latin words and numbers kept
-// as they read. Two written lines that differ only in their marks shape alike: the later
+// as they read (a line without Arabic-script letters comes back as it is). Two written lines that differ only in their marks shape alike: the later
 // one is given back.
 std::string WrittenText(std::string_view shown);
 // A text for a terminal, which neither shapes nor reorders: a shown text (or one as written)

@@ -138,6 +138,7 @@ TEST(ArabicShaper, ShownTextGoesBackToItsWrittenText) {
     EXPECT_EQ(WrittenText(ToUtf8(shown.substr(1)) + "\n"), "سَلا\n");
     // A shown line made elsewhere reads back reversed, its number kept as it reads.
     EXPECT_EQ(WrittenText("\uFE8F 1984"), "1984 \uFE8F");
+    EXPECT_EQ(WrittenText("Never shaped 1984."), "Never shaped 1984.");
 }
 
 // A terminal draws what it is given left to right: the shown text with the marks put back,
