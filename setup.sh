@@ -16,7 +16,8 @@ libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-
 PACKAGES="$PACKAGES librsvg2-bin python3"
 # Sound: SDL2_mixer plays it; tools/make-sounds.sh makes the bundled sounds with sox and oggenc.
 PACKAGES="$PACKAGES libsdl2-mixer-dev sox vorbis-tools"
-# The window, offscreen pictures and text; Xvfb runs the window test where there is no display.
+# The window, offscreen pictures and text (Debian's SDL2_ttf shapes with HarfBuzz); Xvfb runs
+# the window test where there is no display.
 PACKAGES="$PACKAGES libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-noto-core \
 fonts-noto-cjk fonts-nanum xvfb xauth"
 

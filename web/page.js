@@ -168,8 +168,9 @@ var dovraPage = (function () {
   };
 
   // Text: the offscreen painter's rules. The text's own line breaks are kept (the font
-  // shrinks, to half at most, when one of them is too wide), then words wrap to the box;
-  // display-order right-to-left text is wrapped from its end and drawn as it stands.
+  // shrinks, to half at most, when one of them is too wide), then words wrap to the box in
+  // reading order. The text comes as written: the canvas shapes it (joining, ligatures,
+  // marks) and orders it, right to left from the line's right end when `rtl` is set.
   // One family per script whatever the label names, as the native painter draws; the
   // label's list only picks the CJK family's regional variant.
   function fontFor(family, style, px) {
@@ -179,14 +180,14 @@ var dovraPage = (function () {
     const bold = style === 1 || style === 3, italic = style === 2 || style === 3;
     return (italic ? "italic " : "") + (bold ? "bold " : "") + px + "px " + families;
   }
-  const LRO = "\u202D", PDF = "\u202C";
 
   function textLayout(text, family, style, size, rtl, width) {
     const key = text + "\x1f" + family + "\x1f" + style + "|" + size + "|" + width + (rtl ? "r" : "l");
     let l = layouts.get(key);
     if (l) return l;
     let px = Math.max(1, Math.round(size));
-    const measure = (s) => ctx.measureText(rtl ? LRO + s + PDF : s).width;
+    ctx.direction = rtl ? "rtl" : "ltr";
+    const measure = (s) => ctx.measureText(s).width;
     const trimmed = (s) => s.replace(/^ +| +$/g, "");
     const paragraphs = text.split("\n");
     ctx.font = fontFor(family, style, px);
@@ -199,11 +200,10 @@ var dovraPage = (function () {
     const lines = [];
     for (const para of paragraphs) {
       const words = para.match(/[^ ]*( |$)/g).filter((w, i, all) => w.length > 0 || (i === 0 && all.length === 1));
-      if (rtl) words.reverse();
       let line = "";
       const paraLines = [];
       for (const word of words) {
-        const candidate = rtl ? word + line : line + word;
+        const candidate = line + word;
         if (line && measure(trimmed(candidate)) > width) {
           paraLines.push(trimmed(line));
           line = word;
@@ -217,7 +217,8 @@ var dovraPage = (function () {
     const m = ctx.measureText("A");
     const ascent = m.fontBoundingBoxAscent || px * 0.93;
     const lineSkip = Math.ceil(ascent + (m.fontBoundingBoxDescent || px * 0.24));
-    l = {font: ctx.font, lines: lines.map((s) => ({text: rtl ? LRO + s + PDF : s, width: measure(s)})), ascent, lineSkip};
+    l = {font: ctx.font, rtl, lines: lines.map((s) => ({text: s, width: measure(s)})), ascent, lineSkip};
+    ctx.direction = "ltr";
     layouts.set(key, l);
     return l;
   }
@@ -234,6 +235,8 @@ var dovraPage = (function () {
       ctx.rect(px, py, width, height);
       ctx.clip();
       ctx.font = l.font;
+      ctx.direction = l.rtl ? "rtl" : "ltr";
+      ctx.textAlign = "left";  // x is the line's left end, whichever way it reads
       ctx.textBaseline = "alphabetic";
       ctx.fillStyle = css(r, g, b, a);
       let ly = py + (row === 1 ? Math.trunc((height - total) / 2) : row === 2 ? height - total : 0);

@@ -25,6 +25,7 @@
 #include "app/sound_view.h"
 #include "app/story_session.h"
 #include "app/window_player.h"
+#include "platform/arabic_shaper.h"
 #include "platform/audio_device.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -202,13 +203,15 @@ std::string Pad(size_t n) { return std::string(n, ' '); }
 std::string SpeakerLabel(const StageView& v) {
     if (v.speaker == "Me") return GlobalVariables::strMyName.empty() ? "You" : ForTerminal(GlobalVariables::strMyName);
     if (v.speaker == "Text") return "";
-    return v.displayName;
+    return ShownWithMarks(v.displayName);
 }
 
 // The text as typed so far, without the breaks the phone's box puts in at 37 columns, so the
 // terminal can wrap it at its own width. Right-to-left text keeps the box's lines: each was
-// shaped into display order on its own.
-std::string TerminalText(const StageView& v) { return v.rightToLeft ? v.text : ReplaceAll(v.text, " \n", " "); }
+// shaped into display order on its own (its marks put back after their letters).
+std::string TerminalText(const StageView& v) {
+    return v.rightToLeft ? ShownWithMarks(v.text) : ReplaceAll(v.text, " \n", " ");
+}
 
 constexpr const char* kEditorButton = "Canvas/Panel/ButtonEditor";
 constexpr const char* kSoundsButton = "Canvas/Panel/ButtonSoundEditor";
@@ -274,12 +277,12 @@ void AddDialogue(std::vector<std::string>& lines, const std::string& label, cons
     const char* on = dim ? "\x1b[2m" : "";
     const char* off = dim ? "\x1b[0m" : "";
     std::string plate = label.empty() ? "" : std::string(dim ? on : "\x1b[1m") + label + "\x1b[0m";
-    size_t plateWidth = CodePointCount(label);
+    size_t plateWidth = ColumnCount(label);
     // The name plate sits on the side the text reads from, as on the phone.
     if (label.empty()) lines.push_back("");
     else lines.push_back(rightToLeft ? Pad(width - 2 - std::min(plateWidth, inner)) + plate : "  " + plate);
     for (const auto& l : Wrap(text, inner)) {
-        size_t len = CodePointCount(l);
+        size_t len = ColumnCount(l);
         std::string shown = italic ? "\x1b[3m" + l + "\x1b[0m" : on + l + off;
         lines.push_back(rightToLeft ? Pad(width - 2 - std::min(len, inner)) + shown : "    " + shown);
     }
@@ -334,7 +337,7 @@ std::vector<std::string> Compose(const StageView& v, const History& history, int
     if (!v.answers.empty()) {
         lines.push_back("");
         for (size_t i = 0; i < v.answers.size(); ++i) {
-            auto wrapped = Wrap(v.answers[i], inner - 4);
+            auto wrapped = Wrap(ShownWithMarks(v.answers[i]), inner - 4);
             for (size_t k = 0; k < wrapped.size(); ++k)
                 lines.push_back((k == 0 ? "   " + std::to_string(i + 1) + ") " : "      ") + wrapped[k]);
         }

@@ -72,7 +72,7 @@ bool IsRightToLeftText(const std::string& text) {
 
 std::string TerminalDisplay(const std::string& text) {
     for (char32_t c : ToUtf32(text))
-        if (IsArabicLetter(c)) return ShapeArabic(text, kShownTextShaping);
+        if (IsArabicLetter(c)) return ShownWithMarks(text);
     return text;
 }
 

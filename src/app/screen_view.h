@@ -26,7 +26,8 @@ ScreenView ReadScreen();
 const ScreenItem* ItemForKey(const ScreenView& view, char key);
 
 // Arabic-script text as a terminal without its own shaping shows it: text still in logical
-// order is shaped into display order; text the app already shaped is left alone.
+// order is shaped into display order, its marks kept after their letters; text the app
+// already shaped is left alone.
 std::string TerminalDisplay(const std::string& text);
 bool IsRightToLeftText(const std::string& text);
 

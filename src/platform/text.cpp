@@ -84,6 +84,18 @@ std::string ToUtf8(std::u32string_view text) {
     return out;
 }
 
+size_t ColumnCount(std::string_view utf8) {
+    size_t n = 0, pos = 0;
+    while (pos < utf8.size()) {
+        char32_t cp = DecodeAt(utf8, pos);
+        bool zeroWidth = (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x0610 && cp <= 0x061A) ||
+                         (cp >= 0x064B && cp <= 0x065F) || cp == 0x0670 || (cp >= 0x06D6 && cp <= 0x06ED) ||
+                         (cp >= 0x200B && cp <= 0x200F);
+        n += !zeroWidth;
+    }
+    return n;
+}
+
 size_t CodePointCount(std::string_view utf8) {
     size_t n = 0, pos = 0;
     while (pos < utf8.size()) {

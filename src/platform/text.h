@@ -15,6 +15,9 @@ std::string ToUtf8(std::u32string_view text);
 void AppendUtf8(std::string& out, char32_t cp);
 
 size_t CodePointCount(std::string_view utf8);
+// The columns a terminal gives the text: its code points but the combining marks (drawn on
+// the letter before them) and the zero-width joiners.
+size_t ColumnCount(std::string_view utf8);
 std::string FirstCodePoints(std::string_view utf8, size_t n);
 std::string SubstrCodePoints(std::string_view utf8, size_t start, size_t count = std::string::npos);
 std::string RemoveFirstCodePoint(std::string_view utf8);

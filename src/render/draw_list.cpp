@@ -28,34 +28,11 @@ Vec2 PictureSize(const std::string& file) {
     return it->second;
 }
 
-// Labels set by the story's text box arrive shaped, in display order; others (titles,
-// names) arrive as written and are shaped here. Either way `rightToLeft` tells the backend
-// to wrap from the text's end.
-// In right-to-left text a line without an Arabic-script letter (a name wrapped onto a line
-// of its own) still reads right to left: its closing punctuation belongs on its left end.
-std::string LatinLinesRightToLeft(const std::string& text) {
-    auto isClosing = [](char32_t cp) {
-        return cp == U'.' || cp == U'!' || cp == U'?' || cp == U',' || cp == U':' || cp == U';' || cp == U'\u2026';
-    };
-    std::string out;
-    const std::vector<std::string> lines = Split(text, '\n');
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::u32string cps = ToUtf32(lines[i]);
-        bool arabic = false;
-        for (char32_t cp : cps) arabic = arabic || IsArabicScript(cp);
-        size_t end = cps.size();
-        while (end > 0 && cps[end - 1] == U' ') --end;
-        size_t start = end;
-        while (start > 0 && isClosing(cps[start - 1])) --start;
-        if (!arabic && start < end && start > 0)
-            cps = cps.substr(start, end - start) + cps.substr(0, start) + cps.substr(end);
-        if (i > 0) out += '\n';
-        out += ToUtf8(cps);
-    }
-    return out;
-}
-
-std::string DisplayOrder(const std::string& text, bool& rightToLeft) {
+// Labels set by the story's text box, the language manager and the chapter list arrive
+// shaped, in display order (the story's state keeps them so); others (names, the language
+// list) arrive as written. The backends shape and order text themselves, so both go to them
+// as written, every mark kept; `rightToLeft` says the text reads right to left.
+std::string AsWritten(const std::string& text, bool& rightToLeft) {
     bool letters = false, shaped = false;
     for (unsigned char ch : text) {
         if (ch < 0xD8 || ch > 0xEF) continue;  // only lead bytes of Arabic-script ranges matter
@@ -66,8 +43,7 @@ std::string DisplayOrder(const std::string& text, bool& rightToLeft) {
         break;
     }
     rightToLeft = letters || shaped;
-    if (!rightToLeft) return text;
-    return LatinLinesRightToLeft(shaped ? text : ShapeArabic(text, kShownTextShaping));
+    return shaped ? WrittenText(text) : text;
 }
 
 // A 2D affine map (x, y) -> (a x + c y + tx, b x + d y + ty), y up.
@@ -264,7 +240,7 @@ struct Builder {
                 cmd.path = node->Path();
                 cmd.color = color;
                 Place(cmd, f.m, f.min, f.max, canvasView);
-                cmd.text = DisplayOrder(text->text, cmd.rightToLeft);
+                cmd.text = AsWritten(text->text, cmd.rightToLeft);
                 cmd.font = text->font;
                 cmd.fontStyle = text->fontStyle;
                 cmd.alignment = text->alignment;
@@ -363,11 +339,6 @@ Camera* FindCamera(const std::vector<Node*>& roots) {
 }
 
 }  // namespace
-
-bool IsArabicScript(char32_t cp) {
-    return (cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) || (cp >= 0x08A0 && cp <= 0x08FF) ||
-           (cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF);
-}
 
 void BuildDrawList(const std::vector<Node*>& roots, int width, int height, DrawList& out) {
     out.width = width;

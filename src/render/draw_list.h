@@ -44,13 +44,14 @@ struct DrawCommand {
     Rect source;  // in the sheet's picture, pixels
     float fillAmount = 1;
 
-    // Text: wrapped inside the box by the backend.
+    // Text, as written (logical order, every mark kept): shaped, ordered and wrapped inside
+    // the box by the backend.
     std::string text;
     std::string font;
     FontStyle fontStyle = FontStyle::Normal;
     TextAnchor alignment = TextAnchor::UpperLeft;
     float fontSize = 0;        // target pixels
-    bool rightToLeft = false;  // display-order Arabic-script text: wrapped from its end
+    bool rightToLeft = false;  // Arabic-script text (as written, logical order): reads right to left
 
     // Only the part inside `clip` shows (a scrolled list's rows outside its view); a clip
     // of negative width shows all.
@@ -111,8 +112,5 @@ private:
     bool down = false, dragging = false;
     Vec2 start{}, last{};
 };
-
-// True for letters of the Arabic script (Arabic, Persian) and their presentation forms.
-bool IsArabicScript(char32_t cp);
 
 }  // namespace dovra

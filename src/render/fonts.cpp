@@ -4,10 +4,14 @@
 #include <cmath>
 
 #include <SDL_ttf.h>
-
-#include <algorithm>
 #include <fontconfig/fontconfig.h>
+#include <fribidi.h>
 
+#include <climits>
+#include <cstring>
+#include <numeric>
+
+#include "platform/arabic_shaper.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "render/draw_list.h"
@@ -39,6 +43,43 @@ std::string ScriptFamily(char32_t cp, const std::string& labelFamilies, bool tex
         return textHasKana ? "Noto Sans CJK JP" : "Noto Sans CJK SC";
     }
     return "Noto Sans";
+}
+
+// The script of a letter, for the shaper; nullptr for spaces, digits and punctuation, which
+// go with their neighbours. Kana and Han shape alike: one script keeps a Japanese line whole.
+const char* ScriptOf(char32_t cp) {
+    if (IsArabicScript(cp)) return "Arab";
+    if (IsHangul(cp)) return "Hang";
+    if (IsCjk(cp)) return "Hani";
+    if ((cp >= 0x0370 && cp <= 0x03FF) || (cp >= 0x1F00 && cp <= 0x1FFF)) return "Grek";
+    if (cp >= 0x0400 && cp <= 0x052F) return "Cyrl";
+    if ((cp >= U'A' && cp <= U'Z') || (cp >= U'a' && cp <= U'z') || (cp >= 0xC0 && cp <= 0x24F) ||
+        (cp >= 0x1E00 && cp <= 0x1EFF))
+        return "Latn";
+    return nullptr;
+}
+
+// Marks and joiners belong to the letter before them: same font, same run.
+bool Follows(char32_t cp) {
+    return IsArabicDiacritic(cp) || (cp >= 0x0300 && cp <= 0x036F) || cp == 0x200C || cp == 0x200D ||
+           cp == 0x3099 || cp == 0x309A;
+}
+
+// The bidi embedding level of each letter of a line (FriBidi): even reads left to right, odd
+// right to left. A line without right-to-left letters on a left-to-right base is all 0.
+std::vector<FriBidiLevel> Levels(const std::u32string& line, bool rightToLeft) {
+    std::vector<FriBidiLevel> levels(line.size(), 0);
+    if (!rightToLeft && std::none_of(line.begin(), line.end(), IsArabicScript)) return levels;
+    std::vector<FriBidiChar> str(line.begin(), line.end());
+    std::vector<FriBidiCharType> types(line.size());
+    std::vector<FriBidiBracketType> brackets(line.size());
+    const auto len = static_cast<FriBidiStrIndex>(line.size());
+    fribidi_get_bidi_types(str.data(), len, types.data());
+    fribidi_get_bracket_types(str.data(), len, types.data(), brackets.data());
+    FriBidiParType base = rightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), len, &base, levels.data()) == 0)
+        std::fill(levels.begin(), levels.end(), rightToLeft ? 1 : 0);
+    return levels;
 }
 
 FcPattern* StylePattern(FontStyle style, char32_t cp) {
@@ -129,37 +170,76 @@ TTF_Font* Fonts::Open(const Face& face, int pixelSize) {
     if (auto it = open.find(key); it != open.end()) return it->second;
     TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), pixelSize, face.index);
     if (!font) Log::Error("can't open font " + face.file + ": " + TTF_GetError());
-    // The Arabic shaper has already put the letters in display order.
-    else TTF_SetFontDirection(font, TTF_DIRECTION_LTR);
     open[key] = font;
     return font;
 }
 
-std::vector<Fonts::Run> Fonts::Runs(const std::u32string& text, const std::string& family, FontStyle style,
-                                    int pixelSize) {
+void Fonts::Prepare(const Run& run) {
+    // Both fail only when SDL_ttf was built without HarfBuzz: letters are then drawn one by one.
+    int failed = TTF_SetFontDirection(run.font, run.rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    failed |= TTF_SetFontScriptName(run.font, run.script);
+    static bool reported = false;
+    if (failed && !reported) {
+        reported = true;
+        Log::Error("text is drawn unshaped: this SDL_ttf has no HarfBuzz");
+    }
+}
+
+std::vector<Fonts::Run> Fonts::Runs(const std::u32string& line, const std::string& family, FontStyle style,
+                                    int pixelSize, bool rightToLeft) {
     std::vector<Run> runs;
     if (!ready) return runs;
+    const std::vector<FriBidiLevel> levels = Levels(line, rightToLeft);
+    std::vector<int> runLevels;
+    std::vector<bool> scriptKnown;  // a run of digits and punctuation takes the first script it meets
     const Face* last = nullptr;
-    // Arabic text arrives shaped, in display order. Left to right, a lam's form followed by an
-    // alef's is an alef and then a lam in reading order, two letters that don't join; the
-    // font's own lam-alef ligature would still fuse them, so a zero-width non-joiner keeps
-    // them apart.
-    auto isLamForm = [](char32_t c) { return c >= 0xFEDD && c <= 0xFEE0; };
-    auto isAlefForm = [](char32_t c) { return (c >= 0xFE81 && c <= 0xFE88) || c == 0xFE8D || c == 0xFE8E; };
-    char32_t previous = 0;
-    const bool kana = std::any_of(text.begin(), text.end(), IsKana);
-    for (char32_t cp : text) {
-        const Face* face = (cp == U' ' && last) ? last : FaceFor(cp, family, style, kana);
+    const bool kana = std::any_of(line.begin(), line.end(), IsKana);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char32_t cp = line[i];
+        const bool follows = last && (cp == U' ' || Follows(cp));
+        const Face* face = follows ? last : FaceFor(cp, family, style, kana);
         if (!face) continue;
         TTF_Font* font = Open(*face, pixelSize);
         if (!font) continue;
-        if (runs.empty() || runs.back().font != font) runs.push_back({font, {}});
-        else if (isLamForm(previous) && isAlefForm(cp)) AppendUtf8(runs.back().text, 0x200C);
+        const char* script = follows ? nullptr : ScriptOf(cp);
+        const int level = levels[i];
+        bool same = !runs.empty() && runs.back().font == font && runLevels.back() == level &&
+                    (!script || !scriptKnown.back() || std::strcmp(script, runs.back().script) == 0);
+        if (!same) {
+            runs.push_back({font, {}, (level & 1) != 0, script ? script : (level & 1) ? "Arab" : "Latn"});
+            runLevels.push_back(level);
+            scriptKnown.push_back(script != nullptr);
+        } else if (script && !scriptKnown.back()) {
+            runs.back().script = script;
+            scriptKnown.back() = true;
+        }
         AppendUtf8(runs.back().text, cp);
         last = face;
-        previous = cp;
     }
-    return runs;
+    // The runs left to right: from the highest level down to the lowest odd one, each stretch
+    // of runs at that level or above is reversed.
+    int highest = 0, lowestOdd = INT_MAX;
+    for (int level : runLevels) {
+        highest = std::max(highest, level);
+        if (level & 1) lowestOdd = std::min(lowestOdd, level);
+    }
+    std::vector<size_t> order(runs.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    for (int level = highest; level >= std::min(lowestOdd, highest + 1); --level)
+        for (size_t i = 0; i < order.size();) {
+            if (runLevels[order[i]] < level) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < order.size() && runLevels[order[j]] >= level) ++j;
+            std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
+        }
+    std::vector<Run> drawn;
+    drawn.reserve(runs.size());
+    for (size_t i : order) drawn.push_back(std::move(runs[i]));
+    return drawn;
 }
 
 int Fonts::LineSkip(const std::string& family, FontStyle style, int pixelSize) {
@@ -169,14 +249,16 @@ int Fonts::LineSkip(const std::string& family, FontStyle style, int pixelSize) {
     return font ? TTF_FontLineSkip(font) : pixelSize;
 }
 
-int Fonts::LineWidth(const std::u32string& line, const std::string& family, FontStyle style, int pixelSize) {
+int Fonts::LineWidth(const std::u32string& line, const std::string& family, FontStyle style, int pixelSize,
+                     bool rightToLeft) {
     // A window typing lines out letter by letter meets a new line every frame: forget them
     // all now and then rather than keep each.
     if (widths.size() >= 20000) widths.clear();
-    auto [it, added] = widths.try_emplace({line, family, static_cast<int>(style), pixelSize}, 0);
+    auto [it, added] = widths.try_emplace({line, family, static_cast<int>(style), pixelSize, rightToLeft}, 0);
     if (added)
-        for (const auto& run : Runs(line, family, style, pixelSize)) {
+        for (const auto& run : Runs(line, family, style, pixelSize, rightToLeft)) {
             int rw = 0, rh = 0;
+            Prepare(run);
             TTF_SizeUTF8(run.font, run.text.c_str(), &rw, &rh);
             it->second += rw;
         }
@@ -184,7 +266,7 @@ int Fonts::LineWidth(const std::u32string& line, const std::string& family, Font
 }
 
 int MeasureLine(Fonts& fonts, const DrawCommand& cmd, int pixelSize, const std::u32string& line) {
-    return fonts.LineWidth(line, cmd.font, cmd.fontStyle, pixelSize);
+    return fonts.LineWidth(line, cmd.font, cmd.fontStyle, pixelSize, cmd.rightToLeft);
 }
 
 TextLayout LayOutText(Fonts& fonts, const DrawCommand& cmd, int width) {
@@ -212,10 +294,9 @@ TextLayout LayOutText(Fonts& fonts, const DrawCommand& cmd, int width) {
                 if (i > start || i < text.size()) words.push_back(text.substr(start, i - start + (i < text.size())));
                 start = i + 1;
             }
-        if (cmd.rightToLeft) std::reverse(words.begin(), words.end());
         std::u32string line;
         for (const auto& word : words) {
-            std::u32string candidate = cmd.rightToLeft ? word + line : line + word;
+            std::u32string candidate = line + word;
             if (!line.empty() && measure(trimmed(candidate)) > width) {
                 out.lines.push_back(trimmed(line));
                 line = word;

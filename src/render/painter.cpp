@@ -301,7 +301,8 @@ Painter::Cached Painter::RenderText(const DrawCommand& cmd, int width, int heigh
     for (const auto& line : lines) {
         int lineWidth = measure(line);
         int x = IsRight(cmd.alignment) ? width - lineWidth : IsCentre(cmd.alignment) ? (width - lineWidth) / 2 : 0;
-        for (const auto& run : fonts.Runs(line, cmd.font, cmd.fontStyle, px)) {
+        for (const auto& run : fonts.Runs(line, cmd.font, cmd.fontStyle, px, cmd.rightToLeft)) {
+            Fonts::Prepare(run);
             SDL_Surface* glyphs = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), colour);
             if (!glyphs) continue;
             // Runs of another font share the line's baseline.

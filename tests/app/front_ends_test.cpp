@@ -6,6 +6,7 @@
 
 #include "../platform/run_dovra.h"
 #include "../platform/temp_folder.h"
+#include "platform/arabic_shaper.h"
 #include "platform/xmljson.h"
 #include "story_copy.h"
 
@@ -133,6 +134,21 @@ TEST(Play, LineModeReadsEveryLineWithItsSpeakerAtTheReadersWidth) {
         EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
     EXPECT_EQ(run.out.find("nothing more happens"), std::string::npos) << run.out;
     EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
+}
+
+// The terminal shows Arabic as the story keeps it (shaped, in display order) with every mark
+// put back after its letter: the shadda of "العبّارة" in the first line, the fatha and
+// shadda of "شمَّ", the shadda of the speaker "العمّة ميرا".
+TEST(Play, LineModeKeepsTheArabicMarks) {
+    TempFolder home;
+    std::string data = (home / "data").string();
+    ASSERT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "set", "choosenLanguage", "_ar"}).exitCode, 0);
+    std::string input = "\n\n\n\nq\n";
+    auto run = RunDovra(home.path, {"--data-dir", data, "play", "--chapter", "1", "--name", "Lena"}, &input);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const ArabicShapeOptions withMarks{.removeDiacritics = false};
+    for (const char* written : {"العبّارة", "شمَّ", "العمّة ميرا"})
+        EXPECT_NE(run.out.find(ShapeArabic(written, withMarks)), std::string::npos) << written << "\n" << run.out;
 }
 
 // The bundled phone exchange: each message is said by its sender and becomes a "[phone]"

@@ -120,3 +120,38 @@ TEST(ArabicShaper, MixedLatinAndLines) {
         EXPECT_EQ(CodePoints(ShapeArabic(Utf8(c.logical))), CodePoints(Utf8(c.visual))) << c.name;
     }
 }
+
+// What the story shows is shaped without marks; the painters and the terminal take it back to
+// the text it was made from: whole lines as written, every mark kept, and the right-hand end
+// of a line being typed out as the written letters that end shows (with their marks).
+TEST(ArabicShaper, ShownTextGoesBackToItsWrittenText) {
+    for (const char* written : {"المَعّاد", "قالت Mira 12 مرحبا", "العمّة ميرا\nسَلام.", "Mira."}) {
+        const std::string shown = ShapeArabic(written, kShownTextShaping);
+        EXPECT_EQ(WrittenText(shown), written) << CodePoints(shown);
+    }
+    // "سَلام" shows as meem, lam-alef, seen (left to right); typed from the right, the seen
+    // comes first with its fatha, then the lam-alef with both its letters.
+    const std::u32string shown = ToUtf32(ShapeArabic("سَلام", kShownTextShaping));
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(WrittenText(ToUtf8(shown.substr(2))), "سَ");
+    EXPECT_EQ(WrittenText(ToUtf8(shown.substr(1))), "سَلا");
+    EXPECT_EQ(WrittenText(ToUtf8(shown.substr(1)) + "\n"), "سَلا\n");
+    // A shown line made elsewhere reads back reversed, its number kept as it reads.
+    EXPECT_EQ(WrittenText("\uFE8F 1984"), "1984 \uFE8F");
+    EXPECT_EQ(WrittenText("Never shaped 1984."), "Never shaped 1984.");
+}
+
+// A terminal draws what it is given left to right: the shown text with the marks put back,
+// each after the form of its base letter.
+TEST(ArabicShaper, TerminalTextKeepsTheMarksAfterTheirLetters) {
+    const std::string shown = ShapeArabic("المَعّاد", kShownTextShaping);
+    const std::u32string terminal = ToUtf32(ShownWithMarks(shown));
+    EXPECT_EQ(ToUtf8(terminal), ShapeArabic("المَعّاد", {.removeDiacritics = false}));
+    const size_t fatha = terminal.find(U'\u064E'), shadda = terminal.find(U'\u0651');
+    ASSERT_NE(fatha, std::u32string::npos);
+    ASSERT_NE(shadda, std::u32string::npos);
+    EXPECT_TRUE(fatha > 0 && terminal[fatha - 1] >= 0xFE70) << CodePoints(ToUtf8(terminal));
+    EXPECT_TRUE(shadda > 0 && terminal[shadda - 1] >= 0xFE70) << CodePoints(ToUtf8(terminal));
+    EXPECT_EQ(ShownWithMarks("Hello, 12"), "Hello, 12");
+    EXPECT_EQ(ShownWithMarks("12 - 3"), "12 - 3");
+}

@@ -16,6 +16,11 @@ TEST(Text, CountsAndCutsByCodePoint) {
         EXPECT_EQ(CodePointCount(c.text), c.count) << c.text;
         EXPECT_EQ(FirstCodePoints(c.text, c.n), c.first) << c.text;
     }
+    // A terminal draws marks on the letter before them and joiners not at all.
+    EXPECT_EQ(ColumnCount("المَعّاد"), 6u);
+    EXPECT_EQ(ColumnCount("به‌زودی"), 6u);
+    EXPECT_EQ(ColumnCount("Café"), 4u);
+    EXPECT_EQ(ColumnCount("Café"), 4u);
     EXPECT_EQ(RemoveFirstCodePoint("ابت"), "بت");
     EXPECT_EQ(RemoveLastCodePoint("ابت"), "اب");
 }

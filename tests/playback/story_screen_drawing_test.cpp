@@ -7,6 +7,7 @@
 
 #include "../story/story_fixture.h"
 #include "i18n/language_manager.h"
+#include "platform/arabic_shaper.h"
 #include "platform/engine.h"
 #include "platform/screens.h"
 #include "playback/story_manager.h"
@@ -137,7 +138,9 @@ TEST_F(StoryScreenDrawing, UnderAMomentCaptionPlateAndTopButtonsFollowTheLanguag
 
         const DrawCommand* caption = At(list, "Canvas/Panel/Talk/Moments/Moment_LighthouseBeam/Caption");
         ASSERT_NE(caption, nullptr);
-        EXPECT_EQ(caption->text, LanguageManager::NamedText("moment_LighthouseBeam"));
+        // The language table's text, shaped for the state, is drawn as written.
+        const std::string named = LanguageManager::NamedText("moment_LighthouseBeam");
+        EXPECT_EQ(caption->text, rightToLeft ? WrittenText(named) : named);
         if (std::string(language) != "_usa") {
             EXPECT_NE(caption->text, "The beam returns");
         }

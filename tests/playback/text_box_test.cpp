@@ -124,6 +124,27 @@ TEST_F(TextBoxTest, RightToLeftLinesGrowFromTheirRightEnd) {
     EXPECT_TRUE(NextShown());
 }
 
+// What the painters draw of a right-to-left line being typed: each step, taken back to its
+// written text, is the start of the written line with the marks of the letters shown so far.
+TEST_F(TextBoxTest, ATypedRightToLeftLineIsDrawnFromTheStartOfItsWrittenText) {
+    BuildScreen();
+    LanguageManager::chosenLanguage = "_ar";
+    const std::string written = "سَلامٌ عليكُم يا صديقي";
+    Type(written);
+    auto steps = TypedSteps(1000);
+    ASSERT_GT(steps.size(), 10u);
+    size_t before = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        std::string drawn = WrittenText(steps[i]);
+        if (drawn.ends_with("\n")) drawn.pop_back();
+        EXPECT_TRUE(written.starts_with(drawn)) << i << ": " << drawn;
+        EXPECT_GE(drawn.size(), before) << i;
+        before = drawn.size();
+    }
+    EXPECT_EQ(WrittenText(steps.back()), written + "\n");
+    EXPECT_EQ(WrittenText(steps[0]), "سَ");  // the first letter with its fatha
+}
+
 TEST_F(TextBoxTest, ThoughtsAndNarratorsAreItalic) {
     struct Case {
         const char* actor;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
+#include "platform/arabic_shaper.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -110,10 +112,10 @@ TEST_F(DrawListTest, OrderAlphaSpritesAndTexts) {
     EXPECT_EQ(label->alignment, TextAnchor::MiddleCenter);
     EXPECT_EQ(label->fontStyle, FontStyle::Bold);
     EXPECT_FALSE(label->rightToLeft);
-    // A label written in logical order is shaped for drawing and wraps from its end.
+    // A label written in logical order goes to the painter as written, reading right to left.
     const DrawCommand* arabic = Find(list, "Canvas/Arabic");
     EXPECT_TRUE(arabic->rightToLeft);
-    EXPECT_NE(arabic->text, "منارة");
+    EXPECT_EQ(arabic->text, "منارة");
     EXPECT_FLOAT_EQ(BuildDrawList(540, 960).commands[10].fontSize, 20);  // text scales with the target
 }
 
@@ -173,6 +175,44 @@ TEST_F(DrawListTest, OffscreenPixelsShowColoursSpritesTextAndOrder) {
     EXPECT_GT(lit, 500) << "the label's letters";
     EXPECT_LT(lit, 600 * 120 / 2);
     EXPECT_EQ(Log::CountErrors(), 0);
+}
+
+// The story keeps a right-to-left label shaped, in display order and without its marks; the
+// painter draws it from the text it was made from, so every haraka shows over or under its
+// letter, and a line mixing Arabic with a Latin name and digits reads in the right order.
+TEST_F(DrawListTest, ShapedArabicIsDrawnWithEveryMarkFromItsWrittenText) {
+    ASSERT_NE(Load("Layout"), nullptr);
+    Text* label = Engine::Find("Canvas/Arabic")->GetComponent<Text>();
+    ASSERT_NE(label, nullptr);
+    label->color = {1, 1, 1, 1};
+    OffscreenRenderer offscreen;
+    // The label alone, as the story's text box would set it: which pixels its letters light.
+    auto inkOf = [&](const std::string& written) {
+        label->text = ShapeArabic(written, kShownTextShaping);
+        DrawList list = BuildDrawList(1080, 1920);
+        const DrawCommand* cmd = Find(list, "Canvas/Arabic");
+        EXPECT_NE(cmd, nullptr);
+        std::vector<bool> lit;
+        if (!cmd) return lit;
+        EXPECT_EQ(cmd->text, written);
+        DrawList alone = list;
+        alone.commands = {*cmd};
+        alone.background = {0, 0, 0, 1};
+        Picture p = offscreen.Render(alone);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) lit.push_back(p.GetPixel(x, y).r > 0.5f);
+        return lit;
+    };
+    // Marks take no room of their own: the letters stand where they stood without them, and
+    // the marks are ink where the bare word has none.
+    auto inkOnlyIn = [](const std::vector<bool>& marked, const std::vector<bool>& bare) {
+        int only = 0, letters = 0;
+        for (size_t i = 0; i < marked.size() && i < bare.size(); ++i) only += marked[i] && !bare[i], letters += bare[i];
+        return letters > 100 ? only : -1;
+    };
+    EXPECT_GT(inkOnlyIn(inkOf("المَعّاد"), inkOf("المعاد")), 10) << "a fatha and a shadda";
+    EXPECT_GT(inkOnlyIn(inkOf("بِنتٌ"), inkOf("بنت")), 10) << "a kasra and a dammatan";
+    EXPECT_EQ(inkOnlyIn(inkOf("المعاد"), inkOf("المعاد")), 0);
 }
 
 TEST_F(DrawListTest, MissingOrBrokenPicturesDrawMagentaNamedOnce) {

@@ -1,6 +1,9 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/arabic_shaper.h"
 #include "platform/text.h"
 #include "render/fonts.h"
@@ -8,23 +11,43 @@
 namespace dovra {
 namespace {
 
-// Shaped Arabic arrives in display order. An alef followed by a lam in reading order ("حال")
-// is, left to right, a lam's form then an alef's: two letters that don't join, which the
-// font's lam-alef ligature drew fused (a broken letter in "والطحالب"). A zero-width
-// non-joiner keeps them apart; the shaper's own lam-alef stays one letter.
-TEST(Fonts, ShapedAlefThenLamIsKeptApartFromTheFontsLigature) {
+// A line goes to the shaper as written, in runs of one font and one direction, drawn left to
+// right: in a right-to-left line a Latin name and the digits after it read left to right
+// where they stand, and the Arabic around them from the right. Marks stay in their letter's
+// run, a lam-alef is left for the font to join.
+TEST(Fonts, RunsOfAMixedLineAreOrderedByDirection) {
     Fonts fonts;
     if (!fonts.Ready()) GTEST_SKIP() << "SDL_ttf could not start";
-    auto drawn = [&](std::string_view logical) {
-        std::u32string text;
-        for (const auto& run : fonts.Runs(ToUtf32(ShapeArabic(logical)), "Default", FontStyle::Normal, 40))
-            text += ToUtf32(run.text);
-        return text;
+    struct Case {
+        const char* line;
+        bool rightToLeft;
+        std::vector<std::pair<std::string, bool>> drawn;  // text, right to left
     };
-    EXPECT_EQ(drawn("حال"), U"\uFEDD\u200C\uFE8E\uFEA3");
-    EXPECT_EQ(drawn("والطحالب"), U"\uFE90\uFEDF\u200C\uFE8E\uFEA4\uFEC4\uFEDF\u200C\uFE8D\uFEED");
-    EXPECT_EQ(drawn("لا"), U"\uFEFB");
-    EXPECT_EQ(drawn("بلا"), U"\uFEFC\uFE91");
+    const Case cases[] = {
+        {"قالت Mira 12 مرحبا", true, {{"مرحبا", true}, {" ", true}, {"Mira 12", false}, {"قالت ", true}}},
+        {"الفصل 12", true, {{"12", false}, {"الفصل ", true}}},
+        {"المَعّاد", true, {{"المَعّاد", true}}},
+        {"والطحالب", true, {{"والطحالب", true}}},
+        {"Hello مرحبا!", false, {{"Hello ", false}, {"مرحبا", true}, {"!", false}}},
+        {"Mira.", true, {{".", true}, {"Mira", false}}},
+        {"Hello, Mira!", false, {{"Hello, Mira!", false}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, bool>> drawn;
+        for (const auto& run : fonts.Runs(ToUtf32(c.line), "Default", FontStyle::Normal, 40, c.rightToLeft))
+            drawn.emplace_back(run.text, run.rightToLeft);
+        EXPECT_EQ(drawn, c.drawn) << c.line;
+    }
+}
+
+// The font's shaping joins the letters of a written line: the same letters drawn apart (a
+// space between each) take more room than the word, and marks add no width of their own.
+TEST(Fonts, ArabicIsJoinedByTheShaperAndMarksTakeNoRoom) {
+    Fonts fonts;
+    if (!fonts.Ready()) GTEST_SKIP() << "SDL_ttf could not start";
+    auto width = [&](const char* line) { return fonts.LineWidth(ToUtf32(line), "Default", FontStyle::Normal, 40, true); };
+    EXPECT_LT(width("سلام"), width("س ل ا م") - 3 * width(" "));
+    EXPECT_EQ(width("المَعّاد"), width("المعاد"));
 }
 
 // Each script is drawn in one family on every screen, whichever font list the label names
@@ -46,7 +69,7 @@ TEST(Fonts, EachScriptIsDrawnInOneFamilyWhateverTheLabelNames) {
         {U"Player", "Noto Sans"},
         {U"Меню", "Noto Sans"},
         {U"Μενού", "Noto Sans"},
-        {U"\uFEE3\uFEE8\uFEEE", "Noto Naskh Arabic"},  // shaped, as the text box hands it over
+        {U"\uFEE3\uFEE8\uFEEE", "Noto Naskh Arabic"},  // presentation forms, as the state keeps them
         {U"منو", "Noto Naskh Arabic"},
         {U"メニュー", "Noto Sans CJK"},  // its regional variant is the label's
         {U"메뉴", "Noto Sans CJK KR"},
