@@ -26,9 +26,14 @@ void AddCheckCommand(CLI::App& app, CommandContext& ctx) {
                     "on a long story)");
     check->callback([&ctx] {
         if (!ctx.Prepare(false)) return;
-        CheckReport report = CheckContent();
         Log::SetStderr(Log::StderrMode::Off);  // the loader's lines come back as check messages
-        CheckScreenContent(report);
+        // The screens are checked first (a loader reports a file's faults on its first read
+        // only); their messages still follow the story's.
+        CheckReport screenReport;
+        CheckScreenContent(screenReport);
+        const auto screens = ReadScreenFacts();
+        CheckReport report = CheckContent(screens ? &*screens : nullptr);
+        report.messages.insert(report.messages.end(), screenReport.messages.begin(), screenReport.messages.end());
         CheckFonts(report);
         if (!withoutLayout) CheckLayout(report);
         if (asJson) {

@@ -17,6 +17,7 @@
 #include "platform/screen_loader.h"
 #include "platform/screens.h"
 #include "platform/xmljson.h"
+#include "story/general_global_variables.h"
 
 namespace dovra {
 namespace {
@@ -153,7 +154,45 @@ void CheckPictures(const Diagnostics::Collector& faults, CheckReport& report, st
     }
 }
 
+// The names of the nodes of `node` and below that are language suffixes (language buttons).
+void CollectLanguageButtons(const Node& node, std::set<std::string>& out) {
+    if (GeneralGlobalVariables::IsListedLanguage(node.Name())) out.insert(node.Name());
+    for (const auto& child : node.Children()) CollectLanguageButtons(*child, out);
+}
+
+bool HoldsPhone(const Node& node) {
+    if (node.GetComponent("PhoneSMSConversation")) return true;
+    for (const auto& child : node.Children())
+        if (HoldsPhone(*child)) return true;
+    return false;
+}
+
 }  // namespace
+
+std::optional<ScreenFacts> ReadScreenFacts() {
+    if (!Resources::Exists("Dovra/Screens/scene_Template", ".json")) return std::nullopt;
+    Diagnostics::Collector quiet;  // the screen's own faults are reported by CheckScreenContent
+    auto story = ScreenLoader::BuildScreen("scene_Template");
+    if (!story) return std::nullopt;
+    ScreenFacts facts;
+    const std::string prefix = "Actor_";
+    if (Node* talk = story->Find(stage_paths::kTalk))
+        for (const auto& child : talk->Children())
+            if (child->Name().starts_with(prefix)) {
+                std::string actor = child->Name().substr(prefix.size());
+                facts.actorPanels.insert(actor);
+                if (HoldsPhone(*child)) facts.phonePanels.insert(actor);
+            }
+    if (Node* actors = story->Find("Actors"))
+        for (const auto& child : actors->Children()) facts.actorHolders.insert(child->Name());
+    for (const auto& name : ScreenManager::ScreenNames()) {
+        if (!Resources::Exists("Dovra/Screens/" + name, ".json")) continue;
+        auto screen = name == "scene_Template" ? std::move(story) : ScreenLoader::BuildScreen(name);
+        if (screen)
+            for (const auto& root : screen->Roots()) CollectLanguageButtons(*root, facts.offeredLanguages);
+    }
+    return facts;
+}
 
 void CheckScreenContent(CheckReport& report) {
     // The loaders report content faults to the diagnostics sink; collect them for the length

@@ -6,10 +6,16 @@
 // the objects the story logic looks up by path, and that every rig actor of the cast and
 // every background of the table has its stage asset. It lives with the program, not the
 // story layer: it builds screens.
+#include <optional>
+
 #include "story/content_check.h"
 
 namespace dovra {
 
 void CheckScreenContent(CheckReport& report);
+
+// What the story checks need to know of the screens: the story screen's speakers and
+// phones, and the languages the screens offer. None where there is no story screen.
+std::optional<ScreenFacts> ReadScreenFacts();
 
 }  // namespace dovra

@@ -3,6 +3,7 @@
 #include "story/ambience.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -96,6 +97,7 @@ struct XmlFile {
 class Checker {
 public:
     CheckReport report;
+    const ScreenFacts* screens = nullptr;
 
     void Run() {
         CheckBackgrounds();
@@ -104,8 +106,10 @@ public:
         CheckAppearance();
         FindLanguages();
         CheckChapterTitles();
+        CheckOfferedActorNames();
         CheckLanguageTables();
         CheckScenes();
+        CheckSpeakerNames();
         CheckAmbience();
     }
 
@@ -416,8 +420,10 @@ private:
                             "; jumps go to the first");
         }
         if (haveBackgrounds && sc.attribute("background") && !backgrounds.count(scene.background))
-            Warning(f.file, scene.line,
-                    "background " + Quote(scene.background) + " is not in the background catalogue");
+            Error(f.file, scene.line,
+                  "background " + Quote(scene.background) +
+                      " is not in the background catalogue: add it to XML/backgroundAll.json with its prefab");
+        CheckSceneMusic(f, sc, scene);
         for (auto actor : sc.children("actor")) {
             auto actorName = Required(f, actor, "name");
             if (!actorName) continue;
@@ -601,7 +607,7 @@ private:
                     Error(bookFile, ch.line, "chapter " + Quote(ch.name) + " has no title for " + Quote(lang));
         for (const auto& entry : actorNameLanguages)
             for (const auto& lang : languages)
-                if (!entry.suffixes.count(lang))
+                if (!entry.suffixes.count(lang) && !IsOffered(lang))
                     Warning(entry.file, entry.line,
                             "actor " + Quote(entry.actor) + " has no display name for " + Quote(lang) +
                                 "; its name plate fails in that language");
@@ -840,6 +846,7 @@ private:
             Error(file, lineNo, "actor " + Quote(actor) + " is not in the actor table of the story book");
             return;
         }
+        NoteSpeaker(file, lineNo, actor, *info);
         if (info->isRig) {
             if (actor != "Me") {
                 bool inCast = false;
@@ -939,6 +946,87 @@ private:
             if (!IsMember<GlobalEnum::HairType>(p[0])) Warning(file, lineNo, "unknown hair type " + Quote(p[0]));
         } else if (function == "NextScene") {
             CheckJump(ctx, lineNo, p[0]);
+        } else if (function == "SMSConversation") {
+            CheckPhone(file, lineNo, p[0]);
+        }
+    }
+
+    // ---- what the content must give the screens ------------------------------------------
+    // A scene's music: the `sound` of its header names a clip of Audio/ (empty: no music).
+    void CheckSceneMusic(const XmlFile& f, pugi::xml_node sc, const SceneInfo& scene) {
+        std::string sound = sc.attribute("sound").value();
+        if (sound.empty() || !Resources::IsSafePath(kRoot + "/Audio/" + sound)) return;
+        if (!AudioExists(kRoot + "/Audio/" + sound))
+            Error(f.file, scene.line,
+                  "the music " + Quote(sound) + " of scene " + Quote(scene.name) + " does not exist: add Audio/" +
+                      sound + ".ogg and its descriptor Audio/" + sound + ".json, or name a clip of Audio/");
+    }
+
+    bool IsOffered(const std::string& lang) const { return screens && screens->offeredLanguages.count(lang); }
+
+    // A speaker is shown by its object on the story screen: the panel "Actor_<name>" under
+    // Canvas/Panel/Talk, or for a rig its holder under "Actors". Without one the line shows
+    // no text and the story can't go on. Said once an actor, at its first line.
+    void NoteSpeaker(const std::string& file, int lineNo, const std::string& actor, const ActorInfo& info) {
+        if (!screens || !firstLines.emplace(actor, std::pair{file, lineNo}).second) return;
+        if (screens->actorPanels.count(actor) || screens->actorHolders.count(actor)) return;
+        const std::string screen = kRoot + "/Screens/scene_Template.json";
+        if (info.isRig)
+            Error(file, lineNo,
+                  "actor " + Quote(actor) + " has no holder on the story screen: add an object named " + Quote(actor) +
+                      " under \"Actors\" in " + screen + " (its rig comes from Prefabs/" + actor + ".json)");
+        else
+            Error(file, lineNo,
+                  "actor " + Quote(actor) + " has no panel on the story screen: add an object \"Actor_" + actor +
+                      "\" under \"Canvas/Panel/Talk\" in " + screen +
+                      " (a copy of another speaker's panel, renamed); without it the story stops at this line");
+    }
+    std::map<std::string, std::pair<std::string, int>> firstLines;  // each speaker's first line
+
+    // A speaker without an entry in ActorNames has a blank name plate in every language.
+    void CheckSpeakerNames() {
+        std::set<std::string> named;
+        for (const auto& entry : actorNameLanguages) named.insert(entry.actor);
+        for (const auto& [actor, where] : firstLines)
+            if (actor != "Me" && !named.count(actor))
+                Error(where.first, where.second,
+                      "actor " + Quote(actor) + " has no entry in XML/ActorNames.xml: add <actor name=" + Quote(actor) +
+                          "> with a <lang langauge=\"...\">NAME</lang> for each language the first screen offers");
+    }
+
+    // "SMSConversation_PHONE_SENDER": PHONE names a panel Actor_PHONE or Actor_PHONE_Phone of
+    // the story screen that holds a phone conversation.
+    void CheckPhone(const std::string& file, int lineNo, const std::string& phone) {
+        std::string upper = phone;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!screens || phone.empty() || upper == "OFF") return;
+        if (screens->phonePanels.count(phone) || screens->phonePanels.count(phone + "_Phone")) return;
+        std::string known;
+        for (const auto& name : screens->phonePanels)
+            known += (known.empty() ? "" : ", ") + Quote(ReplaceAll(name, "_Phone", ""));
+        Error(file, lineNo,
+              "the phone conversation " + Quote(phone) + " names no phone: the story screen has no \"Actor_" + phone +
+                  "\" or \"Actor_" + phone + "_Phone\" panel holding a PhoneSMSConversation" +
+                  (known.empty() ? std::string() : " (its phones: " + known + ")"));
+    }
+
+    // A name plate in a language a player can pick: an actor's entry in ActorNames needs a
+    // display name for every one, or its lines fail in that language.
+    void CheckOfferedActorNames() {
+        if (!screens) return;
+        for (const auto& entry : actorNameLanguages) {
+            std::string missing;
+            std::string first;
+            for (const auto& lang : screens->offeredLanguages)
+                if (!entry.suffixes.count(lang)) {
+                    missing += (missing.empty() ? "" : ", ") + Quote(lang);
+                    if (first.empty()) first = lang;
+                }
+            if (!missing.empty())
+                Error(entry.file, entry.line,
+                      "actor " + Quote(entry.actor) + " has no display name for " + missing +
+                          ", which the first screen offers: add <lang langauge=\"" + first +
+                          "\">NAME</lang> (and one for each of the others) to its entry");
         }
     }
 
@@ -974,8 +1062,9 @@ bool CheckReport::Has(std::string_view file, std::string_view text) const {
                        [&](const auto& m) { return m.file == file && m.message.find(text) != std::string::npos; });
 }
 
-CheckReport CheckContent() {
+CheckReport CheckContent(const ScreenFacts* screens) {
     Checker checker;
+    checker.screens = screens;
     checker.Run();
     return std::move(checker.report);
 }

@@ -4,6 +4,7 @@
 // and what would go wrong while the story plays. It never reads outside the content root and
 // changes no process-wide state but the resource cache.
 #include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,16 @@ struct CheckReport {
     bool Has(std::string_view file, std::string_view text) const;
 };
 
-CheckReport CheckContent();
+// What the screens give the story, read from them by `dovra check`: the checks of the story
+// that need it (a speaker's stage object, a phone, the languages offered) run only with it.
+struct ScreenFacts {
+    std::set<std::string> actorPanels;       // X of every object "Canvas/Panel/Talk/Actor_X" of the story screen
+    std::set<std::string> actorHolders;      // the children of "Actors" on the story screen
+    std::set<std::string> phonePanels;       // X of the panels Actor_X that hold a phone conversation
+    std::set<std::string> offeredLanguages;  // the language buttons of the screens (what a player can pick)
+};
+
+CheckReport CheckContent(const ScreenFacts* screens = nullptr);
 
 // "FILE:LINE: error: message" (or "warning:").
 std::string FormatCheckLine(const CheckMessage& message);
