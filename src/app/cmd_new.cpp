@@ -221,8 +221,9 @@ void AddNewCommand(CLI::App& app, CommandContext& ctx) {
                     "The chapter's title, in every language (default: \"The Blue Book\", translated)");
     cmd->add_option("--lang", languages,
                     "Language suffixes besides _usa to write scene files for (copies of the English ones, to "
-                    "translate), e.g. --lang _ar _fr")
-        ->expected(1, -1);
+                    "translate), e.g. --lang _ar _fr or --lang _ar,_fr")
+        ->expected(1, -1)
+        ->delimiter(',');
     cmd->callback([&ctx] { ctx.exitCode = MakeStory(dir, Trim(title), languages); });
 }
 
