@@ -978,8 +978,19 @@ private:
         else
             Error(file, lineNo,
                   "actor " + Quote(actor) + " has no panel on the story screen: add an object \"Actor_" + actor +
-                      "\" under \"Canvas/Panel/Talk\" in " + screen +
-                      " (a copy of another speaker's panel, renamed); without it the story stops at this line");
+                      "\" under \"Canvas/Panel/Talk\" in " + screen + " (a copy of " + PanelToCopy() +
+                      ", renamed); without it the story stops at this line");
+    }
+
+    // A speaker's panel of the story screen an author can copy for a new one.
+    std::string PanelToCopy() const {
+        for (const auto& name : screens->actorPanels) {
+            const auto* info = actors.get(name);
+            if (info && !info->isRig && name.find("Narator") == std::string::npos && name != "Text" && name != "Note" &&
+                name.find('_') == std::string::npos)
+                return "\"Actor_" + name + "\"";
+        }
+        return "another speaker's panel";
     }
     std::map<std::string, std::pair<std::string, int>> firstLines;  // each speaker's first line
 
