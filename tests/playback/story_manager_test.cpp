@@ -74,7 +74,7 @@ TEST_F(StoryManagerTest, ArabicAnswersAreShapedBeforeTheNamesGoIn) {
     choice->listAnswers[0].textAnswer = "!شكرا ****";
     GlobalVariables::storyBook->SetCurrentStoryItem(1);
     GlobalVariables::storyBook->SetCurrentLine(1);
-    story->Show(nullptr);
+    TheStoryFlow().Resume();
     ArabicShapeOptions options;
     options.removeDiacritics = true;
     EXPECT_EQ(Label(story->listBtnAnswers[0])->text, ReplaceAll(ShapeArabic("شكرا ****.", options), "****", "Zora"));
@@ -145,7 +145,7 @@ TEST_F(StoryManagerTest, TheEndLineHidesNext) {
     Engine::StepSeconds(0.55);
     ASSERT_EQ(ShownLine(), "THE END !!!");
     box->EndOfLine();  // typing done: the next button would come back
-    story->Show(box->GetLine());
+    TheStoryFlow().Show(*box->GetLine());
     EXPECT_FALSE(NextShown());
 }
 
@@ -174,7 +174,7 @@ TEST_F(StoryManagerTest, MomentFlagReachesTheAutoPlayHook) {
         line.textLine = "x";
         line.actor = "Narator";
         for (const auto& a : Split(c.actions, '#')) line.actions.emplace_back(a);
-        story->Show(&line);
+        TheStoryFlow().Show(line);
         EXPECT_FLOAT_EQ(tester->timeToWait, c.wait) << c.actions;
     }
 }
