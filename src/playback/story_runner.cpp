@@ -6,9 +6,6 @@
 #include "platform/text.h"
 #include "playback/story_manager.h"
 #include "playback/text_box.h"
-#include "story/general_global_variables.h"
-#include "story/global_variables.h"
-#include "story/story_model.h"
 
 namespace dovra {
 

@@ -143,7 +143,7 @@ public:
     void Advance();
     // Takes answer `index` of Answers(): stores its branching value, emits "answer chosen",
     // shows its response's first line, then runs the answer's own actions. False when no
-    // choice is up or there is no such answer.
+    // choice is up, there is no such answer or a screen has been asked for.
     bool Choose(size_t index);
     // As `Choose`, for the story screen's answer buttons: index -1 (a button that is none of
     // the answers) stores nothing and goes on from the cursor.
