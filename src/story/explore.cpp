@@ -193,7 +193,10 @@ private:
     }
     // What the runner's step stored: the branching value of the scene the cursor is on (the
     // store held what `inStore` says before the step).
+    int storedSeen = 0;
     void TakeStored() {
+        if (flow.BranchingValuesStored() == storedSeen) return;
+        storedSeen = flow.BranchingValuesStored();
         std::string name = SceneName(book.PeekCurrentChapter(), book.GetCurrentNumOfScene());
         if (auto v = Prefs::TryGetString("NextScene_" + name)) inStore[name] = *v;
     }

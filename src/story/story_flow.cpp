@@ -66,6 +66,7 @@ std::string StoryFlow::DisplayName(const std::string& actor) {
 }
 
 void StoryFlow::Emit(StoryEventKind kind, StoryPosition at, int answer, std::string screen, bool moment) {
+    if (events.Count() == 0) return;
     StoryEvent event{kind, std::move(at), answer, std::move(screen), moment};
     events.Call(event);
 }
@@ -101,8 +102,10 @@ void StoryFlow::Act(const ActionStory& action) {
         presenter->RunAction(action);
         return;
     }
-    if (action.function == "NextScene" && !action.listParameter.empty())
+    if (action.function == "NextScene" && !action.listParameter.empty()) {
         GlobalVariables::SetNextScene(action.listParameter[0]);
+        ++branchingValuesStored;
+    }
 }
 
 // ---------------------------------------------------------------- the walk
@@ -148,8 +151,11 @@ bool StoryFlow::ShowWholeLine() {
 }
 
 void StoryFlow::Show(const Line& shown) {
-    // A copy: the line's actions may move the cursor and replace the scene's items.
-    const Line line = shown;
+    // The presenter's actions may move the cursor and replace the scene's items: it gets a
+    // copy. With no presenter the actions only store branching values.
+    std::optional<Line> copy;
+    if (presenter) copy.emplace(shown);
+    const Line& line = copy ? *copy : shown;
     end = StoryEnd::None;
     if (presenter) presenter->PutUpLine(line);
     // Before the stage: a line that needs no opening animation may end at once.

@@ -125,6 +125,9 @@ public:
     // Where the last scene end left the run; None while a scene is being played.
     StoryEnd End() const { return end; }
     Listeners<const StoryEvent&>& Events() { return events; }
+    // How many branching values the runner has stored itself (with no presenter): a count
+    // that moves whenever a line's or an answer's action has stored one.
+    int BranchingValuesStored() const { return branchingValuesStored; }
 
     // ---- operations on the story
 
@@ -196,6 +199,7 @@ private:
     std::vector<OfferedAnswer> answers;
     std::string askedScreen;
     StoryEnd end = StoryEnd::None;
+    int branchingValuesStored = 0;
     Listeners<const StoryEvent&> events;
 };
 
