@@ -134,16 +134,10 @@ void ReadMomentAndPhone(StageView& v) {
             const Text* caption = ShownText(shown->FindDeep("Caption"));
             v.moment = caption ? caption->GetText() : shown->Name();
         }
-    std::vector<PhoneSMSConversation*> phones;
-    if (Node* talk = Engine::Find(stage_paths::kTalk)) talk->GetComponentsInChildren(phones, false);
-    for (PhoneSMSConversation* phone : phones) {
-        Node* container = phone->mainSms ? phone->mainSms->Parent() : nullptr;
-        if (!container || !phone->GetNode()->ActiveInHierarchy() || EffectiveAlpha(phone->GetNode()) <= 0) continue;
-        for (const PhoneMessage& message : phone->Messages())
-            v.phone.emplace_back(StoryRunner::DisplayName(message.sender),
-                                 ReplaceAll(ReplaceAll(message.text, "****", GlobalVariables::strMyName), "++++",
-                                            GlobalVariables::strMyAvatarName));
-    }
+    for (const PhoneMessage& message : ShownPhoneMessages())
+        v.phone.emplace_back(StoryRunner::DisplayName(message.sender),
+                             ReplaceAll(ReplaceAll(message.text, "****", GlobalVariables::strMyName), "++++",
+                                        GlobalVariables::strMyAvatarName));
 }
 
 }  // namespace

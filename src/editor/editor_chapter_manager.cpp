@@ -10,6 +10,9 @@
 #include "platform/widgets.h"
 #include "story/global_variables.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace dovra {
 
 namespace {
@@ -267,5 +270,62 @@ DOVRA_COMPONENT(EditorChapterManager, "EditorChapterManager")
     .Field("eyeColours", &EditorChapterManager::eyeColours)
     .Field("eyeColourNames", &EditorChapterManager::eyeColourNames)
     .Field("lastCategorySelected", &EditorChapterManager::lastCategorySelected);
+
+// ---------------------------------------------------------------- the item list on show
+
+namespace {
+
+constexpr const char* kListContent = "Canvas/MainMenu/Panel_Elements_Ondrael/Scroll View/Content";
+
+std::vector<Node*> CardNodes() {
+    std::vector<Node*> cards;
+    Node* content = Engine::Find(kListContent);
+    if (!content) return cards;
+    for (const auto& child : content->Children())
+        if (child->Name() != "ButtonEmpty" && child->ActiveSelf() && !child->IsMarkedForDestroy())
+            cards.push_back(child.get());
+    return cards;
+}
+
+float Width(const Node* node) { return node && node->rect ? node->rect->size.x : 0; }
+
+}  // namespace
+
+std::vector<EditorCard> EditorChapterManager::ShownCards() const {
+    std::vector<EditorCard> out;
+    for (Node* card : CardNodes()) {
+        Node* label = card->Find("Image/Text");
+        auto* text = label ? label->GetComponent<Text>() : nullptr;
+        Node* lock = card->Find("Image/Lock");
+        out.push_back({text ? text->GetText() : card->Name(), lock && lock->ActiveSelf(), card->Path()});
+    }
+    return out;
+}
+
+int EditorChapterManager::MiddleCard() const {
+    Node* content = Engine::Find(kListContent);
+    std::vector<Node*> cards = CardNodes();
+    if (!content || cards.empty()) return -1;
+    float centre = Width(content->Parent()) / 2 - content->AnchoredPosition().x;
+    int best = 0;
+    float bestDistance = INFINITY;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        float d = std::fabs(cards[i]->AnchoredPosition().x + Width(cards[i]) / 2 - centre);
+        if (d < bestDistance) bestDistance = d, best = static_cast<int>(i);
+    }
+    return best;
+}
+
+void EditorChapterManager::CentreCard(int index) {
+    Node* content = Engine::Find(kListContent);
+    auto* view = content && content->Parent() ? content->Parent()->GetComponent<ScrollView>() : nullptr;
+    std::vector<Node*> cards = CardNodes();
+    if (!view || index < 0 || index >= static_cast<int>(cards.size())) return;
+    float W = Width(content->Parent());
+    float range = Width(content) - W;
+    if (range <= 0) return;
+    float x = cards[index]->AnchoredPosition().x + Width(cards[index]) / 2 - W / 2;
+    view->SetHorizontalNormalizedPosition(std::clamp(x / range, 0.f, 1.f));
+}
 
 }  // namespace dovra

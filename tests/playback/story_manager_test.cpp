@@ -74,7 +74,7 @@ TEST_F(StoryManagerTest, ArabicAnswersAreShapedBeforeTheNamesGoIn) {
     choice->listAnswers[0].textAnswer = "!شكرا ****";
     GlobalVariables::storyBook->SetCurrentStoryItem(1);
     GlobalVariables::storyBook->SetCurrentLine(1);
-    story->Show(nullptr);
+    TheStoryFlow().Resume();
     ArabicShapeOptions options;
     options.removeDiacritics = true;
     EXPECT_EQ(Label(story->listBtnAnswers[0])->text, ReplaceAll(ShapeArabic("شكرا ****.", options), "****", "Zora"));
@@ -113,6 +113,39 @@ TEST_F(StoryManagerTest, ChosenAnswerShowsItsResponseBeforeItsActionsRun) {
     EXPECT_EQ(ShownLine(), "Left then.");
 }
 
+// The runner's own operations on the story screen present what the buttons' taps do: the
+// whole line, the next one, an answer taken down from the panel it was offered on.
+TEST_F(StoryManagerTest, TheRunnersOperationsArePresentedAsTheButtonsAre) {
+    StartScreen();
+    StoryFlow& flow = TheStoryFlow();
+    ASSERT_TRUE(flow.Typing());
+    EXPECT_FALSE(flow.Next()) << "a line being typed is not passed";
+    ASSERT_TRUE(flow.ShowWholeLine());
+    EXPECT_TRUE(flow.LineEnded());
+    EXPECT_TRUE(NextShown());
+    for (int i = 0; i < 2; ++i) {
+        box->EndOfLine();
+        ASSERT_TRUE(flow.Next());
+    }
+    box->EndOfLine();
+    ASSERT_TRUE(flow.Next());
+    ASSERT_TRUE(IsOpen(story->choiceser));
+    ASSERT_EQ(flow.Answers().size(), 2u);
+    EXPECT_EQ(flow.Answers()[0].path, story->listBtnAnswers[0]->Path());
+    ASSERT_TRUE(flow.Choose(0));
+    EXPECT_EQ(ShownLine(), "Tea it is.");
+    EXPECT_FALSE(IsOpen(story->choiceser));
+    EXPECT_EQ(CoverAt().y, 3000);
+    EXPECT_EQ(Prefs::GetString("NextScene_scene_a"), "AnswerA");
+
+    Advance();
+    Advance();
+    ASSERT_TRUE(IsOpen(story->choiceserQuest));
+    ASSERT_TRUE(flow.Choose(0));
+    EXPECT_FALSE(IsOpen(story->choiceserQuest)) << "the quest panel is the one taken down";
+    EXPECT_EQ(ShownLine(), "Left then.");
+}
+
 TEST_F(StoryManagerTest, EndOfSceneGoesToTheNextSceneThroughTheScreenController) {
     StartScreen();
     story->EndOfScene();
@@ -145,7 +178,7 @@ TEST_F(StoryManagerTest, TheEndLineHidesNext) {
     Engine::StepSeconds(0.55);
     ASSERT_EQ(ShownLine(), "THE END !!!");
     box->EndOfLine();  // typing done: the next button would come back
-    story->Show(box->GetLine());
+    TheStoryFlow().Show(*box->GetLine());
     EXPECT_FALSE(NextShown());
 }
 
@@ -174,7 +207,7 @@ TEST_F(StoryManagerTest, MomentFlagReachesTheAutoPlayHook) {
         line.textLine = "x";
         line.actor = "Narator";
         for (const auto& a : Split(c.actions, '#')) line.actions.emplace_back(a);
-        story->Show(&line);
+        TheStoryFlow().Show(line);
         EXPECT_FLOAT_EQ(tester->timeToWait, c.wait) << c.actions;
     }
 }
