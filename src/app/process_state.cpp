@@ -17,7 +17,7 @@
 #include "playback/story_runner.h"
 #include "sound/sound_manager.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 #include "testtools/help_test.h"
 
 namespace dovra {
@@ -33,7 +33,7 @@ void ResetProcessState() {
     ResetDevice();
     AudioPlayer::ResetCounts();
     SoundManager::ResetForTests();
-    GlobalVariables::ResetForTests();
+    Session::StartNew();
     GeneralGlobalVariables::ResetForTests();
     LanguageManager::ResetForTests();
     ActorControl::tempTestActor = nullptr;

@@ -24,7 +24,7 @@
 #include "sound/sound_manager.h"
 #include "story/action_names.h"
 #include "story/global_enum.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -108,7 +108,7 @@ std::vector<ActionManager::ActionRow>& ActionManager::Rows() {
         {{"MoveBackground", 1}, actors, [](M m, P p) { m._actorManager->BackgroundSet(p[0]); }},
         {{"Shake", 0}, none, [](M m, P) { m.Shake(); }},
         {{"LightRoom", 1}, none, [](M m, P p) { m.LightRoom(p[0]); }},
-        {{"HorseMove", 0}, none, [](M, P) { GlobalVariables::MoveHorseFlag = true; }},
+        {{"HorseMove", 0}, none, [](M, P) { Session::Current().globals.MoveHorseFlag = true; }},
         {{"ChangeClothes", 1}, none, [](M m, P p) { m.ChangeClothes(p[0]); }},
         {{"ChangeClothesOther", 2}, none, [](M m, P p) { m.ChangeClothesOther(p[0], p[1]); }},
         {{"ChangeHairstyle", 1}, none, [](M m, P p) { m.ChangeHairstyle(p[0], "Me"); }},
@@ -128,8 +128,8 @@ std::vector<ActionManager::ActionRow>& ActionManager::Rows() {
         {{"ShowEditBackground", 0}, none, [](M m, P) { m.ShowEditBackground(); }},
         {{"ShowOwlScene", 0}, none, [](M m, P) { m.ShowOwlScene(); }},
         {{"ShowOwlRibbonScene", 0}, none, [](M m, P) { m.ShowOwlRibbonScene(); }},
-        {{"NextScene", 1}, none, [](M, P p) { GlobalVariables::SetNextScene(p[0]); }},
-        {{"Finished", 1}, none, [](M, P p) { GlobalVariables::SetFinished(p[0]); }},
+        {{"NextScene", 1}, none, [](M, P p) { Session::Current().globals.SetNextScene(p[0]); }},
+        {{"Finished", 1}, none, [](M, P p) { Session::Current().globals.SetFinished(p[0]); }},
         {{"AnalitcStoryItem", 2}, none, [](M m, P p) { m.AnalitcStoryItem(p[0], p[1]); }},
     };
     return rows;
@@ -177,7 +177,7 @@ void ActionManager::DoAction(const ActionStory& action) {
 }
 
 void ActionManager::AnimationActor(const std::string& anima) {
-    GlobalVariables::strAnimActor = anima;
+    Session::Current().globals.strAnimActor = anima;
     if (_actorManager) _actorManager->AnimationActorCurrActor();
     else Log::Error("AnimationActor: nema ActorManager na \"Aplikacija\"");
 }
@@ -232,7 +232,7 @@ void ActionManager::ChangeClothes(const std::string& typeClothe) {
 }
 
 void ActionManager::ChangeClothesOther(const std::string& typeClothe, const std::string& actor) {
-    if (actor == "Me") GlobalVariables::SetMyClothes(typeClothe);
+    if (actor == "Me") Session::Current().globals.SetMyClothes(typeClothe);
 }
 
 void ActionManager::ChangeHairstyle(const std::string& typeHair, const std::string& /*actor*/) {

@@ -18,7 +18,7 @@
 #include "shell/menu.h"
 #include "shell/scena_controler.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -81,11 +81,11 @@ void StoryManager::Awake() {
 }
 
 void StoryManager::Start() {
-    if (!GlobalVariables::storyBook) {
+    if (!Session::Current().globals.storyBook) {
         Log::Error("StoryManager: no story book");
         return;
     }
-    GlobalVariables::storyBook->ReadCurrentScene();
+    Session::Current().globals.storyBook->ReadCurrentScene();
     StartRoutine("StartStory", StartStoryLater());
 }
 
@@ -96,14 +96,14 @@ Routine StoryManager::StartStoryLater() {
 
 // The text box follows the answer panel while it slides in and out.
 void StoryManager::LateUpdate() {
-    if (GlobalVariables::isChoserAnima <= 0 || !_textBox) return;
+    if (Session::Current().globals.isChoserAnima <= 0 || !_textBox) return;
     Node* box = _textBox->GetNode();
     if (!isSetOldValue) {
         oldChoiceserTextHolder = box->WorldPosition();
         oldChoiceserParent = box->Parent();
         isSetOldValue = true;
     }
-    if (GlobalVariables::isChoserAnima == 1) {
+    if (Session::Current().globals.isChoserAnima == 1) {
         if (choiceserTextHolder && box->WorldPosition().y <= choiceserTextHolder->WorldPosition().y) {
             if (box->Parent() != choiceserTextHolder) box->SetParent(choiceserTextHolder, true);
             box->localPosition.y = 10;
@@ -116,22 +116,22 @@ void StoryManager::LateUpdate() {
 // ---------------------------------------------------------------- story flow
 
 void StoryManager::StartStory() {
-    if (!GlobalVariables::storyBook) return;
-    Show(GlobalVariables::storyBook->GetCurrentLine());
+    if (!Session::Current().globals.storyBook) return;
+    Show(Session::Current().globals.storyBook->GetCurrentLine());
 }
 
 void StoryManager::ResetStory() {
-    GlobalVariables::ResetStory();
+    Session::Current().globals.ResetStory();
     StartStory();
 }
 
 void StoryManager::Next() {
-    if (!GlobalVariables::storyBook) return;
-    Show(GlobalVariables::storyBook->GetNextLine());
+    if (!Session::Current().globals.storyBook) return;
+    Show(Session::Current().globals.storyBook->GetNextLine());
 }
 
 void StoryManager::Show(const Line* shown) {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book) return;
     if (!shown) {
         const ItemType type = book->GetCurrentType();
@@ -174,7 +174,7 @@ void StoryManager::ShowChoiceser() { OfferAnswers(choiceser, listBtnAnswers, fal
 void StoryManager::ShowChoiceserQuests() { OfferAnswers(choiceserQuest, listBtnAnswersQuest, true); }
 
 void StoryManager::OfferAnswers(Node* panel, const std::vector<Node*>& buttons, bool quest) {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book) return;
     if (panel) {
         if (Animator* animator = panel->GetComponent<Animator>()) {
@@ -213,8 +213,8 @@ void StoryManager::OfferAnswers(Node* panel, const std::vector<Node*>& buttons, 
                 text = ShapeArabic(text, kShownTextShaping);
             }
             // Names go in after shaping, as typed.
-            text = ReplaceAll(std::move(text), "****", GlobalVariables::strMyName);
-            text = ReplaceAll(std::move(text), "++++", GlobalVariables::strMyAvatarName);
+            text = ReplaceAll(std::move(text), "****", Session::Current().globals.strMyName);
+            text = ReplaceAll(std::move(text), "++++", Session::Current().globals.strMyAvatarName);
             offered.push_back({text, button->Path()});
             if (label) label->SetText(std::move(text));
         } else {
@@ -231,7 +231,7 @@ void StoryManager::ChoseAnswer(Node* button) { ChoseFrom(button, listBtnAnswers,
 void StoryManager::ChoseAnswerQuest(Node* button) { ChoseFrom(button, listBtnAnswersQuest, true); }
 
 void StoryManager::ChoseFrom(Node* button, const std::vector<Node*>& buttons, bool alwaysQuestPanel) {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book) return;
     std::vector<ActionStory> actions;
     int chosen = -1;
@@ -251,7 +251,7 @@ void StoryManager::ChoseFrom(Node* button, const std::vector<Node*>& buttons, bo
         // The panel is going out from now on: until its closing animation says so, the
         // follower would pull the box straight back into the answer panel, and a response
         // spoken by the one who asked (nothing moves the box again) would type unseen.
-        if (GlobalVariables::isChoserAnima == 1) GlobalVariables::isChoserAnima = 2;
+        if (Session::Current().globals.isChoserAnima == 1) Session::Current().globals.isChoserAnima = 2;
     }
     if (_blackCoverChoiceser) _blackCoverChoiceser->SetAnchoredPosition(kCoverHidden);
     SetNodeAlpha(actorText, 1);
@@ -297,7 +297,7 @@ void StoryManager::EndOfScene() {
     SetButtonActive(ButtonNextOf(_textBox), false);
     if (actorText) actorText->SetActive(false);
     if (_actorManager) _actorManager->CloseAll();
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book) return;
     if (book->GetNextScene()) {
         if (ScenaControler* controler = FindScenaControler()) controler->GoToNextScene();
@@ -308,7 +308,7 @@ void StoryManager::EndOfScene() {
 
 void StoryManager::EndOfChapter() {
     Log::Info("dosli smo do kraja chaptera, treba preci na sledeci");
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book) return;
     if (book->GetNextChapter()) {
         if (ScenaControler* controler = FindScenaControler()) controler->GoToEndMenu();
@@ -323,7 +323,7 @@ void StoryManager::EndOfStory() {
     if (ScreenManager::CurrentScreenName() != "MainMenu") {
         if (controler) controler->GoToEndMenu();
     } else {
-        GlobalVariables::ResetStory();
+        Session::Current().globals.ResetStory();
         if (controler) controler->GoToNextScene();
     }
 }
@@ -340,7 +340,8 @@ void StoryManager::ShowChapterName() {
     SetActiveAt(stage_paths::kChapterName, true);
     Node* title = Engine::Find(stage_paths::kChapterTitle);
     Text* text = title ? title->GetComponent<Text>() : nullptr;
-    StoryChapter* chapter = GlobalVariables::storyBook ? GlobalVariables::storyBook->GetCurrentChapter() : nullptr;
+    StoryChapter* chapter =
+        Session::Current().globals.storyBook ? Session::Current().globals.storyBook->GetCurrentChapter() : nullptr;
     if (!text || !chapter) return;
     auto it = chapter->dicNameLanguages.find(GeneralGlobalVariables::strMyLanguage);
     if (it == chapter->dicNameLanguages.end()) {

@@ -7,7 +7,7 @@
 #include "playback/story_manager.h"
 #include "playback/text_box.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 #include "story/story_model.h"
 
 namespace dovra {
@@ -33,7 +33,7 @@ RunnerState& State() {
 
 StoryPosition CursorPosition() {
     StoryPosition at;
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book) return at;
     at.chapter = book->PeekCurrentChapter();
     at.scene = book->GetCurrentNumOfScene();
@@ -83,8 +83,8 @@ ShownLine Describe(const Line& line, bool question) {
     shown.storedText = line.textLine;
     const bool thought = TextBox::IsThought(line.textLine);
     std::string text = thought ? TextBox::RemoveThoughtMarks(line.textLine) : line.textLine.str();
-    shown.plainText =
-        ReplaceAll(ReplaceAll(text, "****", GlobalVariables::strMyName), "++++", GlobalVariables::strMyAvatarName);
+    shown.plainText = ReplaceAll(ReplaceAll(text, "****", Session::Current().globals.strMyName), "++++",
+                                 Session::Current().globals.strMyAvatarName);
     if (TextBox* box = CurrentTextBox()) shown.boxText = box->FormatLine(text);
     else shown.boxText = shown.plainText;
     shown.italic = thought || line.actor == "Narator" || line.actor == "Shadow";
@@ -226,9 +226,9 @@ void StoryRunner::Reset() {
 }
 
 std::string StoryRunner::DisplayName(const std::string& actor) {
-    if (actor == "Me") return GlobalVariables::strMyName;
-    if (GlobalVariables::actorNamesByLang)
-        if (const auto* byLanguage = GlobalVariables::actorNamesByLang->get(actor))
+    if (actor == "Me") return Session::Current().globals.strMyName;
+    if (Session::Current().globals.actorNamesByLang)
+        if (const auto* byLanguage = Session::Current().globals.actorNamesByLang->get(actor))
             if (const std::string* name = byLanguage->get(GeneralGlobalVariables::strMyLanguage)) return *name;
     return actor;
 }

@@ -14,7 +14,7 @@
 #include "playback/story_runner.h"
 #include "shell/menu.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -85,8 +85,8 @@ void TextBox::SetButtonActive(Button* button, bool active) {
 std::string TextBox::FormatLine(std::string text) const {
     const bool rtl = IsRightToLeft();
     const size_t limit = rtl ? 42 : 37;
-    text = ReplaceAll(std::move(text), "****", GlobalVariables::strMyName);
-    text = ReplaceAll(std::move(text), "++++", GlobalVariables::strMyAvatarName);
+    text = ReplaceAll(std::move(text), "****", Session::Current().globals.strMyName);
+    text = ReplaceAll(std::move(text), "++++", Session::Current().globals.strMyAvatarName);
 
     std::string display;
     if (CodePointCount(text) <= limit) {

@@ -11,8 +11,8 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/xmljson.h"
-#include "story/global_variables.h"
 #include "story/parser.h"
+#include "story/session.h"
 
 namespace dovra {
 namespace {
@@ -191,7 +191,7 @@ private:
     void RunActions(const std::vector<ActionStory>& actions) {
         for (const auto& a : actions) {
             if (a.function != "NextScene" || a.listParameter.empty()) continue;
-            GlobalVariables::SetNextScene(a.listParameter[0]);
+            Session::Current().globals.SetNextScene(a.listParameter[0]);
             std::string name = SceneName(book.PeekCurrentChapter(), book.GetCurrentNumOfScene());
             if (auto v = Prefs::TryGetString("NextScene_" + name)) inStore[name] = *v;
         }
@@ -629,8 +629,8 @@ ExploreResult ExploreStory(const ExploreOptions& options) {
     Log::SetCapture(true);
     Log::ClearCapture();
     Prefs::OpenInMemory();
-    GlobalVariables::SetStoryBook();
-    StoryBook* book = GlobalVariables::storyBook.get();
+    Session::Current().globals.SetStoryBook();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book || book->listChapter.empty()) {
         result.error = "the story book has no chapters";
     } else if (options.chapter < 0) {

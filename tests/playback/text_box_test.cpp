@@ -2,6 +2,7 @@
 
 #include "platform/arabic_shaper.h"
 #include "platform/text.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -56,8 +57,8 @@ TEST_F(TextBoxTest, FormatLineWrapsAtTheLanguageLimit) {
 TEST_F(TextBoxTest, NamesArePutInBeforeTheLengthIsMeasured) {
     BuildScreen();
     const std::string name(26, 'n');
-    GlobalVariables::strMyName = name;
-    GlobalVariables::strMyAvatarName = "Ava";
+    Session::Current().globals.strMyName = name;
+    Session::Current().globals.strMyAvatarName = "Ava";
     EXPECT_EQ(box->FormatLine("Hi ++++"), "Hi Ava");
     // Written short; 35 characters with the name in: no wrap; 38: wrapped.
     EXPECT_EQ(box->FormatLine("Hello, ****!!"), "Hello, " + name + "!!");

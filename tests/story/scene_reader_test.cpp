@@ -4,6 +4,7 @@
 #include <random>
 
 #include "platform/text.h"
+#include "story/session.h"
 #include "story_fixture.h"
 
 namespace dovra::testing {
@@ -16,8 +17,8 @@ using ::testing::HasSubstr;
 class SceneReader : public StoryWorld {
 protected:
     StoryScene& Scene(size_t chapter, const std::string& name) {
-        if (!GlobalVariables::storyBook) BuildBook();
-        for (auto& s : GlobalVariables::storyBook->listChapter.at(chapter).listStoryScene)
+        if (!Session::Current().globals.storyBook) BuildBook();
+        for (auto& s : Session::Current().globals.storyBook->listChapter.at(chapter).listStoryScene)
             if (s.nameScene == name) return s;
         throw std::runtime_error("no scene " + name);
     }
@@ -140,7 +141,7 @@ TEST_F(SceneReader, EveryCutOfAFileIsSafeAndKeepsOnlyWholeItems) {
 </scene>)";
     Write("Dovra/XML/1/_eng/scene_1.xml", full);
     MakeBook({{"1", {"scene_1"}}});
-    StoryScene& scene = GlobalVariables::storyBook->listChapter[0].listStoryScene[0];
+    StoryScene& scene = Session::Current().globals.storyBook->listChapter[0].listStoryScene[0];
     // Where each item's end tag finishes.
     const size_t ends[3] = {full.find("</storyItem>") + 12, full.find("</storyItem>", full.find("StoryLine")) + 12,
                             full.rfind("</storyItem>") + 12};
@@ -160,7 +161,7 @@ TEST_F(SceneReader, SceneFileFollowsTheStoryLanguage) {
     StoryScene& scene = Read(0, "scene_1");
     EXPECT_EQ(scene.listStoryItems.size(), 4u);
     GeneralGlobalVariables::strMyLanguage = "_ar";
-    GlobalVariables::storyBook->ClearAllStoryItems();
+    Session::Current().globals.storyBook->ClearAllStoryItems();
     EXPECT_TRUE(scene.listStoryItems.empty());
     Read(0, "scene_1");
     ASSERT_EQ(scene.listStoryItems.size(), 1u);
@@ -170,7 +171,7 @@ TEST_F(SceneReader, SceneFileFollowsTheStoryLanguage) {
 
 TEST_F(SceneReader, PathEscapingNamesAreRefusedWithOneErrorLine) {
     MakeBook({{"1", {"scene_1"}}});
-    StoryScene& scene = GlobalVariables::storyBook->listChapter[0].listStoryScene[0];
+    StoryScene& scene = Session::Current().globals.storyBook->listChapter[0].listStoryScene[0];
     const std::string escapes[] = {"scene_../../../../../etc/passwd", "scene_/../../x", "../../../../etc/x",
                                    std::string("scene_1\0x", 9), "scene_1\\..\\x"};
     for (const auto& name : escapes) {
@@ -192,7 +193,7 @@ TEST_F(SceneReader, PathEscapingNamesAreRefusedWithOneErrorLine) {
 
 TEST_F(SceneReader, ShortSceneNameAndMissingFileAreErrors) {
     MakeBook({{"1", {"s1", "scene_404"}}});
-    auto& scenes = GlobalVariables::storyBook->listChapter[0].listStoryScene;
+    auto& scenes = Session::Current().globals.storyBook->listChapter[0].listStoryScene;
     Parser::ReadXMLScene(scenes[0]);
     EXPECT_THAT(Errors(), ElementsAre(HasSubstr("shorter than its six-character prefix")));
     Log::ClearCapture();
