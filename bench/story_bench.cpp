@@ -101,7 +101,7 @@ void UseStory(const Story& story) {
     Log::SetStderr(Log::StderrMode::Off);
     Resources::SetContentRoot(story.content);
     Prefs::OpenInMemory();
-    GeneralGlobalVariables::strMyLanguage = "_usa";
+    Session::Current().general.strMyLanguage = "_usa";
 }
 
 // The reader: the story book as the main menu builds it, then every scene file as the story

@@ -21,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
     DataFolder::Set(fuzz::Root() / "data");
     Session::StartNew();
-    GeneralGlobalVariables::ResetForTests();
     std::ostringstream script;
     for (const auto& line : Split(fuzz::AsText(data, size), '\n')) {
         std::string_view l = line;

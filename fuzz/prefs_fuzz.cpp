@@ -29,11 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Start();
     Resources::SetContentRoot(DOVRA_FUZZ_STORY);
     Session::StartNew();
-    GeneralGlobalVariables::ResetForTests();
     std::string_view text = fuzz::AsText(data, size);
     for (const auto& line : Split(text, '\n')) StoreLine(line);
     Prefs::Save();
-    GeneralGlobalVariables::SetStoryShop();
+    Session::Current().general.SetStoryShop();
     Session::Current().globals.SetStoryBook();
     StoryBook& book = *Session::Current().globals.storyBook;
     for (int scene = 0; scene < 8 && book.GetCurrentScene(); ++scene) {

@@ -51,7 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)once;
     fuzz::WriteContent("Dovra/XML/1/_usa/scene_1.xml", fuzz::AsText(data, size));
     Session::StartNew();
-    GeneralGlobalVariables::ResetForTests();
     Session::Current().globals.storyBook = std::make_unique<StoryBook>();
     Parser::ReadXMLBook();
     StoryBook& book = *Session::Current().globals.storyBook;

@@ -277,7 +277,7 @@ bool ActorManager::SetNamePlate(const std::string& name) {
         shown = Session::Current().globals.strMyName;
     } else if (Session::Current().globals.actorNamesByLang) {
         if (const auto* byLanguage = Session::Current().globals.actorNamesByLang->get(name)) {
-            const std::string* display = byLanguage->get(GeneralGlobalVariables::strMyLanguage);
+            const std::string* display = byLanguage->get(Session::Current().general.strMyLanguage);
             if (!display) return false;  // names for other languages only
             shown = *display;
         }

@@ -135,7 +135,7 @@ OrderedJson BookJson(const StoryBook& book) {
                      {"strMyAvatarName", Session::Current().globals.strMyAvatarName},
                      {"strMyChlothes", Session::Current().globals.strMyChlothes},
                      {"strWeponBowOnMe", Session::Current().globals.strWeponBowOnMe},
-                     {"strMyLanguage", GeneralGlobalVariables::strMyLanguage}};
+                     {"strMyLanguage", Session::Current().general.strMyLanguage}};
     return out;
 }
 
@@ -187,7 +187,7 @@ OrderedJson SceneItemsJson(const StoryScene& scene) {
 // The story book as the main menu builds it: the stored language resolved, then the book
 // read and the saved progress applied.
 StoryBook& BuildBook() {
-    GeneralGlobalVariables::SetStoryShop();
+    Session::Current().general.SetStoryShop();
     Session::Current().globals.SetStoryBook();
     return *Session::Current().globals.storyBook;
 }
@@ -285,7 +285,7 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
                             UsageError("chapter " + chapterArg + " has no scene \"" + sceneArg + "\" (" + range + ")"));
         }
         StoryScene* target = &chapter.listStoryScene[static_cast<size_t>(sceneIndex)];
-        if (!langArg.empty()) GeneralGlobalVariables::strMyLanguage = langArg;
+        if (!langArg.empty()) Session::Current().general.strMyLanguage = langArg;
         Parser::ReadXMLScene(*target);
         Print(SceneItemsJson(*target));
         ctx.exitCode = StatusSince(errors);

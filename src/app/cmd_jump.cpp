@@ -23,7 +23,7 @@ struct JumpOptions {
 int RunJump(CommandContext& ctx, const JumpOptions& o) {
     if (!ctx.Prepare()) return ctx.exitCode;
     // The book as the main menu builds it, with the stored language and progress.
-    GeneralGlobalVariables::SetStoryShop();
+    Session::Current().general.SetStoryShop();
     Session::Current().globals.SetStoryBook();
     StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book || book->listChapter.empty()) {

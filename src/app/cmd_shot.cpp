@@ -74,7 +74,7 @@ int RunShot(CommandContext& ctx, const ShotOptions& o) {
     if (!o.language.empty()) {
         if (!GeneralGlobalVariables::IsListedLanguage(o.language))
             return UsageError("--lang takes a language suffix such as _usa or _ar");
-        GeneralGlobalVariables::SetMyLanguge(o.language);
+        Session::Current().general.SetMyLanguge(o.language);
     }
     Screen::width = width;
     Screen::height = height;

@@ -34,7 +34,6 @@ void ResetProcessState() {
     AudioPlayer::ResetCounts();
     SoundManager::ResetForTests();
     Session::StartNew();
-    GeneralGlobalVariables::ResetForTests();
     LanguageManager::ResetForTests();
     ActorControl::tempTestActor = nullptr;
     ColorHSVtoRGBE::ResetForTests();

@@ -52,10 +52,10 @@ StorySession::~StorySession() {
 }
 
 std::optional<std::string> StorySession::Enter(int chapter, const std::string& playerName) {
-    GeneralGlobalVariables::SetStoryShop();
+    Session::Current().general.SetStoryShop();
     // The main menu's language start-up makes the stored story language the screen
     // language too, with its table of screen texts; this front end starts without that menu.
-    LanguageManager::chosenLanguage = GeneralGlobalVariables::strMyLanguage;
+    LanguageManager::chosenLanguage = Session::Current().general.strMyLanguage;
     LanguageManager::RefreshTexts();
     Session::Current().globals.SetStoryBook();
     if (!playerName.empty()) Session::Current().globals.SetMyName(playerName);

@@ -42,7 +42,7 @@ std::string Sanitised(const std::string& text) {
 void FreshStore(const std::string& language) {
     Prefs::OpenInMemory();
     Prefs::DeleteAll();
-    GeneralGlobalVariables::SetMyLanguge(language);
+    Session::Current().general.SetMyLanguge(language);
     LanguageManager::chosenLanguage = language;
     Prefs::SetInt("isAppStarted", 1);  // not a first run: the main menu opens without its language panel
 }

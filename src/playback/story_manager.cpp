@@ -343,9 +343,9 @@ void StoryManager::ShowChapterName() {
     StoryChapter* chapter =
         Session::Current().globals.storyBook ? Session::Current().globals.storyBook->GetCurrentChapter() : nullptr;
     if (!text || !chapter) return;
-    auto it = chapter->dicNameLanguages.find(GeneralGlobalVariables::strMyLanguage);
+    auto it = chapter->dicNameLanguages.find(Session::Current().general.strMyLanguage);
     if (it == chapter->dicNameLanguages.end()) {
-        Log::Error("Chapter " + chapter->name + " has no title for " + GeneralGlobalVariables::strMyLanguage);
+        Log::Error("Chapter " + chapter->name + " has no title for " + Session::Current().general.strMyLanguage);
         return;
     }
     text->SetText(it->second);

@@ -229,7 +229,7 @@ std::string StoryRunner::DisplayName(const std::string& actor) {
     if (actor == "Me") return Session::Current().globals.strMyName;
     if (Session::Current().globals.actorNamesByLang)
         if (const auto* byLanguage = Session::Current().globals.actorNamesByLang->get(actor))
-            if (const std::string* name = byLanguage->get(GeneralGlobalVariables::strMyLanguage)) return *name;
+            if (const std::string* name = byLanguage->get(Session::Current().general.strMyLanguage)) return *name;
     return actor;
 }
 

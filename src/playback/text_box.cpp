@@ -190,7 +190,7 @@ Routine TextBox::ShowText(std::string text) {
     if (imgArrow) imgArrow->SetActive(false);
     textLine->SetText("");
     // Any other speed than the normal one shows the whole line at once.
-    const bool typed = GeneralGlobalVariables::speed == 1.f;
+    const bool typed = Session::Current().general.speed == 1.f;
 
     if (!IsRightToLeft()) {
         const std::u32string codePoints = ToUtf32(text);

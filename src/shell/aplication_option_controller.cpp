@@ -21,7 +21,7 @@ void AplicationOptionController::LoadContent(const Json& data, LoadContext& ctx)
 void AplicationOptionController::Start() {
     if (SoundIsOn()) SetSoundOn();
     else SetSoundOff();
-    Node* button = btnLanguageHolder ? btnLanguageHolder->FindChild(GeneralGlobalVariables::strMyLanguage) : nullptr;
+    Node* button = btnLanguageHolder ? btnLanguageHolder->FindChild(Session::Current().general.strMyLanguage) : nullptr;
     SetLanguage(button);
 }
 
@@ -42,7 +42,7 @@ void AplicationOptionController::SetSoundOff() {
 
 void AplicationOptionController::SetLanguage(Node* languageButton) {
     if (!languageButton) {
-        Log::Error("Jezik za namestanje: no language button for \"" + GeneralGlobalVariables::strMyLanguage + "\"");
+        Log::Error("Jezik za namestanje: no language button for \"" + Session::Current().general.strMyLanguage + "\"");
         return;
     }
     const std::string language = languageButton->Name();

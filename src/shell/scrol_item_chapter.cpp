@@ -54,7 +54,7 @@ bool IsFinished(const StoryChapter& chapter) { return Prefs::HasKey("Finished_" 
 }  // namespace
 
 std::string ScrolItemChapter::TitleOf(const StoryChapter& chapter) {
-    if (const SceneText* title = chapter.dicNameLanguages.get(GeneralGlobalVariables::strMyLanguage))
+    if (const SceneText* title = chapter.dicNameLanguages.get(Session::Current().general.strMyLanguage))
         return title->str();
     // A language without a title for this chapter shows the English one.
     if (const SceneText* title = chapter.dicNameLanguages.get("_usa")) return title->str();
@@ -129,7 +129,7 @@ void ScrolItemChapter::OnStatusChange() {
             break;
     }
     // A right-to-left title is shaped for display and starts at the card's right edge.
-    const bool rtl = GeneralGlobalVariables::IsRightToLeftLanguage(GeneralGlobalVariables::strMyLanguage);
+    const bool rtl = GeneralGlobalVariables::IsRightToLeftLanguage(Session::Current().general.strMyLanguage);
     // Its end keeps clear of the state badge on the card's right.
     constexpr float kBadgeRoom = 90;
     for (Text* title : {text, textLock}) {

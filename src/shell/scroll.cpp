@@ -259,7 +259,7 @@ void ScrollManager::OpenScrollAfter(std::string name) {
 }
 
 Routine ScrollManager::OpenAfter(std::string name) {
-    co_await WaitSeconds(GeneralGlobalVariables::timeForScrollRefresh);
+    co_await WaitSeconds(Session::Current().general.timeForScrollRefresh);
     OpenScroll(name);
 }
 

@@ -553,7 +553,7 @@ void Parser::ReadActorNames() {
 // ---------------------------------------------------------------- scene file
 
 std::string Parser::ScenePath(const StoryScene& scene) {
-    return ScenePathIn(scene, GeneralGlobalVariables::strMyLanguage);
+    return ScenePathIn(scene, Session::Current().general.strMyLanguage);
 }
 
 std::string Parser::ScenePathIn(const StoryScene& scene, std::string_view language) {
@@ -669,10 +669,10 @@ void Parser::ReadXMLScene(StoryScene& scene) {
     test_sceneNumWord = 0;
     std::string path = ScenePath(scene);
     // A language without this scene reads the English one: one error line, and the story goes on.
-    if (GeneralGlobalVariables::strMyLanguage != "_usa") {
+    if (Session::Current().general.strMyLanguage != "_usa") {
         const std::string english = ScenePathIn(scene, "_usa");
         if (Resources::IsSafePath(path) && !Resources::Exists(path, ".xml") && Resources::Exists(english, ".xml")) {
-            Log::Error(path + ": no scene file in \"" + GeneralGlobalVariables::strMyLanguage +
+            Log::Error(path + ": no scene file in \"" + Session::Current().general.strMyLanguage +
                        "\"; the English one is read");
             path = english;
         }

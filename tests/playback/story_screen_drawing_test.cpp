@@ -25,7 +25,7 @@ protected:
         Prefs::OpenInMemory();
         DataFolder::Set(temp / "data");
         Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
-        GeneralGlobalVariables::SetMyLanguge(language);
+        Session::Current().general.SetMyLanguge(language);
         LanguageManager::chosenLanguage = language;
         Session::Current().globals.SetStoryBook();
         Session::Current().globals.storyBook->SetCurrentChapter(chapter);

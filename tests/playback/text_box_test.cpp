@@ -133,7 +133,7 @@ TEST_F(TextBoxTest, ThoughtsAndNarratorsAreItalic) {
         bool italic;
     };
     BuildScreen();
-    GeneralGlobalVariables::speed = 2;  // whole lines at once
+    Session::Current().general.speed = 2;  // whole lines at once
     for (const auto& c : {Case{"Mira", "#Hmm, odd#", "Hmm, odd", true}, Case{"Narator", "Night.", "Night.", true},
                           Case{"Shadow", "Psst.", "Psst.", true}, Case{"Narator_Clock", "Tick.", "Tick.", false},
                           Case{"Mira", "Hello.", "Hello.", false}}) {
@@ -145,7 +145,7 @@ TEST_F(TextBoxTest, ThoughtsAndNarratorsAreItalic) {
 
 TEST_F(TextBoxTest, AnotherSpeedShowsTheWholeLineInTheSameFrame) {
     BuildScreen();
-    GeneralGlobalVariables::speed = 2;
+    Session::Current().general.speed = 2;
     Type("Ten chars!");
     EXPECT_EQ(Shown(), "Ten chars!");
     EXPECT_TRUE(NextShown());
@@ -176,7 +176,7 @@ TEST_F(TextBoxTest, NotePanelKeepsOlderNotesAboveTheLiveLine) {
     BuildScreen();
     Node* noteText = At("Canvas/Panel/Talk/Actor_Note/HolderTexBox/Image/PositionTexBox/Text");
     auto* notes = noteText->GetComponent<TextBoxShadowSMS>();
-    GeneralGlobalVariables::speed = 2;
+    Session::Current().general.speed = 2;
     notes->AddNote("Buy bread");
     Type("Buy bread");
     notes->AddNote("Feed cat");

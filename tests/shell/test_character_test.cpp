@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         ShellWorld::SetUp();
         Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
-        GeneralGlobalVariables::strMyLanguage = "_usa";
+        Session::Current().general.strMyLanguage = "_usa";
         Session::Current().globals.isFirstSceneLoaded = true;
         Open("TestCharacter");
     }

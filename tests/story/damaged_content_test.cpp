@@ -127,7 +127,7 @@ TEST_F(DamagedContent, ReadersSurviveCutsAndChangedBytes) {
             std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
         }
         Prefs::DeleteAll();
-        GeneralGlobalVariables::strMyLanguage = round % 2 ? "_eng" : "_ar";
+        Session::Current().general.strMyLanguage = round % 2 ? "_eng" : "_ar";
         StoryBook& book = BuildBook();
         for (auto& chapter : book.listChapter)
             for (auto& scene : chapter.listStoryScene) Parser::ReadXMLScene(scene);

@@ -66,6 +66,39 @@ TEST_F(Progress, SavedProgressIsRestored) {
     EXPECT_EQ(Prefs::GetString("WeponBowOnMe"), "On");
 }
 
+TEST_F(Progress, ANewSessionStartsLikeAFreshProgramOnTheSameStore) {
+    Prefs::SetInt("currentChapter", 1);
+    Prefs::SetInt("currentScene", 2);
+    Prefs::SetString("myname", "Ana");
+    BuildBook();
+    Session::Current().globals.SetMyClothes("Armor");
+    Session::Current().globals.isFirstSceneLoaded = true;
+    Session::Current().globals.actorToShow = "Mira";
+    Session::Current().general.speed = 2.f;
+    Session::Current().general.SetMyLanguge("_ja");
+
+    Session::StartNew();
+    const Session& fresh = Session::Current();
+    EXPECT_EQ(fresh.globals.storyBook, nullptr);
+    EXPECT_FALSE(fresh.globals.actorNamesByLang || fresh.globals.backgroundTexturesAll);
+    EXPECT_EQ(fresh.globals.strMyName, "");
+    EXPECT_EQ(fresh.globals.strMyChlothes, "");
+    EXPECT_FALSE(fresh.globals.isFirstSceneLoaded);
+    EXPECT_EQ(fresh.globals.actorToShow, "null");
+    EXPECT_EQ(fresh.globals.backgroundToSet, "Background_BeachFront_Day");
+    EXPECT_EQ(fresh.general.speed, 1.f);
+    EXPECT_EQ(fresh.general.strMyLanguage, "");
+
+    // The store is the player's, not the session's: the next session reads what the last one saved.
+    Session::Current().general.SetStoryShop();
+    StoryBook& again = BuildBook();
+    EXPECT_EQ(again.PeekCurrentChapter(), 1);
+    EXPECT_EQ(again.GetCurrentNumOfScene(), 2);
+    EXPECT_EQ(Session::Current().globals.strMyName, "Ana");
+    EXPECT_EQ(Session::Current().globals.strMyChlothes, "Armor");
+    EXPECT_EQ(Session::Current().general.strMyLanguage, "_ja");
+}
+
 TEST_F(Progress, StoredValueOfTheWrongKindReadsAsAbsent) {
     Prefs::SetString("currentScene", "two");
     Prefs::SetInt("currentChapter", 1);
@@ -183,24 +216,24 @@ TEST_F(Progress, SpriteLookup) {
 }
 
 TEST_F(Progress, StoryLanguage) {
-    GeneralGlobalVariables::strMyLanguage.clear();
-    GeneralGlobalVariables::SetStoryShop();
-    EXPECT_EQ(GeneralGlobalVariables::strMyLanguage, "_usa");
+    Session::Current().general.strMyLanguage.clear();
+    Session::Current().general.SetStoryShop();
+    EXPECT_EQ(Session::Current().general.strMyLanguage, "_usa");
     EXPECT_EQ(Prefs::GetString("choosenLanguage"), "_usa");
 
     for (const char* withdrawn : {"_el", "_hol"}) {
         Prefs::SetString("choosenLanguage", withdrawn);
-        GeneralGlobalVariables::SetStoryShop();
-        EXPECT_EQ(GeneralGlobalVariables::strMyLanguage, "_usa");
+        Session::Current().general.SetStoryShop();
+        EXPECT_EQ(Session::Current().general.strMyLanguage, "_usa");
     }
     Prefs::SetString("choosenLanguage", "_ja");
-    GeneralGlobalVariables::SetStoryShop();
-    EXPECT_EQ(GeneralGlobalVariables::strMyLanguage, "_ja");
+    Session::Current().general.SetStoryShop();
+    EXPECT_EQ(Session::Current().general.strMyLanguage, "_ja");
 
-    GeneralGlobalVariables::SetMyLanguge("_xx");
+    Session::Current().general.SetMyLanguge("_xx");
     EXPECT_TRUE(Log::HasError("Jezik --_xx-- ne postoji u listi jezika!!!"));
-    EXPECT_EQ(GeneralGlobalVariables::strMyLanguage, "_ja");
-    GeneralGlobalVariables::SetMyLanguge("_hol");  // accepted by way of "_hols"
+    EXPECT_EQ(Session::Current().general.strMyLanguage, "_ja");
+    Session::Current().general.SetMyLanguge("_hol");  // accepted by way of "_hols"
     EXPECT_EQ(Prefs::GetString("choosenLanguage"), "_hol");
     // What a user types (--lang) must be one whole entry of the list.
     struct Case {
@@ -215,8 +248,8 @@ TEST_F(Progress, StoryLanguage) {
     GeneralGlobalVariables::SetFireBaseTopic("T2");
     EXPECT_EQ(GeneralGlobalVariables::GetFireBaseTopic(), "T2");
     EXPECT_EQ(GeneralGlobalVariables::GetDataPath(), (temp / "data").string());
-    EXPECT_EQ(GeneralGlobalVariables::timeForScrollRefresh, 0.5f);
-    EXPECT_EQ(GeneralGlobalVariables::speed, 1.f);
+    EXPECT_EQ(Session::Current().general.timeForScrollRefresh, 0.5f);
+    EXPECT_EQ(Session::Current().general.speed, 1.f);
 }
 
 }  // namespace

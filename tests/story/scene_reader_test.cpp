@@ -160,7 +160,7 @@ TEST_F(SceneReader, EveryCutOfAFileIsSafeAndKeepsOnlyWholeItems) {
 TEST_F(SceneReader, SceneFileFollowsTheStoryLanguage) {
     StoryScene& scene = Read(0, "scene_1");
     EXPECT_EQ(scene.listStoryItems.size(), 4u);
-    GeneralGlobalVariables::strMyLanguage = "_ar";
+    Session::Current().general.strMyLanguage = "_ar";
     Session::Current().globals.storyBook->ClearAllStoryItems();
     EXPECT_TRUE(scene.listStoryItems.empty());
     Read(0, "scene_1");
@@ -185,7 +185,7 @@ TEST_F(SceneReader, PathEscapingNamesAreRefusedWithOneErrorLine) {
         EXPECT_THAT(errors[0], HasSubstr("Refused resource path outside the content root"));
     }
     scene.nameScene = "scene_1";
-    GeneralGlobalVariables::strMyLanguage = "../../../..";
+    Session::Current().general.strMyLanguage = "../../../..";
     Log::ClearCapture();
     Parser::ReadXMLScene(scene);
     EXPECT_EQ(Errors().size(), 1u);

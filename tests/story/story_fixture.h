@@ -34,7 +34,7 @@ protected:
         Prefs::OpenInMemory();
         DataFolder::Set(temp / "data");
         Resources::SetContentRoot(kStoryFixture);
-        GeneralGlobalVariables::strMyLanguage = "_eng";
+        Session::Current().general.strMyLanguage = "_eng";
     }
     void TearDown() override {
         ResetProcessState();

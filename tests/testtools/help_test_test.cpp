@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         ShellWorld::SetUp();
         Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
-        GeneralGlobalVariables::strMyLanguage = "_usa";
+        Session::Current().general.strMyLanguage = "_usa";
         Prefs::SetInt("isAppStarted", 1);
         Prefs::SetString("choosenLanguage", "_usa");
         Prefs::SetString("myname", "Probator");
