@@ -20,7 +20,7 @@ namespace dovra {
 namespace {
 constexpr std::string_view kMainMenu = "MainMenu";
 
-// Destination codes of GlobalVariables::isNextScene.
+// Destination codes of the session's globals.isNextScene.
 enum NextScene : int32_t {
     kHome = 0,
     kNext = 1,
