@@ -12,7 +12,7 @@
 #include "platform/screens.h"
 #include "platform/text.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 using namespace dovra;
 
@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Start();
     Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
     DataFolder::Set(fuzz::Root() / "data");
-    GlobalVariables::ResetForTests();
-    GeneralGlobalVariables::ResetForTests();
+    Session::StartNew();
     std::ostringstream script;
     for (const auto& line : Split(fuzz::AsText(data, size), '\n')) {
         std::string_view l = line;
@@ -41,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScreenManager::Reset();
     ScreenLoader::Reset();
     Engine::Reset();
-    GlobalVariables::ResetForTests();
+    Session::StartNew();
     Prefs::OpenInMemory();
     return 0;
 }

@@ -17,7 +17,7 @@
 #include "playback/story_runner.h"
 #include "sound/sound_manager.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 #include "testtools/help_test.h"
 
 namespace dovra {
@@ -33,8 +33,7 @@ void ResetProcessState() {
     ResetDevice();
     AudioPlayer::ResetCounts();
     SoundManager::ResetForTests();
-    GlobalVariables::ResetForTests();
-    GeneralGlobalVariables::ResetForTests();
+    Session::StartNew();
     LanguageManager::ResetForTests();
     ActorControl::tempTestActor = nullptr;
     ColorHSVtoRGBE::ResetForTests();

@@ -8,7 +8,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/widgets.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +60,8 @@ void EditorChapterManager::Start() {
     }
     if (Node* camera = Engine::Find("Main Camera"))
         if (Node* background = camera->FindChild("Background_Ondrael")) DestroyNodeImmediate(background);
-    if (StoryBook* book = GlobalVariables::storyBook.get()) tempAvatarParameter.FillData(book->myAvatarParameterMe);
+    if (StoryBook* book = Session::Current().globals.storyBook.get())
+        tempAvatarParameter.FillData(book->myAvatarParameterMe);
     if (actorMe) actorMe->SetAvatarParameter(tempAvatarParameter);
     SetBtnMyAvatarName();
 }
@@ -198,7 +199,7 @@ void EditorChapterManager::OnScrollItemEyeClicked(const EyeCard& card) {
 }
 
 void EditorChapterManager::ColorPickerHair(Node* b) {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     const MyColor* color = book && b ? book->GetHairColor(b->Name()) : nullptr;
     if (!color) {
         Log::Error("ColorPickerHair: no hair colour \"" + (b ? b->Name() : std::string()) + "\" in the catalogue");
@@ -212,16 +213,16 @@ void EditorChapterManager::ColorPickerHair(Node* b) {
 
 void EditorChapterManager::SetMyAvatarName(Node* txtName) {
     auto* label = txtName ? txtName->GetComponent<Text>() : nullptr;
-    GlobalVariables::SetMyAvatartName(label ? label->GetText() : std::string());
+    Session::Current().globals.SetMyAvatartName(label ? label->GetText() : std::string());
     SetBtnMyAvatarName();
 }
 
 void EditorChapterManager::SetBtnMyAvatarName() {
-    if (textMyAvatarName) textMyAvatarName->SetText(GlobalVariables::strMyAvatarName);
+    if (textMyAvatarName) textMyAvatarName->SetText(Session::Current().globals.strMyAvatarName);
 }
 
 bool EditorChapterManager::SetAllParamOK() {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book) {
         saveFailure = "there is no story book";
         Log::Error("SetAllParamOK: no story book; the look is not saved");

@@ -18,7 +18,7 @@
 #include "shell/menu.h"
 #include "shell/scena_controler.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -86,11 +86,11 @@ StoryManager::~StoryManager() {
 }
 
 void StoryManager::Start() {
-    if (!GlobalVariables::storyBook) {
+    if (!Session::Current().globals.storyBook) {
         Log::Error("StoryManager: no story book");
         return;
     }
-    GlobalVariables::storyBook->ReadCurrentScene();
+    Session::Current().globals.storyBook->ReadCurrentScene();
     StartRoutine("StartStory", StartStoryLater());
 }
 
@@ -101,14 +101,14 @@ Routine StoryManager::StartStoryLater() {
 
 // The text box follows the answer panel while it slides in and out.
 void StoryManager::LateUpdate() {
-    if (GlobalVariables::isChoserAnima <= 0 || !_textBox) return;
+    if (Session::Current().globals.isChoserAnima <= 0 || !_textBox) return;
     Node* box = _textBox->GetNode();
     if (!isSetOldValue) {
         oldChoiceserTextHolder = box->WorldPosition();
         oldChoiceserParent = box->Parent();
         isSetOldValue = true;
     }
-    if (GlobalVariables::isChoserAnima == 1) {
+    if (Session::Current().globals.isChoserAnima == 1) {
         if (choiceserTextHolder && box->WorldPosition().y <= choiceserTextHolder->WorldPosition().y) {
             if (box->Parent() != choiceserTextHolder) box->SetParent(choiceserTextHolder, true);
             box->localPosition.y = 10;
@@ -123,7 +123,7 @@ void StoryManager::LateUpdate() {
 void StoryManager::StartStory() { TheStoryFlow().Resume(); }
 
 void StoryManager::ResetStory() {
-    GlobalVariables::ResetStory();
+    Session::Current().globals.ResetStory();
     StartStory();
 }
 
@@ -213,7 +213,7 @@ void StoryManager::ChoseAnswer(Node* button) { ChoseFrom(button, listBtnAnswers,
 void StoryManager::ChoseAnswerQuest(Node* button) { ChoseFrom(button, listBtnAnswersQuest, true); }
 
 void StoryManager::ChoseFrom(Node* button, const std::vector<Node*>& buttons, bool alwaysQuestPanel) {
-    if (!GlobalVariables::storyBook) return;
+    if (!Session::Current().globals.storyBook) return;
     int chosen = -1;
     for (size_t i = 0; button && i < buttons.size(); ++i)
         if (buttons[i] == button) {
@@ -234,7 +234,7 @@ void StoryManager::TakeAnswerDown(int) {
         // The panel is going out from now on: until its closing animation says so, the
         // follower would pull the box straight back into the answer panel, and a response
         // spoken by the one who asked (nothing moves the box again) would type unseen.
-        if (GlobalVariables::isChoserAnima == 1) GlobalVariables::isChoserAnima = 2;
+        if (Session::Current().globals.isChoserAnima == 1) Session::Current().globals.isChoserAnima = 2;
     }
     if (_blackCoverChoiceser) _blackCoverChoiceser->SetAnchoredPosition(kCoverHidden);
     SetNodeAlpha(actorText, 1);
@@ -294,7 +294,7 @@ void StoryManager::StoryEnded() {
     if (ScreenManager::CurrentScreenName() != "MainMenu") {
         if (controler) controler->GoToEndMenu();
     } else {
-        GlobalVariables::ResetStory();
+        Session::Current().globals.ResetStory();
         if (controler) controler->GoToNextScene();
     }
 }
@@ -311,11 +311,12 @@ void StoryManager::ShowChapterName() {
     SetActiveAt(stage_paths::kChapterName, true);
     Node* title = Engine::Find(stage_paths::kChapterTitle);
     Text* text = title ? title->GetComponent<Text>() : nullptr;
-    StoryChapter* chapter = GlobalVariables::storyBook ? GlobalVariables::storyBook->GetCurrentChapter() : nullptr;
+    StoryChapter* chapter =
+        Session::Current().globals.storyBook ? Session::Current().globals.storyBook->GetCurrentChapter() : nullptr;
     if (!text || !chapter) return;
-    auto it = chapter->dicNameLanguages.find(GeneralGlobalVariables::strMyLanguage);
+    auto it = chapter->dicNameLanguages.find(Session::Current().general.strMyLanguage);
     if (it == chapter->dicNameLanguages.end()) {
-        Log::Error("Chapter " + chapter->name + " has no title for " + GeneralGlobalVariables::strMyLanguage);
+        Log::Error("Chapter " + chapter->name + " has no title for " + Session::Current().general.strMyLanguage);
         return;
     }
     text->SetText(it->second);

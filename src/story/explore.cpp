@@ -11,8 +11,8 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/xmljson.h"
-#include "story/global_variables.h"
 #include "story/parser.h"
+#include "story/session.h"
 #include "story/story_flow.h"
 
 namespace dovra {
@@ -626,8 +626,8 @@ ExploreResult ExploreStory(const ExploreOptions& options) {
     Log::SetCapture(true);
     Log::ClearCapture();
     Prefs::OpenInMemory();
-    GlobalVariables::SetStoryBook();
-    StoryBook* book = GlobalVariables::storyBook.get();
+    Session::Current().globals.SetStoryBook();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book || book->listChapter.empty()) {
         result.error = "the story book has no chapters";
     } else if (options.chapter < 0) {

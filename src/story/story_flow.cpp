@@ -4,7 +4,7 @@
 #include "platform/log.h"
 #include "platform/text.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 #include "story/story_model.h"
 
 namespace dovra {
@@ -13,13 +13,13 @@ namespace {
 
 using ItemType = GlobalEnum::StoryItemType;
 
-StoryBook* Book() { return GlobalVariables::storyBook.get(); }
+StoryBook* Book() { return Session::Current().globals.storyBook.get(); }
 
 bool IsThought(std::string_view text) { return !text.empty() && text[0] == '#'; }
 
 std::string PutNamesIn(std::string text) {
-    text = ReplaceAll(std::move(text), "****", GlobalVariables::strMyName);
-    return ReplaceAll(std::move(text), "++++", GlobalVariables::strMyAvatarName);
+    text = ReplaceAll(std::move(text), "****", Session::Current().globals.strMyName);
+    return ReplaceAll(std::move(text), "++++", Session::Current().globals.strMyAvatarName);
 }
 
 }  // namespace
@@ -58,10 +58,10 @@ StoryPosition StoryFlow::PositionOf(const StoryBook* book) {
 }
 
 std::string StoryFlow::DisplayName(const std::string& actor) {
-    if (actor == "Me") return GlobalVariables::strMyName;
-    if (GlobalVariables::actorNamesByLang)
-        if (const auto* byLanguage = GlobalVariables::actorNamesByLang->get(actor))
-            if (const std::string* name = byLanguage->get(GeneralGlobalVariables::strMyLanguage)) return *name;
+    if (actor == "Me") return Session::Current().globals.strMyName;
+    if (Session::Current().globals.actorNamesByLang)
+        if (const auto* byLanguage = Session::Current().globals.actorNamesByLang->get(actor))
+            if (const std::string* name = byLanguage->get(Session::Current().general.strMyLanguage)) return *name;
     return actor;
 }
 
@@ -90,8 +90,9 @@ ShownLine StoryFlow::Describe(const Line& line, bool question) {
     std::optional<std::string> box = presenter ? presenter->BoxText(text) : std::nullopt;
     shown.boxText = box ? *box : shown.plainText;
     shown.italic = thought || line.actor == "Narator" || line.actor == "Shadow";
-    shown.rightToLeft = presenter ? presenter->RightToLeft()
-                                  : GeneralGlobalVariables::IsRightToLeftLanguage(GeneralGlobalVariables::strMyLanguage);
+    shown.rightToLeft = presenter
+                            ? presenter->RightToLeft()
+                            : GeneralGlobalVariables::IsRightToLeftLanguage(Session::Current().general.strMyLanguage);
     shown.at = PositionOf(Book());
     return shown;
 }
@@ -103,7 +104,7 @@ void StoryFlow::Act(const ActionStory& action) {
         return;
     }
     if (action.function == "NextScene" && !action.listParameter.empty()) {
-        GlobalVariables::SetNextScene(action.listParameter[0]);
+        Session::Current().globals.SetNextScene(action.listParameter[0]);
         ++branchingValuesStored;
     }
 }
@@ -180,8 +181,9 @@ void StoryFlow::Show(const Line& shown) {
 void StoryFlow::ShowChoice(bool quest) {
     StoryBook* book = Book();
     if (!book) return;
-    const bool rtl = presenter ? presenter->RightToLeft()
-                               : GeneralGlobalVariables::IsRightToLeftLanguage(GeneralGlobalVariables::strMyLanguage);
+    const bool rtl = presenter
+                         ? presenter->RightToLeft()
+                         : GeneralGlobalVariables::IsRightToLeftLanguage(Session::Current().general.strMyLanguage);
     std::vector<OfferedAnswer> offered;
     if (const std::vector<Answer>* list = book->GetListAnswer())
         for (size_t i = 0; i < 4 && i < list->size(); ++i) {

@@ -1,8 +1,8 @@
 // The story runner with no story screen: a chapter played line by line, a choice answered,
 // its branching value stored and read at the scene's end, as the story screen plays it.
-#include "platform/prefs.h"
-#include "story/global_variables.h"
 #include "story/story_flow.h"
+#include "platform/prefs.h"
+#include "story/session.h"
 #include "story_writer.h"
 
 namespace dovra::testing {
@@ -31,7 +31,7 @@ TEST_F(StoryFlowWithoutScreen, PlaysAChapterAnswerByAnswer) {
                   {"scene_2a", Block("Plain.")},
                   {"scene_2b", Block("Variant.")}}}});
     BuildBook();
-    GlobalVariables::strMyName = "Zora";
+    Session::Current().globals.strMyName = "Zora";
     flow.EnterScene();
 
     // A line is whole as soon as it is shown: there is nothing to type it out.
@@ -98,7 +98,7 @@ TEST_F(StoryFlowWithoutScreen, DescribesEachKindOfLine) {
     };
     WriteStory({{"1", {{"scene_1", Block("x")}}}});
     BuildBook();
-    GlobalVariables::strMyName = "Zora";
+    Session::Current().globals.strMyName = "Zora";
     for (const Case& c : cases) {
         dovra::Line line;
         line.actor = c.actor;
