@@ -94,7 +94,6 @@ void PlayChapter(benchmark::State& state, const fs::path& content, int chapter) 
         Log::Reset();
         Log::SetStderr(Log::StderrMode::Off);
         Session::StartNew();
-        StoryRunner::Reset();
         ScreenLoader::ReleaseCachedPrefabs();
         ReleaseAnimatorControllers();
         Resources::SetContentRoot(content);

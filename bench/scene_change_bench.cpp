@@ -41,7 +41,6 @@ void BM_StoryScreenSceneChange(benchmark::State& state) {
     Log::Reset();
     Log::SetStderr(Log::StderrMode::Off);
     Session::StartNew();
-    StoryRunner::Reset();
     ScreenLoader::ReleaseCachedPrefabs();
     ReleaseAnimatorControllers();
     DataFolder::Set(data);

@@ -14,7 +14,6 @@
 #include "platform/screen_loader.h"
 #include "platform/screens.h"
 #include "playback/action_manager.h"
-#include "playback/story_runner.h"
 #include "sound/sound_manager.h"
 #include "story/general_global_variables.h"
 #include "story/session.h"
@@ -37,7 +36,6 @@ void ResetProcessState() {
     LanguageManager::ResetForTests();
     ActorControl::tempTestActor = nullptr;
     ColorHSVtoRGBE::ResetForTests();
-    StoryRunner::Reset();
     ActionManager::ResetForTests();
     HelpTest::ResetForTests();
     Log::Reset();

@@ -100,6 +100,5 @@ void StoryRunner::ReportLineEnded() { TheStoryFlow().PresentationDone(); }
 
 void StoryRunner::ReportScreenAsked(const std::string& screen) { TheStoryFlow().ScreenAsked(screen); }
 
-void StoryRunner::Reset() { TheStoryFlow().Reset(); }
 
 }  // namespace dovra

@@ -42,7 +42,6 @@ public:
     static void ReportLineEnded();
     static void ReportScreenAsked(const std::string& screen);
 
-    static void Reset();  // back to process start: nothing shown, no listeners
 
     // The actor's name as the story language gives it (StoryFlow::DisplayName).
     static std::string DisplayName(const std::string& actor) { return StoryFlow::DisplayName(actor); }

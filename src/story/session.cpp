@@ -11,6 +11,7 @@ Session& Session::Current() {
 
 void Session::StartNew() {
     Current() = Session();
+    Current().flow.Reset();  // listeners are never copied, so the old ones go explicitly
     // The reader's place in the story it read last goes with the story.
     Parser::sceneName.clear();
     Parser::storyItemNum = 0;

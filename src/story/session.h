@@ -9,6 +9,7 @@
 // down through the screen loader's context would retire it.
 #include "story/general_global_variables.h"
 #include "story/global_variables.h"
+#include "story/story_flow.h"
 
 namespace dovra {
 
@@ -20,13 +21,14 @@ public:
     // The story language, game speed and menu delay.
     GeneralGlobalVariables general;
 
-    // The story runner joins the session here once it no longer needs the widget tree
-    // (today it is playback's StoryRunner::Current(), reset on its own in ResetProcessState).
+    // The story runner: the cursor walked line by line, choices, branching values stored.
+    StoryFlow flow;
 
     // The session every screen and tool works with.
     static Session& Current();
     // Replaces the current session's state with a fresh session's (the story book and
-    // catalogues dropped, the player's state and the settings at their start values).
+    // catalogues dropped, the player's state and the settings at their start values, the
+    // runner with nothing shown, no listeners and no presenter).
     static void StartNew();
 };
 

@@ -37,10 +37,7 @@ std::string_view StoryEventName(StoryEventKind kind) {
     return "";
 }
 
-StoryFlow& TheStoryFlow() {
-    static StoryFlow flow;
-    return flow;
-}
+StoryFlow& TheStoryFlow() { return Session::Current().flow; }
 
 StoryPosition StoryFlow::PositionOf(const StoryBook* book) {
     StoryPosition at;

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/widgets.h"
+#include "platform/listeners.h"
 
 namespace dovra {
 
@@ -203,7 +203,7 @@ private:
     Listeners<const StoryEvent&> events;
 };
 
-// The one runner of the process's story (the story book of GlobalVariables).
+// The current session's runner (`Session::Current().flow`).
 StoryFlow& TheStoryFlow();
 
 }  // namespace dovra
