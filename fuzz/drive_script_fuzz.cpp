@@ -1,6 +1,10 @@
 // A `dovra drive` script: the bundled app started at its first screen and driven by the
 // input's lines. Waits are cut to 2 s (a script may wait a day) and screenshots go into the
 // fuzz folder, so that an input neither stalls the run nor writes elsewhere.
+// Each input starts from a first run: an empty data folder and store, the story's variables
+// and the screens reset. The bundled content is the same for every input, so what was read
+// of it (sprite sheets, sounds) is kept for the whole run instead of being read again.
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -17,9 +21,17 @@
 using namespace dovra;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::Start();
-    Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
-    DataFolder::Set(fuzz::Root() / "data");
+    static const bool started = [] {
+        fuzz::Start();
+        Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
+        DataFolder::Set(fuzz::Root() / "data");
+        return true;
+    }();
+    (void)started;
+    std::error_code ec;
+    std::filesystem::remove_all(fuzz::Root() / "data", ec);
+    std::filesystem::create_directories(fuzz::Root() / "data", ec);  // as the program makes it
+    Prefs::OpenInMemory();
     GlobalVariables::ResetForTests();
     GeneralGlobalVariables::ResetForTests();
     std::ostringstream script;
@@ -41,7 +53,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScreenManager::Reset();
     ScreenLoader::Reset();
     Engine::Reset();
-    GlobalVariables::ResetForTests();
-    Prefs::OpenInMemory();
     return 0;
 }
