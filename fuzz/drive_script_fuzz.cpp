@@ -12,6 +12,7 @@
 #include "fuzz_support.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/screen_loader.h"
 #include "platform/screens.h"
 #include "platform/text.h"
@@ -25,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Start();
         Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
         DataFolder::Set(fuzz::Root() / "data");
+        // Screenshots drawn on a surface a quarter of the phone's width and height, as a small
+        // window would have it: the same drawing and file writing at a sixteenth of the pixels
+        // (a full-size one takes a fifth of a second here).
+        Screen::width = 270;
+        Screen::height = 480;
         return true;
     }();
     (void)started;
