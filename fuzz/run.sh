@@ -51,11 +51,13 @@ run_target() {
         "$bin" fuzz/regressions/$t/* >build-fuzz/crashes/$t-regressions.log 2>&1 ||
             { tail -n 40 build-fuzz/crashes/$t-regressions.log; echo "$t: a kept regression input fails"; return 1; }
     fi
+    start=$(date +%s)
     # shellcheck disable=SC2086
     "$bin" -max_total_time="$SECONDS_EACH" -dict=fuzz/content.dict -artifact_prefix=build-fuzz/crashes/$t- \
         -print_final_stats=1 ${FUZZ_OPTIONS:-} "$corpus" >build-fuzz/crashes/$t.log 2>&1 ||
         { tail -n 60 build-fuzz/crashes/$t.log; echo "$t: crash; input in build-fuzz/crashes/"; return 1; }
-    echo "$t: $(grep -E "stat::number_of_executed_units|stat::peak_rss_mb" build-fuzz/crashes/$t.log | tr '\n' ' ')"
+    echo "$t: $(grep -E "stat::number_of_executed_units|stat::peak_rss_mb" build-fuzz/crashes/$t.log | tr '\n' ' ')" \
+        "seconds: $(($(date +%s) - start))"
 }
 
 for t in $TARGETS; do
