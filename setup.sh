@@ -4,7 +4,8 @@
 #   ./setup.sh            release build in ./build
 #   ./setup.sh --sanitize address + undefined-behaviour sanitizer build in ./build-sanitize
 #   ./setup.sh --clang    clang 14 build with warnings as errors in ./build-clang
-#   ./setup.sh --fuzz     libFuzzer targets (clang 14, both sanitizers) in ./build-fuzz
+#   ./setup.sh --fuzz     libFuzzer targets and the test suite (clang 14 with warnings as
+#                         errors, both sanitizers) in ./build-fuzz
 #   ./setup.sh --web      the web player (emscripten) in ./build-web, and what the browser
 #                         test needs (Debian's chromium, playwright-core from npm)
 set -eu
@@ -75,7 +76,10 @@ elif [ "${1:-}" = "--web" ]; then
 -DCMAKE_BUILD_TYPE=Release -DDOVRA_BUILD_TESTS=ON -DDOVRA_BUILD_BENCH=OFF"
 elif [ "${1:-}" = "--fuzz" ]; then
     BUILD=build-fuzz
-    FLAGS="-DDOVRA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DDOVRA_BUILD_TESTS=OFF -DDOVRA_BUILD_BENCH=OFF"
+    # The suite too (said outright: an older build-fuzz/ had it off in its cache), so that
+    # CI runs it in this tree instead of building a clang tree of its own.
+    FLAGS="-DDOVRA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS=-Werror -DDOVRA_BUILD_TESTS=ON \
+-DDOVRA_BUILD_BENCH=OFF"
 fi
 mkdir -p "$BUILD"
 echo "Building Dovra in $BUILD/ (the whole log goes to $BUILD/setup.log) ..."
