@@ -121,26 +121,36 @@ private:
         }
     }
 
-    // The language tables are read by position: the n-th text of one is the n-th of the other.
+    // The language tables are read by position for their first kPositions texts, by the
+    // "name" attribute after them.
+    static constexpr size_t kPositions = 35;
+
     void ScreenTexts() {
         auto english = Load(kXml + "Language/Language" + kEnglish, out_.problems);
         auto translated = Load(kXml + "Language/Language" + language_, out_.problems);
         if (!english || !translated) return;
         std::vector<pugi::xml_node> mine;
-        for (auto n : translated->xml.doc.document_element().children())
-            if (n.type() == pugi::node_element) mine.push_back(n);
+        std::map<std::string, pugi::xml_node> mineByName;
+        for (auto n : translated->xml.doc.document_element().children()) {
+            if (n.type() != pugi::node_element) continue;
+            if (mine.size() >= kPositions) mineByName.emplace(n.attribute("name").value(), n);
+            mine.push_back(n);
+        }
         std::map<std::string, int> seen;
-        size_t i = 0;
+        size_t position = 0;
         for (auto n : english->xml.doc.document_element().children()) {
             if (n.type() != pugi::node_element) continue;
             std::string text = TextOf(n), name = n.attribute("name").value();
-            const size_t position = i++;
+            const bool byPosition = position < kPositions;
+            pugi::xml_node place = byPosition ? (position < mine.size() ? mine[position] : pugi::xml_node())
+                                              : mineByName[name];
+            ++position;
             if (Trim(text).empty()) continue;
             std::string identity = "screen/" + name;
             if (int count = seen[name]++; count > 0) identity += "/" + std::to_string(count + 1);
             TranslationUnit unit{identity, text, english->file, english->Line(n), {}};
-            if (position < mine.size()) {
-                unit.places.push_back(PlaceOf(*translated, mine[position]));
+            if (place) {
+                unit.places.push_back(PlaceOf(*translated, place));
                 unit.places.back().key = identity;
             }
             out_.units.push_back(std::move(unit));
