@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
 
 #include "app/commands.h"
 #include "platform/files.h"
@@ -193,13 +194,13 @@ int Import(const std::string& file, std::string language) {
         std::string text;
     };
     std::map<std::string, std::vector<Edit>> edits;  // by file
-    bool recordChanged = false;
+    std::map<std::string, std::set<std::string>> madeFrom;  // by record key
     size_t changed = 0, fuzzy = 0;
     for (const auto& entry : po->entries) {
         auto found = byIdentity.find(entry.context);
         if (found == byIdentity.end()) {
             errors.push_back(file + ": unknown identity " + Quote(entry.context) + " (msgid " + Quote(entry.english) +
-                             "): the content has no such text in " + language + "; export again");
+                             "): no text of the content has it (its English changed or went since the export); export again");
             continue;
         }
         const TranslationUnit& unit = *found->second;
@@ -221,10 +222,12 @@ int Import(const std::string& file, std::string language) {
                 edits[place.file].push_back({place.offset, entry.translation});
                 if (!counted) ++changed, counted = true;
             }
-            recordChanged |= record.Note(place, entry.translation, unit.english);
+            madeFrom[TranslationRecord::KeyOf(place, entry.translation)].insert(unit.english);
         }
     }
     if (!errors.empty()) return Fail(errors, "nothing was written");
+    bool recordChanged = false;
+    for (const auto& [key, english] : madeFrom) recordChanged |= record.Note(key, english);
 
     // Every file is made whole in memory first; nothing is written while any would fail.
     std::vector<std::pair<fs::path, std::string>> writes;
@@ -257,6 +260,8 @@ int Import(const std::string& file, std::string language) {
     if (fuzzy) std::cout << "; " << fuzzy << " fuzzy entr" << (fuzzy == 1 ? "y" : "ies") << " left as they were";
     std::cout << '\n';
     for (const auto& [resource, list] : edits) std::cout << "  " << resource << '\n';
+    if (recordChanged)
+        std::cout << "  " << TranslationRecord::ResourceFile(language) << " (what the translations were made from)\n";
     return 0;
 }
 

@@ -261,11 +261,10 @@ std::optional<std::string> TranslationRecord::StaleSource(const TextPlace& place
     return *it->second.begin();
 }
 
-bool TranslationRecord::Note(const TextPlace& place, std::string_view translation, const std::string& english) {
-    auto& sources = made_from_[KeyOf(place, translation)];
-    if (sources.size() == 1 && sources.count(english)) return false;
-    // What it was made from before is no longer what it translates.
-    sources = {english};
+bool TranslationRecord::Note(const std::string& key, const std::set<std::string>& english) {
+    auto& sources = made_from_[key];
+    if (sources == english) return false;
+    sources = english;  // what it was made from before is no longer what it translates
     return true;
 }
 

@@ -58,9 +58,10 @@ public:
     // The English the place's translation was made from, when the record holds it and it is
     // not `english` now: the translation is stale.
     std::optional<std::string> StaleSource(const TextPlace& place, const std::string& english) const;
-    // Notes that the translation `translation` of `place` was made from `english`. False
-    // when the record already said so.
-    bool Note(const TextPlace& place, std::string_view translation, const std::string& english);
+    // Notes that the translation named `key` (KeyOf) was made from the texts `english`
+    // (several when one translation serves different English lines). False when the record
+    // already said so.
+    bool Note(const std::string& key, const std::set<std::string>& english);
     std::string Serialize() const;
 
 private:
