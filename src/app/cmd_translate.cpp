@@ -294,7 +294,7 @@ void AddTranslateCommand(CLI::App& app, CommandContext& ctx) {
         "English each translation was made from in Dovra/XML/Translations/SUFFIX.json (for dovra check's stale "
         "report). Nothing is written when the file has an error, an unknown identity or English that changed");
     imp->add_option("FILE", file, "The PO file")->required();
-    imp->add_option("--lang", importLanguage, "The language, when the file's header does not name it");
+    imp->add_option("--lang", importLanguage, "The language (default: the one the file's header names)");
     imp->callback([&ctx] {
         if (ctx.Prepare(false)) ctx.exitCode = Import(file, importLanguage);
     });
