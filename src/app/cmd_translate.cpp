@@ -98,9 +98,21 @@ std::optional<PoRead> ReadPo(const std::string& file, std::vector<std::string>& 
     return out;
 }
 
+// The language code of a suffix, for PO editors (their spelling checkers, their fonts).
+std::string CodeOf(const std::string& suffix) {
+    static const std::map<std::string, std::string> codes = {
+        {"_eng", "en"}, {"_srb", "sr"}, {"_ru", "ru"}, {"_fr", "fr"},    {"_de", "de"},    {"_es", "es"},
+        {"_pt", "pt"},  {"_ita", "it"}, {"_tr", "tr"}, {"_pl", "pl"},    {"_el", "el"},    {"_hols", "nl"},
+        {"_br", "pt_BR"}, {"_ar", "ar"}, {"_ir", "fa"}, {"_ja", "ja"}, {"_id", "id"}, {"_ko", "ko"},
+        {"_ch", "zh_CN"}};
+    auto it = codes.find(suffix);
+    return it == codes.end() ? "" : it->second;
+}
+
 std::string HeaderOf(const std::string& language) {
-    return "Project-Id-Version: Dovra\nMIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n"
-           "Content-Transfer-Encoding: 8bit\n" +
+    std::string code = CodeOf(language);
+    return "Project-Id-Version: Dovra\n" + (code.empty() ? "" : "Language: " + code + "\n") +
+           "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n" +
            std::string(kLanguageField) + ": " + language + "\n";
 }
 
@@ -119,6 +131,7 @@ std::optional<std::string> WritePo(const std::string& language, const Translatio
         po_message_set_msgctxt(m, unit.identity.c_str());
         po_message_set_msgid(m, unit.english.c_str());
         po_message_set_msgstr(m, unit.places.empty() ? "" : unit.places.front().text.c_str());
+        po_message_set_extracted_comments(m, unit.note.c_str());
         po_message_add_filepos(m, unit.englishFile.c_str(), size_t(unit.englishLine));
         for (const auto& place : unit.places) {
             po_message_add_filepos(m, place.file.c_str(), size_t(place.line));

@@ -48,6 +48,13 @@ std::string TextOf(pugi::xml_node node) {
     return out;
 }
 
+// Who says a scene text and how: "Mira, Laugh"; "an answer" for an answer.
+std::string NoteOf(pugi::xml_node node) {
+    if (std::string_view(node.name()) == "answer") return "an answer";
+    std::string note = std::string(node.attribute("actor").value()) + ", " + node.attribute("emotion").value();
+    return std::string_view(node.name()) == "question" ? "the question, " + note : note;
+}
+
 // The elements of a scene file that hold text, in file order.
 std::vector<pugi::xml_node> TextElements(const Loaded& f) {
     std::vector<pugi::xml_node> out;
@@ -90,10 +97,10 @@ private:
     TranslationTexts out_;
 
     void AddNamed(const Loaded& f, pugi::xml_node english, pugi::xml_node translated, const std::string& identity,
-                  const std::string& what) {
+                  const std::string& what, const std::string& note) {
         std::string text = TextOf(english);
         if (Trim(text).empty()) return;
-        TranslationUnit unit{identity, text, f.file, f.Line(english), {}};
+        TranslationUnit unit{identity, text, f.file, f.Line(english), note, {}};
         if (translated) {
             unit.places.push_back(PlaceOf(f, translated));
             unit.places.back().key = identity;
@@ -109,7 +116,8 @@ private:
             auto titles = chapter.child("nameLanguages");
             auto english = LangChild(titles, kEnglish);
             std::string name = chapter.attribute("name").value();
-            if (english) AddNamed(book, english, LangChild(titles, language_), "title/" + name, "chapter " + name);
+            if (english) AddNamed(book, english, LangChild(titles, language_), "title/" + name, "chapter " + name,
+                                      "the title of chapter " + name);
         }
     }
 
@@ -117,7 +125,8 @@ private:
         for (auto actor : f.xml.doc.document_element().child("actors").children("actor")) {
             auto english = LangChild(actor, kEnglish);
             std::string name = actor.attribute("name").value();
-            if (english) AddNamed(f, english, LangChild(actor, language_), "actor/" + name, "actor " + name);
+            if (english) AddNamed(f, english, LangChild(actor, language_), "actor/" + name, "actor " + name,
+                                      "the name plate of " + name);
         }
     }
 
@@ -148,7 +157,7 @@ private:
             if (Trim(text).empty()) continue;
             std::string identity = "screen/" + name;
             if (int count = seen[name]++; count > 0) identity += "/" + std::to_string(count + 1);
-            TranslationUnit unit{identity, text, english->file, english->Line(n), {}};
+            TranslationUnit unit{identity, text, english->file, english->Line(n), "a screen text", {}};
             if (place) {
                 unit.places.push_back(PlaceOf(*translated, place));
                 unit.places.back().key = identity;
@@ -191,7 +200,8 @@ private:
             if (Trim(text).empty()) continue;
             std::string identity = SavedLine::IdentityOf(chapter, kEnglish, scene, text);
             auto [it, isNew] = unitOf.emplace(identity, out_.units.size());
-            if (isNew) out_.units.push_back({identity, text, original->file, original->Line(from[i]), {}});
+            if (isNew)
+                out_.units.push_back({identity, text, original->file, original->Line(from[i]), NoteOf(from[i]), {}});
             TextPlace place = PlaceOf(*copy, to[i]);
             place.chapter = chapter;
             place.scene = scene;

@@ -31,6 +31,7 @@ struct TranslationUnit {
     std::string english;
     std::string englishFile;  // where the English is, for the references
     int englishLine = 0;
+    std::string note;         // what the text is, for the translator: "Mira, Laugh", "chapter title"
     std::vector<TextPlace> places;  // several when the same English line is in a scene twice
 };
 
