@@ -196,6 +196,7 @@ int Import(const std::string& file, std::string language) {
     if (!IsTranslationLanguage(language)) return UsageError(UnknownLanguage(language));
 
     TranslationTexts texts = CollectTranslations(language);
+    for (const auto& p : texts.problems) std::cerr << "dovra: " << p << '\n';
     std::map<std::string, const TranslationUnit*> byIdentity;
     for (const auto& unit : texts.units) byIdentity[unit.identity] = &unit;
     std::string problem;

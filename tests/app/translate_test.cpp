@@ -83,16 +83,20 @@ TEST(Translate, ExportEditImportChangesThatLineOnly) {
     auto after = Snapshot(story.content);
     auto oldLines = LinesOf(before[kGermanScene]), newLines = LinesOf(after[kGermanScene]);
     ASSERT_EQ(oldLines.size(), newLines.size());
-    for (size_t i = 0; i < oldLines.size(); ++i)
-        if (i == 10)
+    for (size_t i = 0; i < oldLines.size(); ++i) {
+        if (i == 10) {
             EXPECT_EQ(newLines[i], "    <line actor=\"Mira\" emotion=\"Laugh\">Er sieht aus, als hätte er nichts "
                                    "dergleichen versprochen &amp; so.</line>");
-        else
+        } else {
             EXPECT_EQ(newLines[i], oldLines[i]) << "line " << i + 1;
+        }
+    }
     EXPECT_EQ(before[kGermanScene].back(), after[kGermanScene].back());  // the last newline kept
     // Besides that file only the record of what the translations were made from is new.
     for (const auto& [file, bytes] : before) {
-        if (file != kGermanScene) EXPECT_EQ(after[file], bytes) << file;
+        if (file != kGermanScene) {
+            EXPECT_EQ(after[file], bytes) << file;
+        }
     }
     ASSERT_TRUE(after.count("Dovra/XML/Translations/_de.json"));
     EXPECT_EQ(after.size(), before.size() + 1);
@@ -105,6 +109,16 @@ TEST(Translate, ExportEditImportChangesThatLineOnly) {
     EXPECT_NE(reexported.out.find("msgstr \"" + changed + "\""), std::string::npos);
     auto check = story.Run({"check", "--no-layout"});
     EXPECT_EQ(check.out.find("stale"), std::string::npos) << check.out;
+
+    // A chapter title is written into the story book the same way.
+    const std::string book = "Dovra/XML/StoryBook.xml";
+    Replace(story.Po(), "msgstr \"Der dunkle Leuchtturm\"", "msgstr \"Der stille Leuchtturm\"");
+    ASSERT_EQ(story.Run({"translate", "import", story.Po().string()}).exitCode, 0);
+    auto titled = Snapshot(story.content);
+    auto bookBefore = LinesOf(after[book]), bookAfter = LinesOf(titled[book]);
+    ASSERT_EQ(bookBefore.size(), bookAfter.size());
+    for (size_t i = 0; i < bookBefore.size(); ++i)
+        EXPECT_EQ(bookAfter[i], i == 11 ? "      <lang langauge=\"_de\">Der stille Leuchtturm</lang>" : bookBefore[i]);
 }
 
 TEST(Translate, CheckReportsStaleTranslationWithBothEnglishTexts) {
