@@ -173,7 +173,7 @@ int Export(const std::string& language, const std::string& out) {
     TranslationTexts texts = CollectTranslations(language);
     std::string problem;
     TranslationRecord record = TranslationRecord::Load(language, &problem);
-    if (!problem.empty()) texts.problems.push_back(problem);
+    if (!problem.empty()) texts.problems.push_back(TranslationRecord::ResourceFile(language) + ": " + problem);
     for (const auto& p : texts.problems) std::cerr << "dovra: " << p << '\n';
     std::vector<std::string> errors;
     auto po = WritePo(language, texts, record, errors);
@@ -201,7 +201,7 @@ int Import(const std::string& file, std::string language) {
     for (const auto& unit : texts.units) byIdentity[unit.identity] = &unit;
     std::string problem;
     TranslationRecord record = TranslationRecord::Load(language, &problem);
-    if (!problem.empty()) errors.push_back(problem);
+    if (!problem.empty()) errors.push_back(TranslationRecord::ResourceFile(language) + ": " + problem);
 
     struct Edit {
         ptrdiff_t offset;

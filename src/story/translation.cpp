@@ -250,17 +250,19 @@ TranslationRecord TranslationRecord::Load(const std::string& language, std::stri
     const std::string file = ResourceFile(language);
     auto res = Resources::LoadTextWithExtension(file.substr(0, file.size() - 5), ".json");
     if (!res) return record;
-    auto json = Json::parse(res->text, nullptr, false);
-    bool ok = json.is_object();
+    auto json = ParseJson(res->text, file, true);  // depth-checked, as every content JSON is
+    bool ok = json && json->is_object();
     if (ok)
-        for (const auto& [key, value] : json.items()) {
+        for (const auto& [key, value] : json->items()) {
             if (!value.is_array()) ok = false;
             else
                 for (const auto& english : value)
                     if (english.is_string()) record.made_from_[key].insert(english.get<std::string>());
                     else ok = false;
         }
-    if (!ok && problem) *problem = file + " is not an object of arrays of texts; it is left out";
+    if (!ok && problem)
+        *problem = "the record is not an object of arrays of texts (each translation and the English it was made "
+                   "from); it is left out";
     if (!ok) record.made_from_.clear();
     return record;
 }
