@@ -13,6 +13,8 @@ cd "$(dirname "$0")"
 
 PACKAGES="g++ make cmake pkg-config libpugixml-dev nlohmann-json3-dev libfribidi-dev libsqlite3-dev \
 libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev"
+# `dovra translate` reads and writes gettext PO files.
+PACKAGES="$PACKAGES libgettextpo-dev"
 # art/render.sh turns the SVG sources of the pictures into the committed PNGs.
 PACKAGES="$PACKAGES librsvg2-bin python3"
 # Sound: SDL2_mixer plays it; tools/make-sounds.sh makes the bundled sounds with sox and oggenc.

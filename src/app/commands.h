@@ -72,6 +72,7 @@ int RunDriveScript(std::istream& script);
 void AddShotCommand(CLI::App& app, CommandContext& ctx);
 void AddJumpCommand(CLI::App& app, CommandContext& ctx);
 void AddTourCommand(CLI::App& app, CommandContext& ctx);
+void AddTranslateCommand(CLI::App& app, CommandContext& ctx);
 
 // `dovra play`, also what `dovra` with no subcommand does: plays chapter `chapter` (from 1;
 // 0 for the saved chapter) in a window when there is a display (Auto), else in the terminal.

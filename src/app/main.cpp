@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     AddShotCommand(app, ctx);
     AddJumpCommand(app, ctx);
     AddTourCommand(app, ctx);
+    AddTranslateCommand(app, ctx);
     app.require_subcommand(0, 1);
     app.callback([&] {
         if (app.get_subcommands().empty()) ctx.exitCode = RunPlay(ctx, 0);

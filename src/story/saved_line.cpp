@@ -94,8 +94,12 @@ std::string SavedLine::IdentityOfCursor(StoryBook& book) {
     const std::string* text =
         TextAt(*scene, book.GetCurrentNumOfStoryItem(), book.GetCurrentNumOfLine(), book.GetCurrentAnswerIndex());
     if (!text) return {};
-    return scene->nameChapter + "/" + Session::Current().general.strMyLanguage + "/" + scene->nameScene + "#" +
-           Hash(*text);
+    return IdentityOf(scene->nameChapter, Session::Current().general.strMyLanguage, scene->nameScene, *text);
+}
+
+std::string SavedLine::IdentityOf(std::string_view chapter, std::string_view language, std::string_view scene,
+                                  std::string_view text) {
+    return std::string(chapter) + "/" + std::string(language) + "/" + std::string(scene) + "#" + Hash(text);
 }
 
 void SavedLine::Store(StoryBook& book) {
