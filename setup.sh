@@ -4,7 +4,8 @@
 #   ./setup.sh            release build in ./build
 #   ./setup.sh --sanitize address + undefined-behaviour sanitizer build in ./build-sanitize
 #   ./setup.sh --clang    clang 14 build with warnings as errors in ./build-clang
-#   ./setup.sh --fuzz     libFuzzer targets (clang 14, both sanitizers) in ./build-fuzz
+#   ./setup.sh --fuzz     libFuzzer targets and the test suite (clang 14 with warnings as
+#                         errors, both sanitizers) in ./build-fuzz
 #   ./setup.sh --web      the web player (emscripten) in ./build-web, and what the browser
 #                         test needs (Debian's chromium, playwright-core from npm)
 set -eu
@@ -12,6 +13,8 @@ cd "$(dirname "$0")"
 
 PACKAGES="g++ make cmake pkg-config libpugixml-dev nlohmann-json3-dev libfribidi-dev libsqlite3-dev \
 libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev"
+# `dovra translate` reads and writes gettext PO files.
+PACKAGES="$PACKAGES libgettextpo-dev"
 # art/render.sh turns the SVG sources of the pictures into the committed PNGs.
 PACKAGES="$PACKAGES librsvg2-bin python3"
 # Sound: SDL2_mixer plays it; tools/make-sounds.sh makes the bundled sounds with sox and oggenc.
@@ -75,7 +78,10 @@ elif [ "${1:-}" = "--web" ]; then
 -DCMAKE_BUILD_TYPE=Release -DDOVRA_BUILD_TESTS=ON -DDOVRA_BUILD_BENCH=OFF"
 elif [ "${1:-}" = "--fuzz" ]; then
     BUILD=build-fuzz
-    FLAGS="-DDOVRA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DDOVRA_BUILD_TESTS=OFF -DDOVRA_BUILD_BENCH=OFF"
+    # The suite too (said outright: an older build-fuzz/ had it off in its cache), so that
+    # CI runs it in this tree instead of building a clang tree of its own.
+    FLAGS="-DDOVRA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS=-Werror -DDOVRA_BUILD_TESTS=ON \
+-DDOVRA_BUILD_BENCH=OFF"
 fi
 mkdir -p "$BUILD"
 echo "Building Dovra in $BUILD/ (the whole log goes to $BUILD/setup.log) ..."

@@ -25,7 +25,7 @@
 #include "platform/screens.h"
 #include "playback/story_runner.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 #include "story_generator.h"
 
 using namespace dovra;
@@ -93,9 +93,7 @@ void PlayChapter(benchmark::State& state, const fs::path& content, int chapter) 
         Resources::Reset();
         Log::Reset();
         Log::SetStderr(Log::StderrMode::Off);
-        GlobalVariables::ResetForTests();
-        GeneralGlobalVariables::ResetForTests();
-        StoryRunner::Reset();
+        Session::StartNew();
         ScreenLoader::ReleaseCachedPrefabs();
         ReleaseAnimatorControllers();
         Resources::SetContentRoot(content);

@@ -13,6 +13,7 @@
 #include "platform/resources.h"
 #include "story/explore.h"
 #include "story/general_global_variables.h"
+#include "story/session.h"
 #include "story_generator.h"
 
 using namespace dovra;
@@ -35,7 +36,7 @@ void BM_ExploreGeneratedStory(benchmark::State& state) {
         Log::SetStderr(Log::StderrMode::Off);
         Resources::SetContentRoot(content);
         DataFolder::Set(content / "data");
-        GeneralGlobalVariables::strMyLanguage = "_usa";
+        Session::Current().general.strMyLanguage = "_usa";
         report = ExploreStory({}).report;
     }
     state.counters["states"] = static_cast<double>(report.states);

@@ -18,7 +18,7 @@
 #include "platform/screens.h"
 #include "playback/story_runner.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 using namespace dovra;
 namespace fs = std::filesystem;
@@ -40,9 +40,7 @@ void BM_StoryScreenSceneChange(benchmark::State& state) {
     Resources::Reset();
     Log::Reset();
     Log::SetStderr(Log::StderrMode::Off);
-    GlobalVariables::ResetForTests();
-    GeneralGlobalVariables::ResetForTests();
-    StoryRunner::Reset();
+    Session::StartNew();
     ScreenLoader::ReleaseCachedPrefabs();
     ReleaseAnimatorControllers();
     DataFolder::Set(data);
@@ -60,7 +58,7 @@ void BM_StoryScreenSceneChange(benchmark::State& state) {
             state.SkipWithError("the story screen did not load");
             return;
         }
-        StoryBook& book = *GlobalVariables::storyBook;
+        StoryBook& book = *Session::Current().globals.storyBook;
         const int scenes = static_cast<int>(book.listChapter[0].listStoryScene.size());
         int scene = 0;
         for (auto _ : state) {

@@ -27,8 +27,8 @@
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
 #include "story/parser.h"
+#include "story/session.h"
 #include "story_generator.h"
 
 namespace fs = std::filesystem;
@@ -101,14 +101,14 @@ void UseStory(const Story& story) {
     Log::SetStderr(Log::StderrMode::Off);
     Resources::SetContentRoot(story.content);
     Prefs::OpenInMemory();
-    GeneralGlobalVariables::strMyLanguage = "_usa";
+    Session::Current().general.strMyLanguage = "_usa";
 }
 
 // The reader: the story book as the main menu builds it, then every scene file as the story
 // screen reads it, all kept.
 void ReadWholeStory() {
-    GlobalVariables::SetStoryBook();
-    for (auto& chapter : GlobalVariables::storyBook->listChapter)
+    Session::Current().globals.SetStoryBook();
+    for (auto& chapter : Session::Current().globals.storyBook->listChapter)
         for (auto& scene : chapter.listStoryScene) Parser::ReadXMLScene(scene);
     Log::ClearCapture();
 }
@@ -159,7 +159,7 @@ void BM_ReadStory(benchmark::State& state, const Story* story) {
     for (auto _ : state) {
         ReadWholeStory();
         state.PauseTiming();
-        GlobalVariables::storyBook.reset();
+        Session::Current().globals.storyBook.reset();
         // Freeing the book leaves its many small blocks for the allocator to merge at its
         // next large request, inside the next read; one large request here merges them, so
         // that the teardown stays out of the timing as a whole.
@@ -170,9 +170,9 @@ void BM_ReadStory(benchmark::State& state, const Story* story) {
     }
     state.counters["peak_MB"] = static_cast<double>(PeakOf([] { ReadWholeStory(); })) / 1e6;
     size_t scenes = 0;
-    for (auto& chapter : GlobalVariables::storyBook->listChapter) scenes += chapter.listStoryScene.size();
+    for (auto& chapter : Session::Current().globals.storyBook->listChapter) scenes += chapter.listStoryScene.size();
     state.counters["scenes"] = static_cast<double>(scenes);
-    GlobalVariables::storyBook.reset();
+    Session::Current().globals.storyBook.reset();
 }
 
 void BM_PlainParseAndWalk(benchmark::State& state, const Story* story) {
@@ -216,7 +216,7 @@ void BM_ReadAgainstPlain(benchmark::State& state, const Story* story) {
                 ReadWholeStory();
                 reader = ThreadSeconds() - start;
                 state.PauseTiming();
-                GlobalVariables::storyBook.reset();
+                Session::Current().globals.storyBook.reset();
                 void* large = std::malloc(1 << 16);  // as in BM_ReadStory
                 benchmark::DoNotOptimize(large);
                 std::free(large);

@@ -1,6 +1,10 @@
 // A `dovra drive` script: the bundled app started at its first screen and driven by the
 // input's lines. Waits are cut to 2 s (a script may wait a day) and screenshots go into the
 // fuzz folder, so that an input neither stalls the run nor writes elsewhere.
+// Each input starts from a first run: an empty data folder and store, the story's variables
+// and the screens reset. The bundled content is the same for every input, so what was read
+// of it (sprite sheets, sounds) is kept for the whole run instead of being read again.
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -8,20 +12,33 @@
 #include "fuzz_support.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/screen_loader.h"
 #include "platform/screens.h"
 #include "platform/text.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 using namespace dovra;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::Start();
-    Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
-    DataFolder::Set(fuzz::Root() / "data");
-    GlobalVariables::ResetForTests();
-    GeneralGlobalVariables::ResetForTests();
+    static const bool started = [] {
+        fuzz::Start();
+        Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
+        DataFolder::Set(fuzz::Root() / "data");
+        // Screenshots drawn on a surface a quarter of the phone's width and height, as a small
+        // window would have it: the same drawing and file writing at a sixteenth of the pixels
+        // (a full-size one takes a fifth of a second here).
+        Screen::width = 270;
+        Screen::height = 480;
+        return true;
+    }();
+    (void)started;
+    std::error_code ec;
+    std::filesystem::remove_all(fuzz::Root() / "data", ec);
+    std::filesystem::create_directories(fuzz::Root() / "data", ec);  // as the program makes it
+    Prefs::OpenInMemory();
+    Session::StartNew();
     std::ostringstream script;
     for (const auto& line : Split(fuzz::AsText(data, size), '\n')) {
         std::string_view l = line;
@@ -41,7 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScreenManager::Reset();
     ScreenLoader::Reset();
     Engine::Reset();
-    GlobalVariables::ResetForTests();
-    Prefs::OpenInMemory();
     return 0;
 }

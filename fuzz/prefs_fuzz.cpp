@@ -7,7 +7,7 @@
 #include "fuzz_support.h"
 #include "platform/text.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 using namespace dovra;
 
@@ -28,25 +28,24 @@ void StoreLine(std::string_view line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Start();
     Resources::SetContentRoot(DOVRA_FUZZ_STORY);
-    GlobalVariables::ResetForTests();
-    GeneralGlobalVariables::ResetForTests();
+    Session::StartNew();
     std::string_view text = fuzz::AsText(data, size);
     for (const auto& line : Split(text, '\n')) StoreLine(line);
     Prefs::Save();
-    GeneralGlobalVariables::SetStoryShop();
-    GlobalVariables::SetStoryBook();
-    StoryBook& book = *GlobalVariables::storyBook;
+    Session::Current().general.SetStoryShop();
+    Session::Current().globals.SetStoryBook();
+    StoryBook& book = *Session::Current().globals.storyBook;
     for (int scene = 0; scene < 8 && book.GetCurrentScene(); ++scene) {
         book.ReadCurrentScene();
         for (int i = 0; i < 200 && book.GetCurrentStoryItem(); ++i) {
             book.GetCurrentType();
             if (!book.GetCurrentLine() && !book.GetNextLine()) book.GetNextStoryItem();
         }
-        GlobalVariables::SaveCurrentProgress();
-        GlobalVariables::GetStartScene();
+        Session::Current().globals.SaveCurrentProgress();
+        Session::Current().globals.GetStartScene();
         book.GetNextScene();
     }
-    GlobalVariables::ResetForTests();
+    Session::StartNew();
     Prefs::OpenInMemory();
     return 0;
 }

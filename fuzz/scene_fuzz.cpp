@@ -3,8 +3,8 @@
 #include "fuzz_support.h"
 #include "story/content_check.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
 #include "story/parser.h"
+#include "story/session.h"
 
 using namespace dovra;
 
@@ -50,14 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)once;
     fuzz::WriteContent("Dovra/XML/1/_usa/scene_1.xml", fuzz::AsText(data, size));
-    GlobalVariables::ResetForTests();
-    GeneralGlobalVariables::ResetForTests();
-    GlobalVariables::storyBook = std::make_unique<StoryBook>();
+    Session::StartNew();
+    Session::Current().globals.storyBook = std::make_unique<StoryBook>();
     Parser::ReadXMLBook();
-    StoryBook& book = *GlobalVariables::storyBook;
+    StoryBook& book = *Session::Current().globals.storyBook;
     book.ReadCurrentScene();
     PlayThrough(book);
     CheckContent();
-    GlobalVariables::ResetForTests();
+    Session::StartNew();
     return 0;
 }

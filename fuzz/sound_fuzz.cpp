@@ -1,6 +1,8 @@
 // A sound file: found as a clip the way the story names one, started, followed for a few
 // frames and stopped through the mixer (SDL's disk driver writing to /dev/null, so no
-// sound card is needed), short sounds decoded whole and long ones streamed.
+// sound card is needed), short sounds decoded whole and long ones streamed. The mixer is
+// opened once for the whole run (opening it costs more than most inputs); after each input
+// its sounds are unloaded, so the next input's file is read afresh.
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,21 +13,17 @@
 using namespace dovra;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool environment = [] {
+    static const bool mixer = [] {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
         setenv("SDL_DISKAUDIODELAY", "0", 1);
-        return true;
+        if (AudioDevice::Open(false)) return true;  // SDL's disk driver is there wherever SDL is
+        std::fprintf(stderr, "sound_fuzz: no mixer (%s): nothing is fuzzed\n", AudioDevice::OffReason());
+        return false;
     }();
-    (void)environment;
+    if (!mixer) return 0;
     fuzz::Start();
     fuzz::WriteContent("Dovra/Audio/Fuzz.ogg", fuzz::AsText(data, size));
-    if (!AudioDevice::Open(false)) {  // SDL's disk driver is there wherever SDL is
-        static bool told = false;
-        if (!told) std::fprintf(stderr, "sound_fuzz: no mixer (%s): nothing is fuzzed\n", AudioDevice::OffReason());
-        told = true;
-        return 0;
-    }
     {
         AudioPlayer player;
         player.clip = Resources::LoadAudioClip("Dovra/Audio/Fuzz");
@@ -35,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         player.Stop();
         AudioDevice::Sync();
     }
-    AudioDevice::Close();  // the decoded sound goes with it
+    AudioDevice::UnloadSounds();  // the decoded sound goes with it
     return 0;
 }

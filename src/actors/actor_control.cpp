@@ -10,8 +10,8 @@
 #include "platform/screens.h"
 #include "platform/widgets.h"
 #include "shell/aplikacija.h"
-#include "story/global_variables.h"
 #include "story/parser.h"
+#include "story/session.h"
 #include "story/story_model.h"
 
 namespace dovra {
@@ -19,7 +19,7 @@ namespace dovra {
 namespace {
 
 StoryScene* CurrentScene() {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     return book ? book->GetCurrentScene() : nullptr;
 }
 
@@ -47,8 +47,8 @@ ActorControl::~ActorControl() {
 void ActorControl::Awake() {
     std::string screen = ScreenManager::CurrentScreenName();
     // The test screen can be opened on its own, before any story book exists.
-    if (screen == Aplikacija::kTestScreenName && !GlobalVariables::storyBook) {
-        GlobalVariables::storyBook = std::make_unique<StoryBook>();
+    if (screen == Aplikacija::kTestScreenName && !Session::Current().globals.storyBook) {
+        Session::Current().globals.storyBook = std::make_unique<StoryBook>();
         Parser::ReadXMLBook();
         Parser::ReadEditorCharacter();
     }
@@ -58,7 +58,7 @@ void ActorControl::Awake() {
     if (StoryScene* scene = CurrentScene()) isAvatar = scene->isAvatar;
     if (GetNode()->Name() == "Me") {
         isEditorScene = screen == "EditorCharacter";
-        if (StoryBook* book = GlobalVariables::storyBook.get()) SetAvatarParameter(book->myAvatarParameterMe);
+        if (StoryBook* book = Session::Current().globals.storyBook.get()) SetAvatarParameter(book->myAvatarParameterMe);
         if (!GetNode()->IsMarkedForDestroy()) SetMeParameter(isAvatar);
     }
     ApplySceneRules();
@@ -66,7 +66,7 @@ void ActorControl::Awake() {
 
 void ActorControl::Start() {
     Log::Info("ActorControlStart : " + GetNode()->Name());
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     myActorData = book ? book->dicActorsData.get(GetNode()->Name()) : nullptr;
     // The rig's animator file may light any layers at first; the face starts as one emotion.
     auto emotion = EnumName(emoToChange);
@@ -199,7 +199,7 @@ void ActorControl::RefreshTalk() {
 }
 
 void ActorControl::SetTestHairType() {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book || book->dicHairType.empty()) return;
     indexHairType = (indexHairType + 1) % static_cast<int>(book->dicHairType.size());
     SetHair((book->dicHairType.begin() + indexHairType)->second);

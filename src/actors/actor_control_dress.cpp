@@ -8,8 +8,8 @@
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/screens.h"
-#include "story/global_variables.h"
 #include "story/my_avatar_parameter.h"
+#include "story/session.h"
 #include "story/story_model.h"
 
 namespace dovra {
@@ -17,7 +17,7 @@ namespace dovra {
 namespace {
 
 StoryScene* CurrentScene() {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     return book ? book->GetCurrentScene() : nullptr;
 }
 
@@ -82,7 +82,7 @@ void ActorControl::SetClothesPart(const std::string& part, const std::string& cl
 }
 
 void ActorControl::SetClothesID(std::string clothesType, std::string clothesID) {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     const ClothesType* clothes = book ? book->GetClothesType(clothesID) : nullptr;
     if (!clothes) {
         Log::Error("SetClothesID: no outfit \"" + clothesID + "\" in the catalogue; the current outfit stays");
@@ -116,7 +116,7 @@ void ActorControl::SetHair(const HairType& hairType) {
 }
 
 bool ActorControl::SetHairID(const std::string& hairTypeID) {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     const HairType* hair = book ? book->GetHairType(hairTypeID) : nullptr;
     if (!hair) {
         Log::Error("SetHair: no hair style \"" + hairTypeID + "\" in the catalogue; the current hair stays");
@@ -148,7 +148,7 @@ void ActorControl::SetMouthColor(Color color) {
 void ActorControl::SetAvatarParameter(const MyAvatarParameter& param) {
     SetMouthColor(ColorOfPair(param.mouthColor));
     SetEyeColor(ColorOfPair(param.eyeColor));
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     auto tintable = [&](const std::string& id) {
         const HairType* hair = book ? book->GetHairType(id) : nullptr;
         return hair && hair->isColor;
@@ -193,7 +193,7 @@ void ActorControl::SetMeBowWepon(std::string onOff) {
         return;
     }
     if (Node* bow = GetNode()->Find("SpriteMeshes/Body/SPRITE_Me_Weapon")) bow->SetActive(onOff == "On");
-    GlobalVariables::SetWeponBowOnMe(onOff);
+    Session::Current().globals.SetWeponBowOnMe(onOff);
 }
 
 void ActorControl::SetHiroHelmet(std::string onOff) {

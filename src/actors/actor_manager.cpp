@@ -16,7 +16,7 @@
 #include "shell/menu.h"
 #include "story/general_global_variables.h"
 #include "story/global_enum.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 #include "story/story_model.h"
 
 namespace dovra {
@@ -26,7 +26,7 @@ namespace {
 constexpr Vec3 kParkedPosition{0, 50, 0};
 const std::string kPanelPrefix = stage_paths::kActorPanelPrefix;
 
-StoryBook* Book() { return GlobalVariables::storyBook.get(); }
+StoryBook* Book() { return Session::Current().globals.storyBook.get(); }
 
 const ActorData* ActorDataOf(const std::string& name) {
     StoryBook* book = Book();
@@ -67,7 +67,7 @@ void ActorManager::Awake() {
     if (Node* canvas = Engine::Find("Canvas")) _menuManager = canvas->GetComponent<MenuManager>();
     if (!actorCamera) actorCamera = Engine::Find(stage_paths::kActorCamera);
     if (actorCamera && !backgroundMover) backgroundMover = actorCamera->GetComponent("BackgroundMover");
-    GlobalVariables::actorToShow = "null";
+    Session::Current().globals.actorToShow = "null";
 
     StoryBook* book = Book();
     StoryScene* scene = book ? book->GetCurrentScene() : nullptr;
@@ -226,7 +226,7 @@ void ActorManager::ShowActor(std::string name) { ShowActorChecked(name); }
 
 bool ActorManager::ShowActorChecked(const std::string& name) {
     Log::Info("actorCamera move");
-    std::string& inView = GlobalVariables::actorToShow;
+    std::string& inView = Session::Current().globals.actorToShow;
     for (auto& [entryName, stageObject] : dicActors) {
         if (entryName != name) {
             CloseFlag(stageObject);
@@ -274,10 +274,10 @@ bool ActorManager::SetNamePlate(const std::string& name) {
     plate->SetActive(true);
     std::string shown;
     if (name == "Me") {
-        shown = GlobalVariables::strMyName;
-    } else if (GlobalVariables::actorNamesByLang) {
-        if (const auto* byLanguage = GlobalVariables::actorNamesByLang->get(name)) {
-            const std::string* display = byLanguage->get(GeneralGlobalVariables::strMyLanguage);
+        shown = Session::Current().globals.strMyName;
+    } else if (Session::Current().globals.actorNamesByLang) {
+        if (const auto* byLanguage = Session::Current().globals.actorNamesByLang->get(name)) {
+            const std::string* display = byLanguage->get(Session::Current().general.strMyLanguage);
             if (!display) return false;  // names for other languages only
             shown = *display;
         }
@@ -350,7 +350,7 @@ void ActorManager::ResetLocalPosition(std::string actorName) {
 // ---------------------------------------------------------------- actor animations
 
 void ActorManager::AnimationActor(Node* actor) {
-    std::string& pending = GlobalVariables::strAnimActor;
+    std::string& pending = Session::Current().globals.strAnimActor;
     if (pending == "none") {
         Log::Info("Neman dodatnih animacija.");
         return;
@@ -458,7 +458,7 @@ void ActorManager::BackgroundSet(std::string positionName) {
 }
 
 void ActorManager::ChangeClothes(std::string typeClothe, std::string actorName) {
-    if (actorName == "Me") GlobalVariables::SetMyClothes(typeClothe);
+    if (actorName == "Me") Session::Current().globals.SetMyClothes(typeClothe);
 }
 
 void ActorManager::ChangeHairStyle(std::string typeHair, std::string) {

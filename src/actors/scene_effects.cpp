@@ -11,7 +11,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/widgets.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 namespace {
@@ -123,8 +123,8 @@ Routine BackgroundShake::ShakeRoutine() {
 // ---------------------------------------------------------------- horse
 
 void HorseWalk::Update() {
-    if (!GlobalVariables::MoveHorseFlag) return;
-    GlobalVariables::MoveHorseFlag = false;
+    if (!Session::Current().globals.MoveHorseFlag) return;
+    Session::Current().globals.MoveHorseFlag = false;
     StartWalk();
 }
 

@@ -26,7 +26,7 @@
 #include "platform/widgets.h"
 #include "platform/xmljson.h"
 #include "playback/story_runner.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 #include "story/story_model.h"
 
 namespace dovra {
@@ -79,7 +79,7 @@ std::string FormatSeconds(double seconds) {
 }
 
 std::string ChapterName(int index) {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book || index < 0 || index >= static_cast<int>(book->listChapter.size())) return std::to_string(index + 1);
     return book->listChapter[static_cast<size_t>(index)].name;
 }

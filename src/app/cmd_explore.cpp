@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "story/explore.h"
 #include "story/general_global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -31,7 +32,7 @@ void AddExploreCommand(CLI::App& app, CommandContext& ctx) {
             ctx.exitCode = UsageError("unknown language suffix " + language);
             return;
         }
-        GeneralGlobalVariables::strMyLanguage = language;
+        Session::Current().general.strMyLanguage = language;
         // The walk's own lines would repeat each content error many times; the report lists
         // each once.
         Log::SetStderr(ctx.verbose ? Log::StderrMode::All : Log::StderrMode::Off);

@@ -8,8 +8,8 @@
 #include "platform/text.h"
 #include "platform/xmljson.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
 #include "story/parser.h"
+#include "story/session.h"
 #include "story/story_model.h"
 
 namespace dovra {
@@ -103,7 +103,7 @@ OrderedJson BookJson(const StoryBook& book) {
                                 return OrderedJson(layers);
                             })}};
     });
-    const auto& names = GlobalVariables::actorNamesByLang;
+    const auto& names = Session::Current().globals.actorNamesByLang;
     out["actorNamesByLang"] = names ? MapJson(*names, StringMapJson<std::string>) : OrderedJson(nullptr);
     out["dicColorSkin"] = MapJson(book.dicColorSkin, ColorJson);
     out["dicColorHair"] = MapJson(book.dicColorHair, ColorJson);
@@ -116,7 +116,7 @@ OrderedJson BookJson(const StoryBook& book) {
         return OrderedJson{{"idClothes", c.idClothes},           {"name", c.name},       {"category", c.category},
                            {"isOndrael", EnumJson(c.isOndrael)}, {"isColor", c.isColor}, {"locked", c.locked}};
     });
-    if (const auto& all = GlobalVariables::backgroundTexturesAll) {
+    if (const auto& all = Session::Current().globals.backgroundTexturesAll) {
         OrderedJson list = OrderedJson::array();
         for (const auto& b : all->listBackgroundTexture)
             list.push_back({{"backgroundName", b.backgroundName}, {"prefabName", b.prefabName}});
@@ -131,11 +131,11 @@ OrderedJson BookJson(const StoryBook& book) {
                      {"currentStoryItem", book.GetCurrentNumOfStoryItem()},
                      {"currentLine", book.GetCurrentNumOfLine()},
                      {"currentAnswerIndex", book.GetCurrentAnswerIndex()}};
-    out["player"] = {{"strMyName", GlobalVariables::strMyName},
-                     {"strMyAvatarName", GlobalVariables::strMyAvatarName},
-                     {"strMyChlothes", GlobalVariables::strMyChlothes},
-                     {"strWeponBowOnMe", GlobalVariables::strWeponBowOnMe},
-                     {"strMyLanguage", GeneralGlobalVariables::strMyLanguage}};
+    out["player"] = {{"strMyName", Session::Current().globals.strMyName},
+                     {"strMyAvatarName", Session::Current().globals.strMyAvatarName},
+                     {"strMyChlothes", Session::Current().globals.strMyChlothes},
+                     {"strWeponBowOnMe", Session::Current().globals.strWeponBowOnMe},
+                     {"strMyLanguage", Session::Current().general.strMyLanguage}};
     return out;
 }
 
@@ -187,9 +187,9 @@ OrderedJson SceneItemsJson(const StoryScene& scene) {
 // The story book as the main menu builds it: the stored language resolved, then the book
 // read and the saved progress applied.
 StoryBook& BuildBook() {
-    GeneralGlobalVariables::SetStoryShop();
-    GlobalVariables::SetStoryBook();
-    return *GlobalVariables::storyBook;
+    Session::Current().general.SetStoryShop();
+    Session::Current().globals.SetStoryBook();
+    return *Session::Current().globals.storyBook;
 }
 
 // Bytes that are not UTF-8 (content is taken as it stands) print as U+FFFD.
@@ -285,7 +285,7 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
                             UsageError("chapter " + chapterArg + " has no scene \"" + sceneArg + "\" (" + range + ")"));
         }
         StoryScene* target = &chapter.listStoryScene[static_cast<size_t>(sceneIndex)];
-        if (!langArg.empty()) GeneralGlobalVariables::strMyLanguage = langArg;
+        if (!langArg.empty()) Session::Current().general.strMyLanguage = langArg;
         Parser::ReadXMLScene(*target);
         Print(SceneItemsJson(*target));
         ctx.exitCode = StatusSince(errors);
@@ -306,9 +306,9 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
         std::error_code ec;
         bool hadFile = file && std::filesystem::is_regular_file(*file, ec);
         // Read as at start-up: a file that can't be read is set aside, and the set keeps its defaults.
-        GlobalVariables::storyBook = std::make_unique<StoryBook>();
+        Session::Current().globals.storyBook = std::make_unique<StoryBook>();
         Parser::ReadEditorCharacter();
-        StoryBook& book = *GlobalVariables::storyBook;
+        StoryBook& book = *Session::Current().globals.storyBook;
         if (avatarSetArg == "Me") set = book.myAvatarParameterMe;
         else if (avatarSetArg == "Avatar") set = book.myAvatarParameterAvatar;
         else set.GetAvatarParameterFromDisk();
@@ -332,7 +332,8 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
         int64_t errors = Log::ErrorCount();
         StoryBook& story = BuildBook();
         story.GetCurrentScene();
-        Print({{"GetStartScene", GlobalVariables::GetStartScene()}, {"GetNextScene", GlobalVariables::GetNextScene()}});
+        Print({{"GetStartScene", Session::Current().globals.GetStartScene()},
+               {"GetNextScene", Session::Current().globals.GetNextScene()}});
         ctx.exitCode = StatusSince(errors);
     });
 }

@@ -7,7 +7,7 @@
 #include "platform/prefs.h"
 #include "platform/text.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 #include "testtools/help_test.h"
 
 namespace dovra {
@@ -23,9 +23,9 @@ struct JumpOptions {
 int RunJump(CommandContext& ctx, const JumpOptions& o) {
     if (!ctx.Prepare()) return ctx.exitCode;
     // The book as the main menu builds it, with the stored language and progress.
-    GeneralGlobalVariables::SetStoryShop();
-    GlobalVariables::SetStoryBook();
-    StoryBook* book = GlobalVariables::storyBook.get();
+    Session::Current().general.SetStoryShop();
+    Session::Current().globals.SetStoryBook();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book || book->listChapter.empty()) {
         std::cerr << "dovra: the story book has no chapters\n";
         return 1;

@@ -36,7 +36,7 @@
 #include "platform/text.h"
 #include "platform/widgets.h"
 #include "playback/story_runner.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -201,7 +201,8 @@ std::string Pad(size_t n) { return std::string(n, ' '); }
 
 // The terminal has no picture to show who speaks: every line carries the speaker's name.
 std::string SpeakerLabel(const StageView& v) {
-    if (v.speaker == "Me") return GlobalVariables::strMyName.empty() ? "You" : ForTerminal(GlobalVariables::strMyName);
+    if (v.speaker == "Me")
+        return Session::Current().globals.strMyName.empty() ? "You" : ForTerminal(Session::Current().globals.strMyName);
     if (v.speaker == "Text") return "";
     return ShownWithMarks(v.displayName);
 }
@@ -1020,7 +1021,7 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
             if (chapter != 0) {
                 if (auto error = session.Enter(chapter, playerName)) return UsageError(*error);
             } else {
-                if (!playerName.empty()) GlobalVariables::SetMyName(playerName);
+                if (!playerName.empty()) Session::Current().globals.SetMyName(playerName);
                 const auto& screens = ScreenManager::ScreenNames();
                 if (screens.empty()) return UsageError("the content has no screens (Dovra/Screens/ScreenList)");
                 ScreenManager::LoadScreen(screens[0]);
@@ -1031,7 +1032,7 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
     }
     if (chapter == 0) {
         // The app as it starts: the loading screen, the first-run panels, the menus.
-        if (!playerName.empty()) GlobalVariables::SetMyName(playerName);
+        if (!playerName.empty()) Session::Current().globals.SetMyName(playerName);
         const auto& screens = ScreenManager::ScreenNames();
         if (screens.empty()) return UsageError("the content has no screens (Dovra/Screens/ScreenList)");
         ScreenManager::LoadScreen(screens[0]);

@@ -21,7 +21,7 @@
 #include "playback/story_runner.h"
 #include "render/painter.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 #include "story/story_model.h"
 
 namespace dovra {
@@ -74,7 +74,7 @@ int RunShot(CommandContext& ctx, const ShotOptions& o) {
     if (!o.language.empty()) {
         if (!GeneralGlobalVariables::IsListedLanguage(o.language))
             return UsageError("--lang takes a language suffix such as _usa or _ar");
-        GeneralGlobalVariables::SetMyLanguge(o.language);
+        Session::Current().general.SetMyLanguge(o.language);
     }
     Screen::width = width;
     Screen::height = height;
@@ -88,12 +88,12 @@ int RunShot(CommandContext& ctx, const ShotOptions& o) {
         // The data folder's name ("Player" for a fresh one), as the player would see it.
         if (auto error = session.Enter(o.chapter)) return UsageError(*error);
         if (!o.scene.empty()) {
-            const StoryChapter& chapter = GlobalVariables::storyBook->listChapter[size_t(o.chapter - 1)];
+            const StoryChapter& chapter = Session::Current().globals.storyBook->listChapter[size_t(o.chapter - 1)];
             int index = FindScene(chapter, o.scene);
             if (index < 0)
                 return UsageError("chapter " + std::to_string(o.chapter) + " has no scene \"" + o.scene +
                                   "\" (a name, or 1 to " + std::to_string(chapter.listStoryScene.size()) + ")");
-            GlobalVariables::storyBook->SetCurrentScene(index);
+            Session::Current().globals.storyBook->SetCurrentScene(index);
         }
     }
     if (o.screen == "scene_Template") {
@@ -107,7 +107,7 @@ int RunShot(CommandContext& ctx, const ShotOptions& o) {
     } else {
         if (!fromStart) Engine::Step();  // the story screen sets its background up
         // The end menu opens when the chapter ends, and the story has moved on to the next.
-        if (o.screen == "EndMenu") GlobalVariables::storyBook->GetNextChapter();
+        if (o.screen == "EndMenu") Session::Current().globals.storyBook->GetNextChapter();
         ScreenManager::LoadScreen(o.screen);
         Engine::Step();
         if (ScreenManager::CurrentScreenName() != o.screen) {

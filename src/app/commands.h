@@ -73,6 +73,7 @@ void AddShotCommand(CLI::App& app, CommandContext& ctx);
 void AddJumpCommand(CLI::App& app, CommandContext& ctx);
 void AddTourCommand(CLI::App& app, CommandContext& ctx);
 void AddNewCommand(CLI::App& app, CommandContext& ctx);
+void AddTranslateCommand(CLI::App& app, CommandContext& ctx);
 
 // `dovra play`, also what `dovra` with no subcommand does: plays chapter `chapter` (from 1;
 // 0 for the saved chapter) in a window when there is a display (Auto), else in the terminal.

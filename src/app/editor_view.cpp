@@ -17,7 +17,6 @@ namespace dovra::editor_view {
 namespace {
 
 constexpr const char* kCategories = "Canvas/MainMenu/Panel_Category_Girl/";
-constexpr const char* kContent = "Canvas/MainMenu/Panel_Elements_Ondrael/Scroll View/Content";
 constexpr const char* kPicker = "Canvas/MainMenu/ColorPicker";
 const char* const kCategoryButtons[] = {"Button_Dresses", "Button_Hair", "Button_Eye"};
 
@@ -26,25 +25,11 @@ EditorChapterManager* Controller() {
     return canvas ? canvas->GetComponent<EditorChapterManager>() : nullptr;
 }
 
-std::vector<Node*> Cards() {
-    std::vector<Node*> cards;
-    Node* content = Engine::Find(kContent);
-    if (!content) return cards;
-    for (const auto& child : content->Children())
-        if (child->Name() != "ButtonEmpty" && child->ActiveSelf() && !child->IsMarkedForDestroy())
-            cards.push_back(child.get());
-    return cards;
-}
-
-std::string CardLabel(Node* card) {
-    Node* label = card->Find("Image/Text");
-    auto* text = label ? label->GetComponent<Text>() : nullptr;
-    std::string name = text ? text->GetText() : card->Name();
-    Node* lock = card->Find("Image/Lock");
-    if (!lock || !lock->ActiveSelf()) return name;
+std::string CardLabel(const EditorCard& card) {
+    if (!card.locked) return card.label;
     std::string locked = LanguageManager::HasNamedText("editorLocked") ? LanguageManager::NamedText("editorLocked")
                                                                        : std::string("locked");
-    return name + " (" + locked + ")";
+    return card.label + " (" + locked + ")";
 }
 
 // A label as the screen shows it (in the player's language).
@@ -56,36 +41,6 @@ std::string ScreenText(const std::string& path, const char* fallback) {
 
 std::string TabLabel(const char* button, const char* fallback) {
     return ScreenText(std::string(kCategories) + button + "/Text", fallback);
-}
-
-// The card whose centre is nearest the middle of the visible area.
-int MiddleCard(const std::vector<Node*>& cards) {
-    Node* content = Engine::Find(kContent);
-    if (!content || cards.empty()) return -1;
-    float W = content->Parent() && content->Parent()->rect ? content->Parent()->rect->size.x : 0;
-    float centre = W / 2 - content->AnchoredPosition().x;
-    int best = 0;
-    float bestDistance = INFINITY;
-    for (size_t i = 0; i < cards.size(); ++i) {
-        float w = cards[i]->rect ? cards[i]->rect->size.x : 0;
-        float d = std::fabs(cards[i]->AnchoredPosition().x + w / 2 - centre);
-        if (d < bestDistance) bestDistance = d, best = static_cast<int>(i);
-    }
-    return best;
-}
-
-// Scrolls the list so that card `index` stands in the middle, as a swipe would.
-void CentreCard(const std::vector<Node*>& cards, int index) {
-    Node* content = Engine::Find(kContent);
-    auto* view = content && content->Parent() ? content->Parent()->GetComponent<ScrollView>() : nullptr;
-    if (!view || index < 0 || index >= static_cast<int>(cards.size())) return;
-    float W = content->Parent()->rect ? content->Parent()->rect->size.x : 0;
-    float inner = content->rect ? content->rect->size.x : 0;
-    float range = inner - W;
-    if (range <= 0) return;
-    float w = cards[index]->rect ? cards[index]->rect->size.x : 0;
-    float x = cards[index]->AnchoredPosition().x + w / 2 - W / 2;
-    view->SetHorizontalNormalizedPosition(std::clamp(x / range, 0.f, 1.f));
 }
 
 Slider* PickerSlider(const char* name) {
@@ -160,9 +115,9 @@ std::vector<std::string> Compose(int width, bool colour) {
     }
     lines.push_back(bar);
     {
-        auto cards = Cards();
-        int middle = MiddleCard(cards);
-        if (middle >= 0) {
+        auto cards = editor->ShownCards();
+        int middle = editor->MiddleCard();
+        if (middle >= 0 && middle < static_cast<int>(cards.size())) {
             std::string row = middle > 0 ? "< " + CardLabel(cards[middle - 1]) + "   " : "    ";
             row += "[ " + CardLabel(cards[middle]) + " ]";
             if (middle + 1 < static_cast<int>(cards.size())) row += "   " + CardLabel(cards[middle + 1]) + " >";
@@ -198,27 +153,31 @@ std::string Command(std::string_view raw) {
         return Tap(std::string(kCategories) + kCategoryButtons[i], "category " + command);
     }
     if (command == "<" || command == ">") {
-        auto cards = Cards();
-        int middle = MiddleCard(cards);
+        EditorChapterManager* editor = Controller();
+        if (!editor) return "no cards in this category";
+        auto cards = editor->ShownCards();
+        int middle = editor->MiddleCard();
         if (middle < 0) return "no cards in this category";
         int next = std::clamp(middle + (command == ">" ? 1 : -1), 0, static_cast<int>(cards.size()) - 1);
         if (next == middle) return "already at the end of the list";
         // A list just filled (a category tapped the moment before) is laid out over the next
         // frames; until then a scroll doesn't take. The answer is the card that stands there.
         for (int frame = 0; frame < 10 && middle != next; ++frame) {
-            CentreCard(cards, next);
+            editor->CentreCard(next);
             Engine::Step();
-            cards = Cards();
-            middle = MiddleCard(cards);
+            cards = editor->ShownCards();
+            middle = editor->MiddleCard();
         }
         if (middle != next || middle < 0) return "the list didn't move";
         return CardLabel(cards[middle]);
     }
     if (command == "p") {
-        auto cards = Cards();
-        int middle = MiddleCard(cards);
+        EditorChapterManager* editor = Controller();
+        if (!editor) return "no cards in this category";
+        auto cards = editor->ShownCards();
+        int middle = editor->MiddleCard();
         if (middle < 0) return "no cards in this category";
-        return Tap(cards[middle]->Path(), "picked " + CardLabel(cards[middle]));
+        return Tap(cards[middle].path, "picked " + CardLabel(cards[middle]));
     }
     if (command.size() >= 1 && (command[0] == 'h' || command[0] == 's') && command != "s" && command != "h") {
         bool hue = command[0] == 'h';

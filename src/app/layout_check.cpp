@@ -16,9 +16,9 @@
 #include "platform/log.h"
 #include "platform/node.h"
 #include "platform/picture.h"
-#include "platform/scene.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
+#include "platform/scene.h"
 #include "platform/screens.h"
 #include "platform/text.h"
 #include "platform/widgets.h"
@@ -28,7 +28,7 @@
 #include "render/fonts.h"
 #include "render/painter.h"
 #include "story/global_enum.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 #include "story/story_model.h"
 
 namespace dovra {
@@ -328,7 +328,7 @@ private:
 }  // namespace
 
 void CheckRigFaces(CheckReport& report) {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book) return;
     Sources sources;
     const std::string bookFile = "Dovra/XML/StoryBook.xml";

@@ -14,10 +14,9 @@
 #include "platform/screen_loader.h"
 #include "platform/screens.h"
 #include "playback/action_manager.h"
-#include "playback/story_runner.h"
 #include "sound/sound_manager.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 #include "testtools/help_test.h"
 
 namespace dovra {
@@ -33,12 +32,10 @@ void ResetProcessState() {
     ResetDevice();
     AudioPlayer::ResetCounts();
     SoundManager::ResetForTests();
-    GlobalVariables::ResetForTests();
-    GeneralGlobalVariables::ResetForTests();
+    Session::StartNew();
     LanguageManager::ResetForTests();
     ActorControl::tempTestActor = nullptr;
     ColorHSVtoRGBE::ResetForTests();
-    StoryRunner::Reset();
     ActionManager::ResetForTests();
     HelpTest::ResetForTests();
     Log::Reset();

@@ -13,7 +13,7 @@
 #include "playback/phone.h"
 #include "playback/story_runner.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 #include "story/story_model.h"
 
 namespace dovra {
@@ -52,14 +52,14 @@ StorySession::~StorySession() {
 }
 
 std::optional<std::string> StorySession::Enter(int chapter, const std::string& playerName) {
-    GeneralGlobalVariables::SetStoryShop();
+    Session::Current().general.SetStoryShop();
     // The main menu's language start-up makes the stored story language the screen
     // language too, with its table of screen texts; this front end starts without that menu.
-    LanguageManager::chosenLanguage = GeneralGlobalVariables::strMyLanguage;
+    LanguageManager::chosenLanguage = Session::Current().general.strMyLanguage;
     LanguageManager::RefreshTexts();
-    GlobalVariables::SetStoryBook();
-    if (!playerName.empty()) GlobalVariables::SetMyName(playerName);
-    StoryBook* book = GlobalVariables::storyBook.get();
+    Session::Current().globals.SetStoryBook();
+    if (!playerName.empty()) Session::Current().globals.SetMyName(playerName);
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book || book->listChapter.empty()) return "the story book has no chapters";
     const int count = static_cast<int>(book->listChapter.size());
     if (chapter < 0) return "chapters count from 1: " + DescribeChapterCount(*book);
@@ -82,9 +82,9 @@ std::optional<std::string> StorySession::Enter(int chapter, const std::string& p
     if (c.state != GlobalEnum::ChapterStatus::Unlock || c.listStoryScene.empty())
         return "chapter " + number + " (" + std::string(EnumName(c.state).value_or("no state")) +
                ") isn't playable: the playable ones are " + PlayableChapters(*book);
-    GlobalVariables::SetChapterStory(index);
+    Session::Current().globals.SetChapterStory(index);
     // The main menu would be the first screen of a run; this front end starts on the story.
-    GlobalVariables::isFirstSceneLoaded = true;
+    Session::Current().globals.isFirstSceneLoaded = true;
     ScreenManager::LoadScreen("scene_Template");
     return std::nullopt;
 }
@@ -134,23 +134,17 @@ void ReadMomentAndPhone(StageView& v) {
             const Text* caption = ShownText(shown->FindDeep("Caption"));
             v.moment = caption ? caption->GetText() : shown->Name();
         }
-    std::vector<PhoneSMSConversation*> phones;
-    if (Node* talk = Engine::Find(stage_paths::kTalk)) talk->GetComponentsInChildren(phones, false);
-    for (PhoneSMSConversation* phone : phones) {
-        Node* container = phone->mainSms ? phone->mainSms->Parent() : nullptr;
-        if (!container || !phone->GetNode()->ActiveInHierarchy() || EffectiveAlpha(phone->GetNode()) <= 0) continue;
-        for (const PhoneMessage& message : phone->Messages())
-            v.phone.emplace_back(StoryRunner::DisplayName(message.sender),
-                                 ReplaceAll(ReplaceAll(message.text, "****", GlobalVariables::strMyName), "++++",
-                                            GlobalVariables::strMyAvatarName));
-    }
+    for (const PhoneMessage& message : ShownPhoneMessages())
+        v.phone.emplace_back(StoryRunner::DisplayName(message.sender),
+                             ReplaceAll(ReplaceAll(message.text, "****", Session::Current().globals.strMyName), "++++",
+                                        Session::Current().globals.strMyAvatarName));
 }
 
 }  // namespace
 
 // Names the state the story is in, for a run that stops there.
 std::string DescribeStoryState() {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book) return "no story book";
     std::string where = "chapter " + std::to_string(book->PeekCurrentChapter() + 1);
     if (StoryScene* scene = book->GetCurrentScene()) where += ", " + scene->nameScene;

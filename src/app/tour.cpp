@@ -17,7 +17,7 @@
 #include "platform/widgets.h"
 #include "playback/story_runner.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 #include "story/story_model.h"
 
 namespace dovra {
@@ -42,7 +42,7 @@ std::string Sanitised(const std::string& text) {
 void FreshStore(const std::string& language) {
     Prefs::OpenInMemory();
     Prefs::DeleteAll();
-    GeneralGlobalVariables::SetMyLanguge(language);
+    Session::Current().general.SetMyLanguge(language);
     LanguageManager::chosenLanguage = language;
     Prefs::SetInt("isAppStarted", 1);  // not a first run: the main menu opens without its language panel
 }
@@ -78,7 +78,7 @@ public:
             Engine::Step();  // the story screen sets its background up
         }
         // The end menu opens when the chapter ends, and the story has moved on to the next.
-        if (screen == "EndMenu") GlobalVariables::storyBook->GetNextChapter();
+        if (screen == "EndMenu") Session::Current().globals.storyBook->GetNextChapter();
         return Load(screen);
     }
 
@@ -133,9 +133,10 @@ public:
     size_t VisitScene(const std::string& language, int chapter, int sceneIndex, size_t answer, std::set<std::string>& seen,
                  bool firstLineOnly = false) {
         session = std::make_unique<StorySession>();
-        OpenEveryChapter(GlobalVariables::storyBook ? GlobalVariables::storyBook->listChapter.size() : 1);
+        OpenEveryChapter(Session::Current().globals.storyBook ? Session::Current().globals.storyBook->listChapter.size()
+                                                              : 1);
         if (session->Enter(chapter)) return 0;
-        StoryBook& book = *GlobalVariables::storyBook;
+        StoryBook& book = *Session::Current().globals.storyBook;
         if (sceneIndex >= static_cast<int>(book.listChapter[size_t(chapter - 1)].listStoryScene.size())) return 0;
         book.SetCurrentScene(sceneIndex);
         const std::string sceneName = book.listChapter[size_t(chapter - 1)].listStoryScene[size_t(sceneIndex)].nameScene;
@@ -244,10 +245,10 @@ size_t WalkTour(const TourOptions& options, const std::function<void(const TourS
         if (name != "scene_Template" && Resources::Exists("Dovra/Screens/" + name, ".json")) screens.push_back(name);
     // The story's shape, read once: scenes per chapter.
     FreshStore(languages.empty() ? "_usa" : languages.front());
-    GlobalVariables::SetStoryBook();
+    Session::Current().globals.SetStoryBook();
     std::vector<int> scenes;
-    if (GlobalVariables::storyBook)
-        for (const auto& chapter : GlobalVariables::storyBook->listChapter)
+    if (Session::Current().globals.storyBook)
+        for (const auto& chapter : Session::Current().globals.storyBook->listChapter)
             scenes.push_back(static_cast<int>(chapter.listStoryScene.size()));
     size_t sceneCount = 0;
     for (int n : scenes) sceneCount += static_cast<size_t>(n);

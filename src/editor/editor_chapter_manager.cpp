@@ -8,7 +8,10 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/widgets.h"
-#include "story/global_variables.h"
+#include "story/session.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace dovra {
 
@@ -57,7 +60,8 @@ void EditorChapterManager::Start() {
     }
     if (Node* camera = Engine::Find("Main Camera"))
         if (Node* background = camera->FindChild("Background_Ondrael")) DestroyNodeImmediate(background);
-    if (StoryBook* book = GlobalVariables::storyBook.get()) tempAvatarParameter.FillData(book->myAvatarParameterMe);
+    if (StoryBook* book = Session::Current().globals.storyBook.get())
+        tempAvatarParameter.FillData(book->myAvatarParameterMe);
     if (actorMe) actorMe->SetAvatarParameter(tempAvatarParameter);
     SetBtnMyAvatarName();
 }
@@ -195,7 +199,7 @@ void EditorChapterManager::OnScrollItemEyeClicked(const EyeCard& card) {
 }
 
 void EditorChapterManager::ColorPickerHair(Node* b) {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     const MyColor* color = book && b ? book->GetHairColor(b->Name()) : nullptr;
     if (!color) {
         Log::Error("ColorPickerHair: no hair colour \"" + (b ? b->Name() : std::string()) + "\" in the catalogue");
@@ -209,16 +213,16 @@ void EditorChapterManager::ColorPickerHair(Node* b) {
 
 void EditorChapterManager::SetMyAvatarName(Node* txtName) {
     auto* label = txtName ? txtName->GetComponent<Text>() : nullptr;
-    GlobalVariables::SetMyAvatartName(label ? label->GetText() : std::string());
+    Session::Current().globals.SetMyAvatartName(label ? label->GetText() : std::string());
     SetBtnMyAvatarName();
 }
 
 void EditorChapterManager::SetBtnMyAvatarName() {
-    if (textMyAvatarName) textMyAvatarName->SetText(GlobalVariables::strMyAvatarName);
+    if (textMyAvatarName) textMyAvatarName->SetText(Session::Current().globals.strMyAvatarName);
 }
 
 bool EditorChapterManager::SetAllParamOK() {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book) {
         saveFailure = "there is no story book";
         Log::Error("SetAllParamOK: no story book; the look is not saved");
@@ -267,5 +271,62 @@ DOVRA_COMPONENT(EditorChapterManager, "EditorChapterManager")
     .Field("eyeColours", &EditorChapterManager::eyeColours)
     .Field("eyeColourNames", &EditorChapterManager::eyeColourNames)
     .Field("lastCategorySelected", &EditorChapterManager::lastCategorySelected);
+
+// ---------------------------------------------------------------- the item list on show
+
+namespace {
+
+constexpr const char* kListContent = "Canvas/MainMenu/Panel_Elements_Ondrael/Scroll View/Content";
+
+std::vector<Node*> CardNodes() {
+    std::vector<Node*> cards;
+    Node* content = Engine::Find(kListContent);
+    if (!content) return cards;
+    for (const auto& child : content->Children())
+        if (child->Name() != "ButtonEmpty" && child->ActiveSelf() && !child->IsMarkedForDestroy())
+            cards.push_back(child.get());
+    return cards;
+}
+
+float Width(const Node* node) { return node && node->rect ? node->rect->size.x : 0; }
+
+}  // namespace
+
+std::vector<EditorCard> EditorChapterManager::ShownCards() const {
+    std::vector<EditorCard> out;
+    for (Node* card : CardNodes()) {
+        Node* label = card->Find("Image/Text");
+        auto* text = label ? label->GetComponent<Text>() : nullptr;
+        Node* lock = card->Find("Image/Lock");
+        out.push_back({text ? text->GetText() : card->Name(), lock && lock->ActiveSelf(), card->Path()});
+    }
+    return out;
+}
+
+int EditorChapterManager::MiddleCard() const {
+    Node* content = Engine::Find(kListContent);
+    std::vector<Node*> cards = CardNodes();
+    if (!content || cards.empty()) return -1;
+    float centre = Width(content->Parent()) / 2 - content->AnchoredPosition().x;
+    int best = 0;
+    float bestDistance = INFINITY;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        float d = std::fabs(cards[i]->AnchoredPosition().x + Width(cards[i]) / 2 - centre);
+        if (d < bestDistance) bestDistance = d, best = static_cast<int>(i);
+    }
+    return best;
+}
+
+void EditorChapterManager::CentreCard(int index) {
+    Node* content = Engine::Find(kListContent);
+    auto* view = content && content->Parent() ? content->Parent()->GetComponent<ScrollView>() : nullptr;
+    std::vector<Node*> cards = CardNodes();
+    if (!view || index < 0 || index >= static_cast<int>(cards.size())) return;
+    float W = Width(content->Parent());
+    float range = Width(content) - W;
+    if (range <= 0) return;
+    float x = cards[index]->AnchoredPosition().x + Width(cards[index]) / 2 - W / 2;
+    view->SetHorizontalNormalizedPosition(std::clamp(x / range, 0.f, 1.f));
+}
 
 }  // namespace dovra

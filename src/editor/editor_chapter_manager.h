@@ -19,6 +19,13 @@ class ClothesType;
 class HairType;
 class Text;
 
+// A card of the item list on show, as the player reads it.
+struct EditorCard {
+    std::string label;  // the card's name as it shows it (the node's name when it has no text)
+    bool locked = false;
+    std::string path;   // its button's object path
+};
+
 class EditorChapterManager : public Component {
 public:
     ActorControl* actorMe = nullptr;
@@ -61,6 +68,14 @@ public:
     // Why the last confirm saved nothing ("can't write ...: No space left on device"); empty
     // after one that saved.
     const std::string& SaveFailure() const { return saveFailure; }
+    // The cards of the list on show, in the list's order.
+    std::vector<EditorCard> ShownCards() const;
+    // The card whose centre is nearest the middle of the list's visible area; -1 when the
+    // list is empty.
+    int MiddleCard() const;
+    // Scrolls the list so that card `index` stands in the middle, as a swipe would. A list
+    // filled the frame before is laid out over the next frames and may not move yet.
+    void CentreCard(int index);
     void ZoomUpScroll();
     void ZoomDownScroll();
     void ZoomInGirl();

@@ -10,7 +10,7 @@
 #include "platform/registry.h"
 #include "platform/widgets.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -90,7 +90,7 @@ void ScrolItemEditorHair::OnStatusChange() {
     if (!data) return;
     // Hair styles have no names of their own: "Style 3" by their place in the catalogue.
     int place = 1;
-    if (StoryBook* book = GlobalVariables::storyBook.get())
+    if (StoryBook* book = Session::Current().globals.storyBook.get())
         for (const HairType* h : book->GetListHairType()) {
             if (h == data) break;
             ++place;

@@ -9,7 +9,7 @@
 #include "platform/screens.h"
 #include "platform/xmljson.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -138,7 +138,7 @@ LanguageManager* LanguageManager::Instance() {
 }
 
 void LanguageManager::SetChangeLanguageSceneMenu(std::string name) {
-    GeneralGlobalVariables::SetMyLanguge(name);
+    Session::Current().general.SetMyLanguge(name);
     chosenLanguage = name;
     if (!RefreshTexts()) return;
     for (Node* object : arrAllMeniWithLanguage) {
@@ -188,8 +188,8 @@ std::string LanguageManager::GetFont(const std::string& myFont) const {
 }
 
 void LanguageManager::LanguageStartUp() {
-    GeneralGlobalVariables::SetStoryShop();
-    SetChangeLanguageSceneMenu(GeneralGlobalVariables::strMyLanguage);
+    Session::Current().general.SetStoryShop();
+    SetChangeLanguageSceneMenu(Session::Current().general.strMyLanguage);
 }
 
 void LanguageManager::OnEnable() {

@@ -176,7 +176,7 @@ bool AudioDevice::Open(bool sayOff) {
     return true;
 }
 
-void AudioDevice::Close() {
+void AudioDevice::UnloadSounds() {
     if (!deviceOpen) return;
     follower.StopAll(mixer);
     Mix_HaltChannel(-1);
@@ -186,6 +186,11 @@ void AudioDevice::Close() {
         if (sound.music) Mix_FreeMusic(sound.music);
     }
     sounds.clear();
+}
+
+void AudioDevice::Close() {
+    if (!deviceOpen) return;
+    UnloadSounds();
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

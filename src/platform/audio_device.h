@@ -13,6 +13,9 @@ public:
     // "dovra: sound is off (REASON)" on stderr, once a run.
     static void SayOff();
     static void Close();
+    // Stops every sound, the device staying open. The desktop mixer also frees the files it
+    // read for them, so a file changed on disk since is read again when next played.
+    static void UnloadSounds();
     static bool IsOpen();
     // Follows every live player: starts, stops, loops and volumes. Called once a frame.
     static void Sync();

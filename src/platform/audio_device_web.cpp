@@ -44,8 +44,11 @@ bool AudioDevice::Open(bool) {
 const char* AudioDevice::OffReason() { return ""; }
 void AudioDevice::SayOff() {}
 
+// The page keeps its decoded files for the visit (web/page.js): only the sounds stop.
+void AudioDevice::UnloadSounds() { follower.StopAll(page); }
+
 void AudioDevice::Close() {
-    follower.StopAll(page);
+    UnloadSounds();
     deviceOpen = false;
 }
 

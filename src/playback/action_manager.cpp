@@ -24,7 +24,7 @@
 #include "sound/sound_manager.h"
 #include "story/action_names.h"
 #include "story/global_enum.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -105,7 +105,7 @@ std::vector<ActionManager::ActionRow>& ActionManager::Rows() {
         {"MoveBackground", actors, [](M m, P p) { m._actorManager->BackgroundSet(p[0]); }},
         {"Shake", none, [](M m, P) { m.Shake(); }},
         {"LightRoom", none, [](M m, P p) { m.LightRoom(p[0]); }},
-        {"HorseMove", none, [](M, P) { GlobalVariables::MoveHorseFlag = true; }},
+        {"HorseMove", none, [](M, P) { Session::Current().globals.MoveHorseFlag = true; }},
         {"ChangeClothes", none, [](M m, P p) { m.ChangeClothes(p[0]); }},
         {"ChangeClothesOther", none, [](M m, P p) { m.ChangeClothesOther(p[0], p[1]); }},
         {"ChangeHairstyle", none, [](M m, P p) { m.ChangeHairstyle(p[0], "Me"); }},
@@ -124,8 +124,8 @@ std::vector<ActionManager::ActionRow>& ActionManager::Rows() {
         {"ShowEditBackground", none, [](M m, P) { m.ShowEditBackground(); }},
         {"ShowOwlScene", none, [](M m, P) { m.ShowOwlScene(); }},
         {"ShowOwlRibbonScene", none, [](M m, P) { m.ShowOwlRibbonScene(); }},
-        {"NextScene", none, [](M, P p) { GlobalVariables::SetNextScene(p[0]); }},
-        {"Finished", none, [](M, P p) { GlobalVariables::SetFinished(p[0]); }},
+        {"NextScene", none, [](M, P p) { Session::Current().globals.SetNextScene(p[0]); }},
+        {"Finished", none, [](M, P p) { Session::Current().globals.SetFinished(p[0]); }},
         {"AnalitcStoryItem", none, [](M m, P p) { m.AnalitcStoryItem(p[0], p[1]); }},
     };
     static std::vector<ActionRow> rows = [] {
@@ -182,7 +182,7 @@ void ActionManager::DoAction(const ActionStory& action) {
 }
 
 void ActionManager::AnimationActor(const std::string& anima) {
-    GlobalVariables::strAnimActor = anima;
+    Session::Current().globals.strAnimActor = anima;
     if (_actorManager) _actorManager->AnimationActorCurrActor();
     else Log::Error("AnimationActor: nema ActorManager na \"Aplikacija\"");
 }
@@ -237,7 +237,7 @@ void ActionManager::ChangeClothes(const std::string& typeClothe) {
 }
 
 void ActionManager::ChangeClothesOther(const std::string& typeClothe, const std::string& actor) {
-    if (actor == "Me") GlobalVariables::SetMyClothes(typeClothe);
+    if (actor == "Me") Session::Current().globals.SetMyClothes(typeClothe);
 }
 
 void ActionManager::ChangeHairstyle(const std::string& typeHair, const std::string& /*actor*/) {

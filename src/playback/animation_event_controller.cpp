@@ -12,7 +12,7 @@
 #include "playback/story_manager.h"
 #include "playback/text_box.h"
 #include "shell/scena_controler.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -43,7 +43,7 @@ void AnimationEventController::Start() {
 
 void AnimationEventController::GoToNextScene() {
     if (!_scenaControler) return;
-    switch (GlobalVariables::isNextScene) {
+    switch (Session::Current().globals.isNextScene) {
         case 1: _scenaControler->GoToNextSceneAfterAnima(); break;
         case 2: _scenaControler->GoToEndMenuAfterAnim(); break;
         case 3: _scenaControler->GoToEditorCharacterAfterAnim(); break;
@@ -97,7 +97,7 @@ void AnimationEventController::CameraOutActor() {
     Node* actors = Engine::Find("Actors");
     if (!actors) return;
     for (const auto& child : actors->Children()) child->localPosition = {0, 50, 0};
-    Node* inView = actors->FindChild(GlobalVariables::actorToShow);
+    Node* inView = actors->FindChild(Session::Current().globals.actorToShow);
     if (!inView) return;
     inView->localPosition = {0, 0, 0};
     Node* textPanel = Engine::Find(stage_paths::kActorText);
@@ -118,7 +118,7 @@ void AnimationEventController::AnswerShow(int index) {
     if (_storyManager) _storyManager->AnswerAnimation(index);
 }
 
-void AnimationEventController::ChoiserAnima(int phase) { GlobalVariables::isChoserAnima = phase; }
+void AnimationEventController::ChoiserAnima(int phase) { Session::Current().globals.isChoserAnima = phase; }
 
 void AnimationEventController::SoundOn(std::string soundName) { PlaySoundEffect(soundName); }
 void AnimationEventController::PlayPrasakSound() { PlaySoundEffect("Prasak"); }

@@ -7,7 +7,7 @@
 #include "platform/resources.h"
 #include "platform/screen_loader.h"
 #include "sound/sound_editor.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 #include "story/story_model.h"
 
 namespace dovra {
@@ -15,17 +15,17 @@ namespace dovra {
 void BackgroundSetter::Start() {
     if (!mainBackgroundHolder) mainBackgroundHolder = Engine::Find(stage_paths::kBackground);
     if (!mainActorHolder) mainActorHolder = Engine::Find("Actors");
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     StoryScene* scene = book ? book->GetCurrentScene() : nullptr;
     if (!scene) return;
     LoadBackground(scene->background);
     SetActorHolderPosition(scene->background);
-    if (playAmbience) PlayAmbience(GetNode(), GlobalVariables::backgroundToSet);
+    if (playAmbience) PlayAmbience(GetNode(), Session::Current().globals.backgroundToSet);
 }
 
 void BackgroundSetter::LoadBackground(std::string backgroundName) {
-    GlobalVariables::backgroundToSet = backgroundName;
-    const auto& table = GlobalVariables::backgroundTexturesAll;
+    Session::Current().globals.backgroundToSet = backgroundName;
+    const auto& table = Session::Current().globals.backgroundTexturesAll;
     const BackgroundTextures* entry = table ? table->GetBackgroundTextures(backgroundName) : nullptr;
     // Without an entry there is nothing to load; the placeholder stays.
     if (!entry) {

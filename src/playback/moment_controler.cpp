@@ -6,12 +6,12 @@
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/screen_loader.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
 void MomentControler::Awake() {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     StoryScene* scene = book ? book->GetCurrentScene() : nullptr;
     listMomentName = scene ? scene->listMoments : std::vector<std::string>{};
     if (listMomentName.empty()) Log::Info("Scena " + (scene ? scene->nameScene : std::string()) + " nema momente!!!");

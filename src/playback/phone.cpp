@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "actors/actor_manager.h"
+#include "actors/stage_paths.h"
 #include "i18n/language_manager.h"
+#include "platform/engine.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/widgets.h"
@@ -213,5 +215,17 @@ DOVRA_COMPONENT(PhoneManager, "PhoneManager")
     .Field("callerName", &PhoneManager::callerName);
 
 DOVRA_COMPONENT(ActorNameForPhones, "ActorNameForPhones").Field("actorName", &ActorNameForPhones::actorName);
+
+std::vector<PhoneMessage> ShownPhoneMessages() {
+    std::vector<PhoneMessage> out;
+    std::vector<PhoneSMSConversation*> phones;
+    if (Node* talk = Engine::Find(stage_paths::kTalk)) talk->GetComponentsInChildren(phones, false);
+    for (PhoneSMSConversation* phone : phones) {
+        Node* container = phone->mainSms ? phone->mainSms->Parent() : nullptr;
+        if (!container || !phone->GetNode()->ActiveInHierarchy() || EffectiveAlpha(phone->GetNode()) <= 0) continue;
+        out.insert(out.end(), phone->Messages().begin(), phone->Messages().end());
+    }
+    return out;
+}
 
 }  // namespace dovra

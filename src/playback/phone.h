@@ -45,6 +45,10 @@ private:
     std::vector<Node*> bubbles;  // one per message, in the same order
 };
 
+// The messages of every exchange on show on the story screen, oldest first, those scrolled
+// out of a phone's screen too; empty while no phone is shown.
+std::vector<PhoneMessage> ShownPhoneMessages();
+
 // Breaks a message into the lines a bubble of `width` shows it in at `fontSize` (reference
 // units): between words, and between any two letters of scripts written without spaces.
 // `widest` gets the widest line's estimated width.

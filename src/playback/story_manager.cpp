@@ -18,7 +18,7 @@
 #include "shell/menu.h"
 #include "shell/scena_controler.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -77,15 +77,20 @@ void StoryManager::Awake() {
         _blackCoverChoiceser = talk->FindChild("BlackCoverChoiceser");
     }
     if (choiceser) choiceserTextHolder = choiceser->Find("TextHolder/PositionTexBox");
+    TheStoryFlow().Attach(this);
     StoryRunner::StoryScreenCreated();
 }
 
+StoryManager::~StoryManager() {
+    if (TheStoryFlow().Presenter() == this) TheStoryFlow().Attach(nullptr);
+}
+
 void StoryManager::Start() {
-    if (!GlobalVariables::storyBook) {
+    if (!Session::Current().globals.storyBook) {
         Log::Error("StoryManager: no story book");
         return;
     }
-    GlobalVariables::storyBook->ReadCurrentScene();
+    Session::Current().globals.storyBook->ReadCurrentScene();
     StartRoutine("StartStory", StartStoryLater());
 }
 
@@ -96,14 +101,14 @@ Routine StoryManager::StartStoryLater() {
 
 // The text box follows the answer panel while it slides in and out.
 void StoryManager::LateUpdate() {
-    if (GlobalVariables::isChoserAnima <= 0 || !_textBox) return;
+    if (Session::Current().globals.isChoserAnima <= 0 || !_textBox) return;
     Node* box = _textBox->GetNode();
     if (!isSetOldValue) {
         oldChoiceserTextHolder = box->WorldPosition();
         oldChoiceserParent = box->Parent();
         isSetOldValue = true;
     }
-    if (GlobalVariables::isChoserAnima == 1) {
+    if (Session::Current().globals.isChoserAnima == 1) {
         if (choiceserTextHolder && box->WorldPosition().y <= choiceserTextHolder->WorldPosition().y) {
             if (box->Parent() != choiceserTextHolder) box->SetParent(choiceserTextHolder, true);
             box->localPosition.y = 10;
@@ -115,67 +120,53 @@ void StoryManager::LateUpdate() {
 
 // ---------------------------------------------------------------- story flow
 
-void StoryManager::StartStory() {
-    if (!GlobalVariables::storyBook) return;
-    Show(GlobalVariables::storyBook->GetCurrentLine());
-}
+void StoryManager::StartStory() { TheStoryFlow().Resume(); }
 
 void StoryManager::ResetStory() {
-    GlobalVariables::ResetStory();
+    Session::Current().globals.ResetStory();
     StartStory();
 }
 
-void StoryManager::Next() {
-    if (!GlobalVariables::storyBook) return;
-    Show(GlobalVariables::storyBook->GetNextLine());
+void StoryManager::Next() { TheStoryFlow().Advance(); }
+
+void StoryManager::PutUpLine(const Line& line) {
+    if (_textBox) _textBox->SetLine(&line);
 }
 
-void StoryManager::Show(const Line* shown) {
-    StoryBook* book = GlobalVariables::storyBook.get();
-    if (!book) return;
-    if (!shown) {
-        const ItemType type = book->GetCurrentType();
-        if (type == ItemType::Choices) {
-            ShowChoiceser();
-            return;
-        }
-        if (type == ItemType::ChoicesQuest) {
-            ShowChoiceserQuests();
-            return;
-        }
-        Log::Info("dosli smo do kraja, treba preci na sledeci StoryItem");
-        if (book->GetNextStoryItem()) Show(book->GetCurrentLine());
-        else EndOfScene();
-        return;
-    }
-
-    // A copy: the line's actions may move the cursor and replace the scene's items.
-    const Line line = *shown;
-    if (_textBox) _textBox->SetLine(&line);
-    // Before the stage: a line that needs no opening animation may end at once.
-    StoryRunner::ReportLineShown(line);
+void StoryManager::StageLine(const Line& line) {
     if (_actorManager) _actorManager->SetActor(line);
+}
 
-    bool isMoment = false;
-    for (const ActionStory& action : line.actions) {
-        if (!isMoment && action.function && action.function->find("Moment") != std::string::npos &&
-            !action.listParameter.empty() && action.listParameter[0] != "Off")
-            isMoment = true;
-        if (_actionManager) _actionManager->DoAction(action);
-    }
+void StoryManager::RunAction(const ActionStory& action) {
+    if (_actionManager) _actionManager->DoAction(action);
+}
+
+void StoryManager::LineActionsDone(const Line& line) {
     if (line.textLine == "THE END !!!") SetButtonActive(ButtonNextOf(_textBox), false);
-    StoryRunner::ReportLineStaged(isMoment);
+}
+
+std::optional<std::string> StoryManager::BoxText(const std::string& text) {
+    if (!_textBox) return std::nullopt;
+    return _textBox->FormatLine(text);
+}
+
+bool StoryManager::RightToLeft() { return TextBox::IsRightToLeft(); }
+
+bool StoryManager::CompleteLine() {
+    if (!_textBox) return false;
+    _textBox->EndOfLine();
+    return true;
 }
 
 // ---------------------------------------------------------------- answers
 
-void StoryManager::ShowChoiceser() { OfferAnswers(choiceser, listBtnAnswers, false); }
+void StoryManager::ShowChoiceser() { TheStoryFlow().ShowChoice(false); }
 
-void StoryManager::ShowChoiceserQuests() { OfferAnswers(choiceserQuest, listBtnAnswersQuest, true); }
+void StoryManager::ShowChoiceserQuests() { TheStoryFlow().ShowChoice(true); }
 
-void StoryManager::OfferAnswers(Node* panel, const std::vector<Node*>& buttons, bool quest) {
-    StoryBook* book = GlobalVariables::storyBook.get();
-    if (!book) return;
+void StoryManager::OfferAnswers(bool quest, const Line* question, std::vector<OfferedAnswer>& answers) {
+    Node* panel = quest ? choiceserQuest : choiceser;
+    const std::vector<Node*>& buttons = quest ? listBtnAnswersQuest : listBtnAnswers;
     if (panel) {
         if (Animator* animator = panel->GetComponent<Animator>()) {
             if (_menuManager) _menuManager->PlayOpenSingleAnimaton(animator);
@@ -185,7 +176,7 @@ void StoryManager::OfferAnswers(Node* panel, const std::vector<Node*>& buttons, 
     SetButtonActive(ButtonNextOf(_textBox), false);
     if (_textBox) _textBox->SetLine(nullptr);
 
-    if (const Line* question = book->GetCurrentQuestion()) {
+    if (question) {
         const Line copy = *question;
         if (_textBox) _textBox->SetText(copy.textLine);
         if (_actorManager) {
@@ -197,33 +188,24 @@ void StoryManager::OfferAnswers(Node* panel, const std::vector<Node*>& buttons, 
     if (_blackCoverChoiceser) _blackCoverChoiceser->SetAnchoredPosition(kCoverShown);
     if (!quest) SetNodeAlpha(actorText, 0);
 
-    const std::vector<Answer>* answers = book->GetListAnswer();
-    const bool rtl = TextBox::IsRightToLeft();
+    questPanelUp = quest;
+    // An answer without a button is not offered.
     std::vector<OfferedAnswer> offered;
     for (size_t i = 0; i < 4 && i < buttons.size(); ++i) {
         Node* button = buttons[i];
         if (!button) continue;
         Node* labelNode = button->FindChild("Text");
         Text* label = labelNode ? labelNode->GetComponent<Text>() : nullptr;
-        if (answers && answers->size() > i) {
+        if (i < answers.size()) {
             button->SetActive(true);
-            std::string text = (*answers)[i].textAnswer;
-            if (rtl) {
-                GlobalVariables::SetTackaForArabian(text);
-                text = ShapeArabic(text, kShownTextShaping);
-            }
-            // Names go in after shaping, as typed.
-            text = ReplaceAll(std::move(text), "****", GlobalVariables::strMyName);
-            text = ReplaceAll(std::move(text), "++++", GlobalVariables::strMyAvatarName);
-            offered.push_back({text, button->Path()});
-            if (label) label->SetText(std::move(text));
+            offered.push_back({answers[i].text, button->Path()});
+            if (label) label->SetText(answers[i].text);
         } else {
             button->SetActive(false);
             if (label) label->SetText("Answer" + std::to_string(i));
         }
     }
-    const Line* question = book->GetCurrentQuestion();
-    StoryRunner::ReportAnswersOffered(question, std::move(offered));
+    answers = std::move(offered);
 }
 
 void StoryManager::ChoseAnswer(Node* button) { ChoseFrom(button, listBtnAnswers, false); }
@@ -231,18 +213,19 @@ void StoryManager::ChoseAnswer(Node* button) { ChoseFrom(button, listBtnAnswers,
 void StoryManager::ChoseAnswerQuest(Node* button) { ChoseFrom(button, listBtnAnswersQuest, true); }
 
 void StoryManager::ChoseFrom(Node* button, const std::vector<Node*>& buttons, bool alwaysQuestPanel) {
-    StoryBook* book = GlobalVariables::storyBook.get();
-    if (!book) return;
-    std::vector<ActionStory> actions;
+    if (!Session::Current().globals.storyBook) return;
     int chosen = -1;
     for (size_t i = 0; button && i < buttons.size(); ++i)
         if (buttons[i] == button) {
             chosen = static_cast<int>(i);
-            actions = book->SetAnswer(chosen);
             break;
         }
-    StoryRunner::ReportAnswerChosen(chosen);
+    questPanelUp =
+        alwaysQuestPanel || (button && button->Parent() && button->Parent()->Name() == "ChoiceserQuest");
+    TheStoryFlow().ChooseFromScreen(chosen);
+}
 
+void StoryManager::TakeAnswerDown(int) {
     if (_textBox) {
         Node* box = _textBox->GetNode();
         if (oldChoiceserParent) box->SetParent(oldChoiceserParent, false);
@@ -251,25 +234,19 @@ void StoryManager::ChoseFrom(Node* button, const std::vector<Node*>& buttons, bo
         // The panel is going out from now on: until its closing animation says so, the
         // follower would pull the box straight back into the answer panel, and a response
         // spoken by the one who asked (nothing moves the box again) would type unseen.
-        if (GlobalVariables::isChoserAnima == 1) GlobalVariables::isChoserAnima = 2;
+        if (Session::Current().globals.isChoserAnima == 1) Session::Current().globals.isChoserAnima = 2;
     }
     if (_blackCoverChoiceser) _blackCoverChoiceser->SetAnchoredPosition(kCoverHidden);
     SetNodeAlpha(actorText, 1);
 
-    const bool questPanel =
-        alwaysQuestPanel || (button && button->Parent() && button->Parent()->Name() == "ChoiceserQuest");
-    if (Node* panel = questPanel ? choiceserQuest : choiceser) {
+    if (Node* panel = questPanelUp ? choiceserQuest : choiceser) {
         if (Animator* animator = panel->GetComponent<Animator>()) {
             if (_menuManager) _menuManager->PlayStopSingleAnimaton(animator);
             else SetOpenFlag(*animator, false);
         }
     }
-
+    questPanelUp = false;
     SetButtonActive(ButtonNextOf(_textBox), true);
-    StartStory();
-    // After the response's first line has been handed over.
-    for (const ActionStory& action : actions)
-        if (_actionManager) _actionManager->DoAction(action);
 }
 
 void StoryManager::ConfirmChoseAnswer() {
@@ -292,38 +269,32 @@ void StoryManager::AnswerAnimation(int index) {
 
 // ---------------------------------------------------------------- ends
 
-void StoryManager::EndOfScene() {
-    Log::Info("dosli smo do kraja, treba preci na sledecu scenu");
+void StoryManager::EndOfScene() { TheStoryFlow().EndScene(); }
+
+void StoryManager::EndOfChapter() { TheStoryFlow().EndChapter(); }
+
+void StoryManager::EndOfStory() { TheStoryFlow().EndStory(); }
+
+void StoryManager::SceneEnding() {
     SetButtonActive(ButtonNextOf(_textBox), false);
     if (actorText) actorText->SetActive(false);
     if (_actorManager) _actorManager->CloseAll();
-    StoryBook* book = GlobalVariables::storyBook.get();
-    if (!book) return;
-    if (book->GetNextScene()) {
-        if (ScenaControler* controler = FindScenaControler()) controler->GoToNextScene();
-    } else {
-        EndOfChapter();
-    }
 }
 
-void StoryManager::EndOfChapter() {
-    Log::Info("dosli smo do kraja chaptera, treba preci na sledeci");
-    StoryBook* book = GlobalVariables::storyBook.get();
-    if (!book) return;
-    if (book->GetNextChapter()) {
-        if (ScenaControler* controler = FindScenaControler()) controler->GoToEndMenu();
-    } else {
-        EndOfStory();
-    }
+void StoryManager::GoToNextScene() {
+    if (ScenaControler* controler = FindScenaControler()) controler->GoToNextScene();
 }
 
-void StoryManager::EndOfStory() {
-    Log::Info("dosli smo do kraja price, treba preci na sledecu aplikaciju");
+void StoryManager::GoToEndMenu() {
+    if (ScenaControler* controler = FindScenaControler()) controler->GoToEndMenu();
+}
+
+void StoryManager::StoryEnded() {
     ScenaControler* controler = FindScenaControler();
     if (ScreenManager::CurrentScreenName() != "MainMenu") {
         if (controler) controler->GoToEndMenu();
     } else {
-        GlobalVariables::ResetStory();
+        Session::Current().globals.ResetStory();
         if (controler) controler->GoToNextScene();
     }
 }
@@ -340,11 +311,12 @@ void StoryManager::ShowChapterName() {
     SetActiveAt(stage_paths::kChapterName, true);
     Node* title = Engine::Find(stage_paths::kChapterTitle);
     Text* text = title ? title->GetComponent<Text>() : nullptr;
-    StoryChapter* chapter = GlobalVariables::storyBook ? GlobalVariables::storyBook->GetCurrentChapter() : nullptr;
+    StoryChapter* chapter =
+        Session::Current().globals.storyBook ? Session::Current().globals.storyBook->GetCurrentChapter() : nullptr;
     if (!text || !chapter) return;
-    auto it = chapter->dicNameLanguages.find(GeneralGlobalVariables::strMyLanguage);
+    auto it = chapter->dicNameLanguages.find(Session::Current().general.strMyLanguage);
     if (it == chapter->dicNameLanguages.end()) {
-        Log::Error("Chapter " + chapter->name + " has no title for " + GeneralGlobalVariables::strMyLanguage);
+        Log::Error("Chapter " + chapter->name + " has no title for " + Session::Current().general.strMyLanguage);
         return;
     }
     text->SetText(it->second);

@@ -1,14 +1,17 @@
 #pragma once
-// The story screen's playback controller: walks the story cursor line by line, hands each
-// line to the actor manager and its actions to the action dispatcher, offers the answers of
-// a choice, and at the end of a scene or chapter asks the screen controller for the next
-// screen. It also carries out the small presentation actions of the story screen.
+// The story screen's playback controller: the presenter of the story layer's runner
+// (`StoryFlow`). The runner walks the story; this hands each line to the text box and the
+// actor manager and its actions to the action dispatcher, puts a choice's answers on their
+// buttons, and at the end of a scene or chapter asks the screen controller for the next
+// screen. The text box tells the runner when a line is complete. It also carries out the
+// small presentation actions of the story screen.
 #include <string>
 #include <vector>
 
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/routine.h"
+#include "story/story_flow.h"
 #include "story/story_model.h"
 
 namespace dovra {
@@ -18,7 +21,7 @@ class ActorManager;
 class ActionManager;
 class TextBox;
 
-class StoryManager : public Component {
+class StoryManager : public Component, public StoryPresenter {
 public:
     MenuManager* _menuManager = nullptr;      // on "Canvas"
     ActorManager* _actorManager = nullptr;    // on "Aplikacija"
@@ -35,15 +38,14 @@ public:
     Node* oldChoiceserParent = nullptr;
     bool isSetOldValue = false;
 
+    ~StoryManager() override;
     void Awake() override;
     void Start() override;
     void LateUpdate() override;
 
-    // Story flow.
+    // Story flow, as the screen's buttons and the content call it: each goes to the runner.
     void StartStory();
     void ResetStory();
-    // Shows a line; nullptr decides what follows the current item.
-    void Show(const Line* line);
     void Next();
     void ShowChoiceser();
     void ShowChoiceserQuests();
@@ -70,10 +72,25 @@ public:
     void ShowItem(std::string parameter);
     void NoteAdd();
 
+    // ---- the runner's presenter
+    void PutUpLine(const Line& line) override;
+    void StageLine(const Line& line) override;
+    void RunAction(const ActionStory& action) override;
+    void LineActionsDone(const Line& line) override;
+    void OfferAnswers(bool quest, const Line* question, std::vector<OfferedAnswer>& answers) override;
+    void TakeAnswerDown(int index) override;
+    void SceneEnding() override;
+    void GoToNextScene() override;
+    void GoToEndMenu() override;
+    void StoryEnded() override;
+    std::optional<std::string> BoxText(const std::string& text) override;
+    bool RightToLeft() override;
+    bool CompleteLine() override;
+
 private:
     Routine StartStoryLater();
-    void OfferAnswers(Node* panel, const std::vector<Node*>& buttons, bool quest);
     void ChoseFrom(Node* button, const std::vector<Node*>& buttons, bool alwaysQuestPanel);
+    bool questPanelUp = false;  // the answers up (or the one just chosen) are on the quest panel
     void SetActiveAt(const char* path, bool active);
 };
 

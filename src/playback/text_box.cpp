@@ -14,7 +14,7 @@
 #include "playback/story_runner.h"
 #include "shell/menu.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -85,8 +85,8 @@ void TextBox::SetButtonActive(Button* button, bool active) {
 std::string TextBox::FormatLine(std::string text) const {
     const bool rtl = IsRightToLeft();
     const size_t limit = rtl ? 42 : 37;
-    text = ReplaceAll(std::move(text), "****", GlobalVariables::strMyName);
-    text = ReplaceAll(std::move(text), "++++", GlobalVariables::strMyAvatarName);
+    text = ReplaceAll(std::move(text), "****", Session::Current().globals.strMyName);
+    text = ReplaceAll(std::move(text), "++++", Session::Current().globals.strMyAvatarName);
 
     std::string display;
     if (CodePointCount(text) <= limit) {
@@ -190,7 +190,7 @@ Routine TextBox::ShowText(std::string text) {
     if (imgArrow) imgArrow->SetActive(false);
     textLine->SetText("");
     // Any other speed than the normal one shows the whole line at once.
-    const bool typed = GeneralGlobalVariables::speed == 1.f;
+    const bool typed = Session::Current().general.speed == 1.f;
 
     if (!IsRightToLeft()) {
         const std::u32string codePoints = ToUtf32(text);

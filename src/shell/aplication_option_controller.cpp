@@ -7,7 +7,7 @@
 #include "platform/widgets.h"
 #include "sound/sound_manager.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -21,7 +21,7 @@ void AplicationOptionController::LoadContent(const Json& data, LoadContext& ctx)
 void AplicationOptionController::Start() {
     if (SoundIsOn()) SetSoundOn();
     else SetSoundOff();
-    Node* button = btnLanguageHolder ? btnLanguageHolder->FindChild(GeneralGlobalVariables::strMyLanguage) : nullptr;
+    Node* button = btnLanguageHolder ? btnLanguageHolder->FindChild(Session::Current().general.strMyLanguage) : nullptr;
     SetLanguage(button);
 }
 
@@ -42,7 +42,7 @@ void AplicationOptionController::SetSoundOff() {
 
 void AplicationOptionController::SetLanguage(Node* languageButton) {
     if (!languageButton) {
-        Log::Error("Jezik za namestanje: no language button for \"" + GeneralGlobalVariables::strMyLanguage + "\"");
+        Log::Error("Jezik za namestanje: no language button for \"" + Session::Current().general.strMyLanguage + "\"");
         return;
     }
     const std::string language = languageButton->Name();
@@ -51,7 +51,7 @@ void AplicationOptionController::SetLanguage(Node* languageButton) {
         if (auto* flag = button->GetComponent<Image>(); flag && curentlanguageImage)
             curentlanguageImage->SetSprite(flag->sprite ? &*flag->sprite : nullptr);
     if (LanguageManager* manager = LanguageManager::Instance()) manager->SetChangeLanguageSceneMenu(language);
-    if (GlobalVariables::storyBook) GlobalVariables::storyBook->ClearAllStoryItems();
+    if (Session::Current().globals.storyBook) Session::Current().globals.storyBook->ClearAllStoryItems();
 }
 
 void AplicationOptionController::SetName(Node* textOrInput) {
@@ -60,8 +60,8 @@ void AplicationOptionController::SetName(Node* textOrInput) {
     if (auto* input = textOrInput->GetComponent<InputField>()) name = input->text;
     else if (auto* label = textOrInput->GetComponent<Text>()) name = label->GetText();
     name = Trim(name);  // a name of spaces only is no name
-    GlobalVariables::SetMyName(name);
-    GlobalVariables::SetMyAvatartName(name);
+    Session::Current().globals.SetMyName(name);
+    Session::Current().globals.SetMyAvatartName(name);
 }
 
 DOVRA_COMPONENT(AplicationOptionController, "AplicationOptionController")

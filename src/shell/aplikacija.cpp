@@ -11,7 +11,7 @@
 #include "shell/menu.h"
 #include "shell/moments_gallery.h"
 #include "sound/sound_manager.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -45,7 +45,7 @@ Aplikacija* Aplikacija::Instance() {
 }
 
 void Aplikacija::Awake() {
-    if (OnMainMenu(*this)) GlobalVariables::SetStoryBook();
+    if (OnMainMenu(*this)) Session::Current().globals.SetStoryBook();
 }
 
 void Aplikacija::Start() {
@@ -58,7 +58,7 @@ void Aplikacija::Start() {
 
 void Aplikacija::SaveProgress() {
     Log::Info("...Save progress..");
-    GlobalVariables::SaveCurrentProgress();
+    Session::Current().globals.SaveCurrentProgress();
 }
 
 void Aplikacija::OnApplicationPause(bool pauseStatus) {
@@ -73,7 +73,8 @@ void Aplikacija::OnApplicationPause(bool pauseStatus) {
 void Aplikacija::FlurryEvent(std::string logEvent) { Device().CallActivity("flurryAnalytics", logEvent); }
 
 void Aplikacija::FlurryEventFromEndMenu(std::string logEvent) {
-    int32_t chapter = GlobalVariables::storyBook ? GlobalVariables::storyBook->GetCurrentNumOfChapter() : 0;
+    int32_t chapter =
+        Session::Current().globals.storyBook ? Session::Current().globals.storyBook->GetCurrentNumOfChapter() : 0;
     FlurryEvent(logEvent + std::to_string(chapter));
 }
 

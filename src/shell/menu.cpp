@@ -4,6 +4,7 @@
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "story/general_global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -118,7 +119,7 @@ void MenuManager::PlayReOpenAnimation(Animator* animator) {
 }
 
 Routine MenuManager::ReOpen(Animator* animator) {
-    co_await WaitSeconds(GeneralGlobalVariables::timeForScrollRefresh);
+    co_await WaitSeconds(Session::Current().general.timeForScrollRefresh);
     animator->SetBool(kOpenFlag, true);
 }
 
@@ -127,7 +128,7 @@ void MenuManager::ShowCloseBtnInsertName() {
 }
 
 void MenuManager::SetSpeed(float speed) {
-    GeneralGlobalVariables::speed = speed;
+    Session::Current().general.speed = speed;
     Time::timeScale = speed;
 }
 

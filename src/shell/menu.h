@@ -54,7 +54,7 @@ public:
     // Opens a closed panel; an open one closes and opens again after timeForScrollRefresh.
     void PlayReOpenAnimation(Animator* animator);
     void ShowCloseBtnInsertName();
-    // The game speed: GeneralGlobalVariables::speed and the engine's time scale.
+    // The game speed: the session's general.speed and the engine's time scale.
     void SetSpeed(float speed);
     bool IsCurrentMenuEdit();
 

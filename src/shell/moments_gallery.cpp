@@ -9,12 +9,12 @@
 #include "platform/resources.h"
 #include "platform/text.h"
 #include "platform/widgets.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
 bool IsMomentReached(int chapterNumber) {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book) return false;
     int current = book->PeekCurrentChapter();
     // After the last chapter every moment has been reached.

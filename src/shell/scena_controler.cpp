@@ -12,7 +12,7 @@
 #include "shell/aplikacija.h"
 #include "shell/menu.h"
 #include "shell/scrol_item_chapter.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 #include "testtools/help_test.h"
 
 namespace dovra {
@@ -20,7 +20,7 @@ namespace dovra {
 namespace {
 constexpr std::string_view kMainMenu = "MainMenu";
 
-// Destination codes of GlobalVariables::isNextScene.
+// Destination codes of the session's globals.isNextScene.
 enum NextScene : int32_t {
     kHome = 0,
     kNext = 1,
@@ -55,7 +55,7 @@ std::string ScreenOf(const Component& c) {
 void ScenaControler::Awake() {
     ScreenManager::ReleaseUnusedResources();
     const std::string screen = ScreenOf(*this);
-    if (!GlobalVariables::isFirstSceneLoaded && screen != kMainMenu) {
+    if (!Session::Current().globals.isFirstSceneLoaded && screen != kMainMenu) {
         // Whatever screen a run opens first, the main menu is shown first.
         redirected = true;
         ScreenManager::LoadScreen(kMainMenu);
@@ -68,10 +68,11 @@ void ScenaControler::Awake() {
         // The cursor's scene is looked up only where it is shown, so screens without a
         // current scene (the end menu after the last chapter) stay quiet.
         auto currentScene = [] {
-            return GlobalVariables::storyBook ? GlobalVariables::storyBook->GetCurrentScene() : nullptr;
+            return Session::Current().globals.storyBook ? Session::Current().globals.storyBook->GetCurrentScene()
+                                                        : nullptr;
         };
         if (Node* label = GetNode()->Find("Panel/textCurentScene")) {
-            bool show = HelpTest::IsTestName(GlobalVariables::strMyName);
+            bool show = HelpTest::IsTestName(Session::Current().globals.strMyName);
             label->SetActive(show);
             if (Text* text = label->GetComponent<Text>(); show && text) {
                 StoryScene* scene = currentScene();
@@ -86,17 +87,17 @@ void ScenaControler::Awake() {
     } else {
         SetUpMainMenu();
     }
-    GlobalVariables::isFirstSceneLoaded = true;
+    Session::Current().globals.isFirstSceneLoaded = true;
     Log::Info("Application.loadedLevelName = " + screen);
 }
 
 void ScenaControler::SetUpMainMenu() {
     menuManager = GetNode()->GetComponent<MenuManager>();
     blackCover = GetNode()->FindChild("TransitionCover");
-    if (GlobalVariables::isFirstSceneLoaded)
+    if (Session::Current().globals.isFirstSceneLoaded)
         if (Node* reverse = GetNode()->FindChild("TransitionCoverReverse")) reverse->SetActive(true);
 
-    if (GlobalVariables::ShowStartLanguage()) {
+    if (Session::Current().globals.ShowStartLanguage()) {
         // First launch: the language panel opens and the first name must be entered.
         if (Node* panel = GetNode()->FindChild("StartLanguage"); panel && menuManager)
             menuManager->PlayOpenAnimation(panel->GetComponent<Animator>());
@@ -122,7 +123,7 @@ void ScenaControler::Start() {
 }
 
 void ScenaControler::BindEndMenuChapter() {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book) return;
     int32_t next = book->GetCurrentNumOfChapter();
     Node* item = GetNode()->Find("MainMenu/ButtonEmptyEnd");
@@ -149,12 +150,12 @@ void ScenaControler::BindEndMenuChapter() {
 Animator* ScenaControler::CoverAnimator() const { return blackCover ? blackCover->GetComponent<Animator>() : nullptr; }
 
 void ScenaControler::CloseCover() {
-    StoryRunner::ReportScreenAsked(std::string(DestinationScreen(GlobalVariables::isNextScene)));
+    StoryRunner::ReportScreenAsked(std::string(DestinationScreen(Session::Current().globals.isNextScene)));
     Animator* cover = CoverAnimator();
     if (!cover) {
         // No cover, so no closing animation will complete the change: complete it now.
         Log::Error("ScenaControler: no transition cover on " + ScreenOf(*this));
-        switch (GlobalVariables::isNextScene) {
+        switch (Session::Current().globals.isNextScene) {
             case kNext: GoToNextSceneAfterAnima(); break;
             case kEndMenu: GoToEndMenuAfterAnim(); break;
             case kEditor: GoToEditorCharacterAfterAnim(); break;
@@ -171,11 +172,11 @@ void ScenaControler::CloseCover() {
 
 void ScenaControler::SaveProgress() {
     if (Aplikacija* app = Aplikacija::Instance()) app->SaveProgress();
-    else GlobalVariables::SaveCurrentProgress();
+    else Session::Current().globals.SaveCurrentProgress();
 }
 
 void ScenaControler::GoToNextScene() {
-    GlobalVariables::isNextScene = kNext;
+    Session::Current().globals.isNextScene = kNext;
     // The main menu's cover is inactive while the menu is shown.
     if (ScreenOf(*this) == kMainMenu && blackCover) blackCover->SetActive(true);
     CloseCover();
@@ -184,43 +185,44 @@ void ScenaControler::GoToNextScene() {
 }
 
 void ScenaControler::GoToHome() {
-    GlobalVariables::isNextScene = kHome;
+    Session::Current().globals.isNextScene = kHome;
     CloseCover();
     SaveProgress();
 }
 
 void ScenaControler::GoToEndMenu() {
-    GlobalVariables::isNextScene = kEndMenu;
+    Session::Current().globals.isNextScene = kEndMenu;
     CloseCover();
     SaveProgress();
 }
 
 void ScenaControler::GoToEditorCharacter() {
-    GlobalVariables::isNextScene = kEditor;
+    Session::Current().globals.isNextScene = kEditor;
     CloseCover();
     SaveProgress();
 }
 
 void ScenaControler::GoToOwlScene() {
-    GlobalVariables::isNextScene = kOwl;
+    Session::Current().globals.isNextScene = kOwl;
     CloseCover();
     SaveProgress();
 }
 
 void ScenaControler::GoToOwlRibbonScene() {
-    GlobalVariables::isNextScene = kOwlRibbon;
+    Session::Current().globals.isNextScene = kOwlRibbon;
     CloseCover();
     SaveProgress();
 }
 
 void ScenaControler::GoToSoundEditor() {
-    GlobalVariables::isNextScene = kSoundEditor;
+    Session::Current().globals.isNextScene = kSoundEditor;
     CloseCover();
     SaveProgress();
 }
 
 void ScenaControler::GoToNextSceneAfterAnima() {
-    int32_t scene = GlobalVariables::storyBook ? GlobalVariables::storyBook->GetCurrentNumOfScene() : 0;
+    int32_t scene =
+        Session::Current().globals.storyBook ? Session::Current().globals.storyBook->GetCurrentNumOfScene() : 0;
     Log::Info("Application.LoadLevel - scene_" + std::to_string(scene));
     ScreenManager::LoadScreen("scene_Template");
 }

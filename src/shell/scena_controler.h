@@ -1,6 +1,6 @@
 #pragma once
 // The screen-flow controller on every screen's "Canvas": screen set-up and start, and the
-// transitions. A transition sets GlobalVariables::isNextScene, closes the transition cover
+// transitions. A transition sets the session's globals.isNextScene, closes the transition cover
 // and saves where needed; the cover's closing animation ends with an event that calls the
 // matching after-animation operation, which loads the destination screen.
 #include <string>

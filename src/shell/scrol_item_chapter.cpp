@@ -14,7 +14,7 @@
 #include "shell/pop_up_manager.h"
 #include "shell/scena_controler.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -54,7 +54,7 @@ bool IsFinished(const StoryChapter& chapter) { return Prefs::HasKey("Finished_" 
 }  // namespace
 
 std::string ScrolItemChapter::TitleOf(const StoryChapter& chapter) {
-    if (const SceneText* title = chapter.dicNameLanguages.get(GeneralGlobalVariables::strMyLanguage))
+    if (const SceneText* title = chapter.dicNameLanguages.get(Session::Current().general.strMyLanguage))
         return title->str();
     // A language without a title for this chapter shows the English one.
     if (const SceneText* title = chapter.dicNameLanguages.get("_usa")) return title->str();
@@ -129,7 +129,7 @@ void ScrolItemChapter::OnStatusChange() {
             break;
     }
     // A right-to-left title is shaped for display and starts at the card's right edge.
-    const bool rtl = GeneralGlobalVariables::IsRightToLeftLanguage(GeneralGlobalVariables::strMyLanguage);
+    const bool rtl = GeneralGlobalVariables::IsRightToLeftLanguage(Session::Current().general.strMyLanguage);
     // Its end keeps clear of the state badge on the card's right.
     constexpr float kBadgeRoom = 90;
     for (Text* title : {text, textLock}) {
@@ -147,7 +147,7 @@ void ScrolItemChapter::OnStatusChange() {
 void ScrolItemChapter::OnClick() {
     if (!data) return;
     Log::Info("Klikno na ItemChapter " + data->name);
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     switch (data->state) {
         case Status::Unlock:
         case Status::FreeToUnlock: {
@@ -156,13 +156,13 @@ void ScrolItemChapter::OnClick() {
                 Log::Error("Klikno na ItemChapter " + data->name + ": the chapter's name is not its number");
                 return;
             }
-            GlobalVariables::SetChapterStory(number - 1);
+            Session::Current().globals.SetChapterStory(number - 1);
             Node* canvas = Engine::Find("Canvas");
             if (auto* controler = canvas ? canvas->GetComponent<ScenaControler>() : nullptr) controler->GoToNextScene();
             break;
         }
         case Status::Lock:
-            if (GlobalVariables::strMyName == "ProbatorGate") {
+            if (Session::Current().globals.strMyName == "ProbatorGate") {
                 if (book) book->SetChaoterUnlock(*data);
                 OnStatusChange();
             } else if (ScreenManager::CurrentScreenName() == "MainMenu") {

@@ -9,7 +9,7 @@
 #include "platform/widgets.h"
 #include "shell/scrol_item_chapter.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -165,7 +165,7 @@ Node* Scroll::AddButton(const std::string& componentName, const std::any& data) 
 
 void Scroll::ScrollToLast() {
     tempNameScrollTo.clear();
-    if (StoryBook* book = GlobalVariables::storyBook.get()) {
+    if (StoryBook* book = Session::Current().globals.storyBook.get()) {
         for (const auto& chapter : book->listChapter) {
             using S = GlobalEnum::ChapterStatus;
             if (chapter.state == S::Lock || chapter.state == S::End) break;
@@ -217,7 +217,7 @@ void ScrollManager::Awake() {
 }
 
 void ScrollManager::OpenScroll(std::string name) {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     std::vector<std::any> items;
     std::string rowKind;
     if (name == "Chapter") {
@@ -259,7 +259,7 @@ void ScrollManager::OpenScrollAfter(std::string name) {
 }
 
 Routine ScrollManager::OpenAfter(std::string name) {
-    co_await WaitSeconds(GeneralGlobalVariables::timeForScrollRefresh);
+    co_await WaitSeconds(Session::Current().general.timeForScrollRefresh);
     OpenScroll(name);
 }
 

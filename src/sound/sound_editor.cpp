@@ -8,7 +8,7 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/widgets.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 namespace {
@@ -227,7 +227,7 @@ void SoundCollection::Start() {
             if (auto* label = button->GetComponentInChildren<Text>()) label->SetText(ShownName("place_", s.name));
             if (auto* tap = button->GetComponent<Button>()) tap->AddListener([this, button] { PreviewSound(button); });
         }
-    Sound* current = Data()->ReturnDataSound(GlobalVariables::backgroundToSet);
+    Sound* current = Data()->ReturnDataSound(Session::Current().globals.backgroundToSet);
     if (current) OpenPanel(current->name);
     else Log::Error("error sound");
 }

@@ -9,7 +9,7 @@
 #include "platform/prefs.h"
 #include "platform/registry.h"
 #include "platform/screens.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -91,7 +91,7 @@ void SoundManager::OnScreenLoaded(const std::string& screenName) {
     StopCalling();
     CheckBackgroundMusic();
     if (screenName != "scene_Template" && screenName != "SoundEditor") return;
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     StoryScene* scene = book ? book->GetCurrentScene() : nullptr;
     if (!scene) return;
     SoundBackgroundSet(MusicForScene(scene->nameScene, scene->sound));
@@ -137,7 +137,7 @@ void SoundManager::SoundBackgroundSet(std::string sound) {
 }
 
 void SoundManager::SoundBackgroundAction(std::string sound) {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     StoryScene* scene = book ? book->GetCurrentScene() : nullptr;
     if (scene) {
         Prefs::SetString("backAudio_" + scene->nameScene, sound);

@@ -23,6 +23,7 @@
 #include "story/global_enum.h"
 #include "story/global_variables.h"
 #include "story/parser.h"
+#include "story/translation.h"
 
 namespace dovra {
 namespace {
@@ -110,6 +111,7 @@ public:
         CheckLanguageTables();
         CheckScenes();
         CheckSpeakerNames();
+        CheckTranslations();
         CheckAmbience();
     }
 
@@ -701,6 +703,31 @@ private:
         }
     }
 
+    // ---- translations ------------------------------------------------------------------
+    // A translation whose English changed after it was made (the language's record says
+    // what it was made from), and one that lost or gained a player-name or thought mark.
+    void CheckTranslations() {
+        for (const auto& lang : languages) {
+            if (lang == "_usa") continue;
+            TranslationTexts texts = CollectTranslations(lang);
+            std::string problem;
+            TranslationRecord record = TranslationRecord::Load(lang, &problem);
+            if (!problem.empty()) Error(TranslationRecord::ResourceFile(lang), 0, problem);
+            for (const auto& unit : texts.units)
+                for (const auto& place : unit.places) {
+                    const std::string english = " (" + unit.englishFile + ":" + std::to_string(unit.englishLine) + ")";
+                    if (auto source = record.StaleSource(place, unit.english))
+                        Warning(place.file, place.line,
+                                "stale translation: made from " + Quote(*source) + ", the English is now " +
+                                    Quote(unit.english) + english);
+                    if (!Trim(place.text).empty() && MarksOf(place.text) != MarksOf(unit.english))
+                        Warning(place.file, place.line,
+                                "the translation has " + MarksOf(place.text) + " where the English " +
+                                    Quote(unit.english) + " has " + MarksOf(unit.english) + english);
+                }
+        }
+    }
+
     // A scene's structure without its texts: one entry per item, response, line and answer.
     // Translations of a scene must have the same outline.
     // Entries carry the element's byte offset; the line is looked up only for a warning.
@@ -739,7 +766,9 @@ private:
             Warning(f.file, line,
                     "differs from the " + otherLang + " version: " + Describe(a) + " where it has " + Describe(b) +
                         " (a translation keeps items, actors, emotions and actions)");
-            return;
+            // With the same number of entries every line that differs is its own fault; with
+            // another number, what follows the first difference is only shifted.
+            if (mine.size() != other.size()) return;
         }
     }
 

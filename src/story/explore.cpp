@@ -11,8 +11,9 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/xmljson.h"
-#include "story/global_variables.h"
 #include "story/parser.h"
+#include "story/session.h"
+#include "story/story_flow.h"
 
 namespace dovra {
 namespace {
@@ -120,6 +121,7 @@ public:
 
 private:
     StoryBook& book;
+    StoryFlow flow;  // the story's runner, with no screen
     std::vector<Node> nodes;
     std::unordered_map<std::string, int> byKey;
     Values inStore;                                              // the branching values the preference store holds now
@@ -157,10 +159,12 @@ private:
         if (!scene || i < 0 || i >= int(scene->listStoryItems.size())) return nullptr;
         return scene->listStoryItems[i].get();
     }
-    void ForgetAnswerAtCursor() {
-        if (auto* choice = dynamic_cast<Choices*>(
-                ItemAt(book.PeekCurrentChapter(), book.GetCurrentNumOfScene(), book.GetCurrentNumOfStoryItem())))
-            choice->ClearAnswer();
+    // The answers an earlier visit stored in the choices the walk is about to enter.
+    void ForgetAnswersFrom(int c, int s, int i) {
+        StoryScene* scene = SceneAt(c, s);
+        if (!scene) return;
+        for (size_t k = std::max(i, 0); k < scene->listStoryItems.size(); ++k)
+            if (auto* choice = dynamic_cast<Choices*>(scene->listStoryItems[k].get())) choice->ClearAnswer();
     }
     void SetCursor(int c, int s, int i, int line) {
         book.SetCurrentChapter(c);
@@ -187,14 +191,14 @@ private:
             Prefs::Save();
         }
     }
-    // The story's own effect of a line's or answer's actions on the branching values.
-    void RunActions(const std::vector<ActionStory>& actions) {
-        for (const auto& a : actions) {
-            if (a.function != "NextScene" || a.listParameter.empty()) continue;
-            GlobalVariables::SetNextScene(a.listParameter[0]);
-            std::string name = SceneName(book.PeekCurrentChapter(), book.GetCurrentNumOfScene());
-            if (auto v = Prefs::TryGetString("NextScene_" + name)) inStore[name] = *v;
-        }
+    // What the runner's step stored: the branching value of the scene the cursor is on (the
+    // store held what `inStore` says before the step).
+    int storedSeen = 0;
+    void TakeStored() {
+        if (flow.BranchingValuesStored() == storedSeen) return;
+        storedSeen = flow.BranchingValuesStored();
+        std::string name = SceneName(book.PeekCurrentChapter(), book.GetCurrentNumOfScene());
+        if (auto v = Prefs::TryGetString("NextScene_" + name)) inStore[name] = *v;
     }
     // Whether a value stored for `name` can still be read after that scene has ended in
     // chapter c: by a rule, by a later chapter's scene of that name, or by the same scene
@@ -233,37 +237,30 @@ private:
         return Intern(std::move(n));
     }
 
-    // Plays on from the cursor (line 0 of an item or of a chosen answer's response) to the
-    // next choice or the scene's end, running the story's actions as the story screen does:
-    // an answer's own actions run once the first line after it has been shown.
-    int PlayOn(int c, std::vector<ActionStory> pending) {
-        Line* line = book.GetCurrentLine();
-        while (true) {
-            if (line) {
-                RunActions(line->actions);
-                RunActions(pending);
-                pending.clear();
-                if (line->textLine == "THE END !!!")
-                    return MakeNode(Kind::FinalLine, c, book.GetCurrentNumOfScene(), book.GetCurrentNumOfStoryItem());
-                line = book.GetNextLine();
-                continue;
-            }
-            ItemType type = book.GetCurrentType();
-            if (type == ItemType::Choices || type == ItemType::ChoicesQuest)
-                return MakeNode(Kind::Choice, c, book.GetCurrentNumOfScene(), book.GetCurrentNumOfStoryItem());
-            if (!book.GetNextStoryItem()) break;
-            ForgetAnswerAtCursor();
-            line = book.GetCurrentLine();
-        }
-        return EndOfScene(c, std::move(pending));
-    }
-
-    int EndOfScene(int c, std::vector<ActionStory> pending) {
+    // Plays on with the story's own runner from the cursor (line 0 of an item, or the
+    // response of `answer`) to the next choice or the scene's end: the runner runs each
+    // line's actions, and an answer's own once the first line after it has been shown.
+    int PlayOn(int c, int answer) {
         int s = book.GetCurrentNumOfScene();
         std::string left = SceneName(c, s);
         auto value = inStore.count(left) ? std::optional<std::string>(inStore[left]) : std::nullopt;
-        StoryScene* next = book.GetNextScene();
-        RunActions(pending);
+        if (answer >= 0) flow.ChooseFromScreen(answer);
+        else flow.Resume();
+        while (flow.End() == StoryEnd::None) {
+            TakeStored();
+            const ShownLine& shown = flow.Current();
+            if (shown.question) return MakeNode(Kind::Choice, c, s, book.GetCurrentNumOfStoryItem());
+            if (shown.storedText == "THE END !!!") return MakeNode(Kind::FinalLine, c, s, book.GetCurrentNumOfStoryItem());
+            value = inStore.count(left) ? std::optional<std::string>(inStore[left]) : std::nullopt;
+            flow.Advance();
+        }
+        return EndOfScene(c, s, left, value);
+    }
+
+    // After the runner left scene s of chapter c (`value`: what the store held for it then).
+    int EndOfScene(int c, int s, const std::string& left, const std::optional<std::string>& value) {
+        const bool next = flow.End() == StoryEnd::Scene;
+        TakeStored();
         if (!KeepsValue(c, left)) Drop(left);
         if (next) return MakeNode(Kind::SceneEntry, c, book.GetCurrentNumOfScene(), -1);
         if (value && *value != "Check" && !IsAnswerValue(*value) && !GlobalVariables::IsStartRuleValue(left, *value)) {
@@ -284,8 +281,8 @@ private:
         switch (node.kind) {
             case Kind::SceneEntry:
                 SetCursor(node.chapter, node.scene, 0, 0);
-                ForgetAnswerAtCursor();
-                next.push_back(PlayOn(node.chapter, {}));
+                ForgetAnswersFrom(node.chapter, node.scene, 0);
+                next.push_back(PlayOn(node.chapter, -1));
                 break;
             case Kind::Choice: {
                 auto* choice = dynamic_cast<Choices*>(ItemAt(node.chapter, node.scene, node.item));
@@ -297,8 +294,8 @@ private:
                     Restore(node.values);
                     SetCursor(node.chapter, node.scene, node.item, 1);
                     choice->ClearAnswer();
-                    std::vector<ActionStory> actions = book.SetAnswer(int32_t(a));
-                    next.push_back(PlayOn(node.chapter, std::move(actions)));
+                    ForgetAnswersFrom(node.chapter, node.scene, node.item + 1);
+                    next.push_back(PlayOn(node.chapter, int(a)));
                 }
                 break;
             }
@@ -629,8 +626,8 @@ ExploreResult ExploreStory(const ExploreOptions& options) {
     Log::SetCapture(true);
     Log::ClearCapture();
     Prefs::OpenInMemory();
-    GlobalVariables::SetStoryBook();
-    StoryBook* book = GlobalVariables::storyBook.get();
+    Session::Current().globals.SetStoryBook();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book || book->listChapter.empty()) {
         result.error = "the story book has no chapters";
     } else if (options.chapter < 0) {

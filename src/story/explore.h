@@ -1,9 +1,10 @@
 #pragma once
 // The path explorer behind `dovra explore`: it walks every answer of every choice with the
-// story's own cursor and branching rules, from a fresh player's start, and merges states
-// that are equal in everything the rest of the story can still read (position and the
-// stored branching values some later rule or scene end looks at), so the walk grows with
-// the story's size and not with its number of paths. Path counts are exact decimal numbers.
+// story's own runner (`StoryFlow`, with no screen) and branching rules, from a fresh
+// player's start, and merges states that are equal in everything the rest of the story can
+// still read (position and the stored branching values some later rule or scene end looks
+// at), so the walk grows with the story's size and not with its number of paths. Path
+// counts are exact decimal numbers.
 #include <string>
 #include <vector>
 

@@ -6,10 +6,6 @@
 
 namespace dovra {
 
-float GeneralGlobalVariables::speed = 1.f;
-float GeneralGlobalVariables::timeForScrollRefresh = 0.5f;
-std::string GeneralGlobalVariables::strMyLanguage;
-
 namespace {
 constexpr const char* kLanguageKey = "choosenLanguage";
 constexpr const char* kTopicKey = "FirebaseDovraSennaveltTopic";
@@ -53,12 +49,6 @@ std::string GeneralGlobalVariables::GetFireBaseTopic() {
 void GeneralGlobalVariables::SetFireBaseTopic(std::string_view topic) {
     Prefs::SetString(kTopicKey, topic);
     Prefs::Save();
-}
-
-void GeneralGlobalVariables::ResetForTests() {
-    speed = 1.f;
-    timeForScrollRefresh = 0.5f;
-    strMyLanguage.clear();
 }
 
 }  // namespace dovra

@@ -1,6 +1,7 @@
 #pragma once
-// Process-wide settings: the stored story language, game speed, menu delay, the persistent
-// data folder and the push-message topic.
+// The story settings: the stored story language, game speed and menu delay (one of these
+// lives in each Session, story/session.h), and the shared language list, persistent data
+// folder and push-message topic.
 #include <string>
 #include <string_view>
 
@@ -21,22 +22,19 @@ public:
     // The right-to-left languages are exactly "_ar" and "_ir".
     static bool IsRightToLeftLanguage(std::string_view suffix) { return suffix == "_ar" || suffix == "_ir"; }
 
-    static float speed;                 // 1
-    static float timeForScrollRefresh;  // 0.5 s
-    static std::string strMyLanguage;   // empty until start-up
+    float speed = 1.f;
+    float timeForScrollRefresh = 0.5f;  // s
+    std::string strMyLanguage;          // empty until start-up
 
     // Validates, stores under "choosenLanguage" and saves. A suffix outside the list: error
     // "Jezik --" + language + "-- ne postoji u listi jezika!!!" and nothing changes.
-    static void SetMyLanguge(std::string_view language);
+    void SetMyLanguge(std::string_view language);
     // Resolves the stored language at start-up: the stored choice stands unless absent or
     // a withdrawn one ("_hol", "_el"), which become "_usa".
-    static void SetStoryShop();
+    void SetStoryShop();
     static std::string GetDataPath();
     static std::string GetFireBaseTopic();
     static void SetFireBaseTopic(std::string_view topic);
-
-    // Back to the values of process start.
-    static void ResetForTests();
 };
 
 }  // namespace dovra

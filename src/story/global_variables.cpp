@@ -11,29 +11,10 @@
 namespace dovra {
 
 const std::string GlobalVariables::projectName = "Dovra";
-std::unique_ptr<StoryBook> GlobalVariables::storyBook;
-std::optional<GlobalVariables::ActorNames> GlobalVariables::actorNamesByLang;
-std::optional<BackgroundTexturesAll> GlobalVariables::backgroundTexturesAll;
-std::string GlobalVariables::strMyName;
-std::string GlobalVariables::strMyAvatarName;
-std::string GlobalVariables::strMyChlothes;
-std::string GlobalVariables::strWeponBowOnMe;
-std::string GlobalVariables::strAnimActor;
-std::string GlobalVariables::actorToShow = "null";
-std::string GlobalVariables::backgroundToSet = "Background_BeachFront_Day";
-bool GlobalVariables::isFirstSceneLoaded = false;
-int32_t GlobalVariables::isNextScene = 0;
-int32_t GlobalVariables::isChoserAnima = 0;
-bool GlobalVariables::MoveHorseFlag = false;
-void (*GlobalVariables::checkTestOnBtn)() = nullptr;
 
 namespace {
 
 std::string Num(int64_t value) { return std::to_string(value); }
-
-void CheckTestOnBtn() {
-    if (GlobalVariables::checkTestOnBtn) GlobalVariables::checkTestOnBtn();
-}
 
 // A player value: refused when empty, else kept in `field` and stored under `key`.
 bool SetPlayerValue(std::string& field, const char* key, std::string_view value) {
@@ -173,7 +154,7 @@ void GlobalVariables::SetStoryBook() {
     auto name = Prefs::TryGetString("myname");
     if (name && !PlainName(*name, kMaxNameLength).empty()) {
         strMyName = PlainName(*name, kMaxNameLength);
-        CheckTestOnBtn();
+        if (checkTestOnBtn) checkTestOnBtn();
     } else {
         SetMyName("Player");
     }
@@ -253,7 +234,7 @@ void GlobalVariables::SetChapterStatus(int32_t chapterIndex, int32_t status) {
     Prefs::Save();
 }
 
-int32_t GlobalVariables::GetChapterStatus(int32_t chapterIndex) {
+int32_t GlobalVariables::GetChapterStatus(int32_t chapterIndex) const {
     return Prefs::TryGetInt("ChapterStatus_" + Num(chapterIndex)).value_or(-1);
 }
 
@@ -265,7 +246,7 @@ void GlobalVariables::SetFinished(std::string_view chapterName) {
 // ---------------------------------------------------------------- player
 
 void GlobalVariables::SetMyName(std::string_view name) {
-    if (SetPlayerValue(strMyName, "myname", name)) CheckTestOnBtn();
+    if (SetPlayerValue(strMyName, "myname", name) && checkTestOnBtn) checkTestOnBtn();
 }
 void GlobalVariables::SetMyAvatartName(std::string_view name) { SetPlayerValue(strMyAvatarName, "myAvatarName", name); }
 void GlobalVariables::SetMyClothes(std::string_view clothes) { SetPlayerValue(strMyChlothes, "myclothes", clothes); }
@@ -360,29 +341,6 @@ const Sprite* GlobalVariables::GetSpriteEmotion(std::string_view emotionName, co
     Log::Info("ERROR: Ne postoji Emo sa imenom: " + actor.name + "_" + std::string(emotionName) + " u tex " +
               actor.texture);
     return nullptr;
-}
-
-// ---------------------------------------------------------------- tests
-
-void GlobalVariables::ResetForTests() {
-    storyBook.reset();
-    actorNamesByLang.reset();
-    backgroundTexturesAll.reset();
-    strMyName.clear();
-    strMyAvatarName.clear();
-    strMyChlothes.clear();
-    strWeponBowOnMe.clear();
-    strAnimActor.clear();
-    actorToShow = "null";
-    backgroundToSet = "Background_BeachFront_Day";
-    isFirstSceneLoaded = false;
-    isNextScene = 0;
-    isChoserAnima = 0;
-    MoveHorseFlag = false;
-    checkTestOnBtn = nullptr;
-    Parser::sceneName.clear();
-    Parser::storyItemNum = 0;
-    Parser::test_sceneNumWord = 0;
 }
 
 }  // namespace dovra

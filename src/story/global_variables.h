@@ -1,7 +1,8 @@
 #pragma once
-// The process-wide story state and its saved form in the preference store: the one story
-// book, the player's names and outfit, screen-flow flags, the branching rules, and the
-// shared sprite lookup and right-to-left stop helper.
+// The state of one story being played and its saved form in the preference store: the story
+// book, the player's names and outfit, screen-flow flags and the branching rules. One of
+// these lives in each Session (story/session.h). The static parts are shared by every
+// session: the branching tables, the sprite lookup and the right-to-left stop helper.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,51 +22,51 @@ public:
         OrderedMap<std::string, OrderedMap<std::string, std::string>>;  // actor → (language suffix → name)
 
     static const std::string projectName;  // "Dovra"
-    static std::unique_ptr<StoryBook> storyBook;
-    static std::optional<ActorNames> actorNamesByLang;
-    static std::optional<BackgroundTexturesAll> backgroundTexturesAll;
-    static std::string strMyName;  // empty: none
+    std::unique_ptr<StoryBook> storyBook;
+    std::optional<ActorNames> actorNamesByLang;
+    std::optional<BackgroundTexturesAll> backgroundTexturesAll;
+    std::string strMyName;  // empty: none
     // The longest name the name panels take, in code points; longer ones are cut there.
     static constexpr size_t kMaxNameLength = 20;
-    static std::string strMyAvatarName;
-    static std::string strMyChlothes;
-    static std::string strWeponBowOnMe;
-    static std::string strAnimActor;
-    static std::string actorToShow;      // "null"
-    static std::string backgroundToSet;  // "Background_BeachFront_Day"
-    static bool isFirstSceneLoaded;
-    static int32_t isNextScene;
-    static int32_t isChoserAnima;
-    static bool MoveHorseFlag;
+    std::string strMyAvatarName;
+    std::string strMyChlothes;
+    std::string strWeponBowOnMe;
+    std::string strAnimActor;
+    std::string actorToShow = "null";
+    std::string backgroundToSet = "Background_BeachFront_Day";
+    bool isFirstSceneLoaded = false;
+    int32_t isNextScene = 0;
+    int32_t isChoserAnima = 0;
+    bool MoveHorseFlag = false;
 
     // --- building and restoring ---
-    static void SetStoryBook();
+    void SetStoryBook();
 
     // --- cursor ---
-    static void SaveCurrentProgress();
-    static void ResetStory();
-    static void SetChapterStory(int32_t chapterIndex);
+    void SaveCurrentProgress();
+    void ResetStory();
+    void SetChapterStory(int32_t chapterIndex);
     // The stored position points outside the story: log it once, put the cursor at the
     // start of its chapter (the story's start when the chapter itself is outside) and store
     // that.
-    static void RestartChapterAfterBadPosition();
+    void RestartChapterAfterBadPosition();
 
     // --- chapters ---
-    static void SetChapterStatus(int32_t chapterIndex, int32_t status);
-    static int32_t GetChapterStatus(int32_t chapterIndex);
-    static void SetFinished(std::string_view chapterName);
+    void SetChapterStatus(int32_t chapterIndex, int32_t status);
+    int32_t GetChapterStatus(int32_t chapterIndex) const;
+    void SetFinished(std::string_view chapterName);
 
     // --- player ---
-    static void SetMyName(std::string_view name);
-    static void SetMyAvatartName(std::string_view name);
-    static void SetMyClothes(std::string_view clothes);
-    static void SetWeponBowOnMe(std::string_view value);
-    static bool ShowStartLanguage();
+    void SetMyName(std::string_view name);
+    void SetMyAvatartName(std::string_view name);
+    void SetMyClothes(std::string_view clothes);
+    void SetWeponBowOnMe(std::string_view value);
+    bool ShowStartLanguage();
 
     // --- branching ---
-    static void SetNextScene(std::string_view value);
-    static int32_t GetNextScene();
-    static int32_t GetStartScene();
+    void SetNextScene(std::string_view value);
+    int32_t GetNextScene();
+    int32_t GetStartScene();
     // For content checks: whether a scene ending on the value "Check" has a rule of the check
     // table, and whether a later chapter's start rule looks for `value` stored by `sceneName`.
     static bool HasCheckRule(std::string_view sceneName);
@@ -80,10 +81,7 @@ public:
     static const Sprite* GetSpriteEmotion(std::string_view emotionName, const ActorData& actor);
 
     // Called by SetMyName with the new name; the test panel installs its name check here.
-    static void (*checkTestOnBtn)();
-
-    // Back to the values of process start (the story book and catalogues dropped).
-    static void ResetForTests();
+    void (*checkTestOnBtn)() = nullptr;
 };
 
 }  // namespace dovra

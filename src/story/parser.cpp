@@ -13,7 +13,7 @@
 #include "platform/text.h"
 #include "platform/xmljson.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -475,8 +475,8 @@ Block ReadBlock(pugi::xml_node element, const char* logName) {
 // ---------------------------------------------------------------- story book
 
 void Parser::ReadXMLBook() {
-    if (!GlobalVariables::storyBook) GlobalVariables::storyBook = std::make_unique<StoryBook>();
-    StoryBook& book = *GlobalVariables::storyBook;
+    if (!Session::Current().globals.storyBook) Session::Current().globals.storyBook = std::make_unique<StoryBook>();
+    StoryBook& book = *Session::Current().globals.storyBook;
     ContentFile file;
     if (!file.Load(GlobalVariables::projectName + "/XML/StoryBook")) return;
     pugi::xml_node root = file.Root();
@@ -506,7 +506,7 @@ void Parser::ReadXMLBook() {
                 if (!ParseInt(chapter.name, number))
                     Fail(element, "chapter name is not a decimal integer: \"" + chapter.name + "\"");
                 int32_t saved =
-                    GlobalVariables::GetChapterStatus(static_cast<int32_t>(static_cast<int64_t>(number) - 1));
+                    Session::Current().globals.GetChapterStatus(static_cast<int32_t>(static_cast<int64_t>(number) - 1));
                 chapter.state = saved >= 0 ? static_cast<Status>(saved) : fileState;
                 ChildList sceneElements(element, {"scene"});
                 chapter.listStoryScene.reserve(std::min(sceneElements.Count(0), kMaxScenesPerChapter));
@@ -588,8 +588,8 @@ StoryScene Parser::GetStoryScene(pugi::xml_node element) {
 }
 
 void Parser::ReadActorNames() {
-    GlobalVariables::actorNamesByLang.emplace();
-    auto& names = *GlobalVariables::actorNamesByLang;
+    Session::Current().globals.actorNamesByLang.emplace();
+    auto& names = *Session::Current().globals.actorNamesByLang;
     ContentFile file;
     if (!file.Load(GlobalVariables::projectName + "/XML/ActorNames")) return;
     ReadThrough(file, [&] {
@@ -618,7 +618,7 @@ void Parser::ReadActorNames() {
 // ---------------------------------------------------------------- scene file
 
 std::string Parser::ScenePath(const StoryScene& scene) {
-    return ScenePathIn(scene, GeneralGlobalVariables::strMyLanguage);
+    return ScenePathIn(scene, Session::Current().general.strMyLanguage);
 }
 
 std::string Parser::ScenePathIn(const StoryScene& scene, std::string_view language) {
@@ -734,12 +734,12 @@ void Parser::ReadXMLScene(StoryScene& scene) {
     test_sceneNumWord = 0;
     std::string path = ScenePath(scene);
     // A language without this scene reads the English one: one error line, and the story goes on.
-    if (GeneralGlobalVariables::strMyLanguage != "_usa") {
+    if (Session::Current().general.strMyLanguage != "_usa") {
         const std::string english = ScenePathIn(scene, "_usa");
         if (Resources::IsSafePath(path) && !Resources::Exists(path, ".xml") && Resources::Exists(english, ".xml")) {
-            Diagnostics::ContentError(path, "",
-                                      "no scene file in \"" + GeneralGlobalVariables::strMyLanguage +
-                                          "\"; the English one is read");
+            Diagnostics::ContentError(
+                path, "",
+                "no scene file in \"" + Session::Current().general.strMyLanguage + "\"; the English one is read");
             path = english;
         }
     }
@@ -871,8 +871,8 @@ Line Parser::GetLine(pugi::xml_node element) {
 // ---------------------------------------------------------------- appearance catalogue
 
 void Parser::ReadEditorCharacter() {
-    if (!GlobalVariables::storyBook) GlobalVariables::storyBook = std::make_unique<StoryBook>();
-    StoryBook& book = *GlobalVariables::storyBook;
+    if (!Session::Current().globals.storyBook) Session::Current().globals.storyBook = std::make_unique<StoryBook>();
+    StoryBook& book = *Session::Current().globals.storyBook;
     ContentFile file;
     if (!file.Load(GlobalVariables::projectName + "/XML/EditorCharacter")) return;
     pugi::xml_node root = file.Root();

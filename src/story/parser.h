@@ -39,10 +39,10 @@ public:
     static constexpr size_t kMaxTextBytes = 64 * 1024;
     static constexpr size_t kMaxScenesPerChapter = 10000;
 
-    // --- story book: "Dovra/XML/StoryBook" into GlobalVariables::storyBook ---
+    // --- story book: "Dovra/XML/StoryBook" into the session's globals.storyBook ---
     static void ReadXMLBook();
     static StoryScene GetStoryScene(pugi::xml_node scene);
-    // "Dovra/XML/ActorNames" into a new GlobalVariables::actorNamesByLang.
+    // "Dovra/XML/ActorNames" into a new globals.actorNamesByLang of the session.
     static void ReadActorNames();
 
     // --- scene file: "Dovra/XML/" + chapter + "/" + language + "/" + scene ---
@@ -54,7 +54,7 @@ public:
     static Answer GetAnswer(pugi::xml_node element);
     static Line GetLine(pugi::xml_node element);
 
-    // --- appearance catalogue: "Dovra/XML/EditorCharacter" into GlobalVariables::storyBook ---
+    // --- appearance catalogue: "Dovra/XML/EditorCharacter" into the session's globals.storyBook ---
     static void ReadEditorCharacter();
     static MyColor GetMyColor(pugi::xml_node color);
     static HairType GetHairType(pugi::xml_node hair);

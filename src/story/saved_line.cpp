@@ -8,6 +8,7 @@
 #include "platform/prefs.h"
 #include "story/general_global_variables.h"
 #include "story/parser.h"
+#include "story/session.h"
 #include "story/story_model.h"
 
 namespace dovra {
@@ -93,8 +94,12 @@ std::string SavedLine::IdentityOfCursor(StoryBook& book) {
     const std::string* text =
         TextAt(*scene, book.GetCurrentNumOfStoryItem(), book.GetCurrentNumOfLine(), book.GetCurrentAnswerIndex());
     if (!text) return {};
-    return scene->nameChapter + "/" + GeneralGlobalVariables::strMyLanguage + "/" + scene->nameScene + "#" +
-           Hash(*text);
+    return IdentityOf(scene->nameChapter, Session::Current().general.strMyLanguage, scene->nameScene, *text);
+}
+
+std::string SavedLine::IdentityOf(std::string_view chapter, std::string_view language, std::string_view scene,
+                                  std::string_view text) {
+    return std::string(chapter) + "/" + std::string(language) + "/" + std::string(scene) + "#" + Hash(text);
 }
 
 void SavedLine::Store(StoryBook& book) {
@@ -120,7 +125,7 @@ void SavedLine::Restore(StoryBook& book) {
     std::string language = id.substr(first + 1, second - first - 1);
     std::string sceneName = id.substr(second + 1, hashAt - second - 1);
     std::string hash = id.substr(hashAt + 1);
-    if (language != GeneralGlobalVariables::strMyLanguage) return;  // another language's text: nothing to compare
+    if (language != Session::Current().general.strMyLanguage) return;  // another language's text: nothing to compare
 
     StoryChapter& chapter = book.listChapter[c];
     const std::string file = chapter.name + "/" + language + "/" + sceneName;

@@ -14,6 +14,11 @@ class SavedLine {
 public:
     static constexpr std::string_view kKey = "currentLineId";
 
+    // "chapter/language/scene#hash": the identity of a line of that scene file with that
+    // text. The translation tools name the lines of the content by it too.
+    static std::string IdentityOf(std::string_view chapter, std::string_view language, std::string_view scene,
+                                  std::string_view text);
+
     // "chapter/language/scene#hash" of the line the cursor points at now, or "" when it
     // points at no line of a scene that has been read. No side effects on the cursor.
     static std::string IdentityOfCursor(StoryBook& book);

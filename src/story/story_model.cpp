@@ -4,8 +4,8 @@
 
 #include "platform/log.h"
 #include "platform/text.h"
-#include "story/global_variables.h"
 #include "story/parser.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -65,8 +65,8 @@ void Choices::SetAnswer(const Answer& answer) {
 }
 
 Answer* Choices::GetAnswerSelected() {
-    if (selectedAnswer < 0 && GlobalVariables::storyBook) {
-        int cursorAnswer = GlobalVariables::storyBook->GetCurrentAnswerIndex();
+    if (selectedAnswer < 0 && Session::Current().globals.storyBook) {
+        int cursorAnswer = Session::Current().globals.storyBook->GetCurrentAnswerIndex();
         if (cursorAnswer >= 0) SetAnswer(cursorAnswer);
     }
     if (selectedAnswer < 0 || static_cast<size_t>(selectedAnswer) >= listAnswers.size()) return nullptr;
@@ -108,7 +108,7 @@ StoryBook::StoryBook() {
 
 int32_t StoryBook::GetCurrentNumOfChapter() {
     if (currentChapter < 0 || static_cast<int64_t>(listChapter.size()) < currentChapter) {
-        GlobalVariables::ResetStory();
+        Session::Current().globals.ResetStory();
         return 0;
     }
     return currentChapter;
@@ -121,7 +121,7 @@ StoryChapter* StoryBook::GetCurrentChapter() {
 }
 
 void StoryBook::CheckStartScene() {
-    if (currentScene == 0) currentScene = GlobalVariables::GetStartScene();
+    if (currentScene == 0) currentScene = Session::Current().globals.GetStartScene();
 }
 
 StoryScene* StoryBook::GetCurrentScene() {
@@ -193,7 +193,7 @@ StoryScene* StoryBook::GetNextScene() {
     currentStoryItem = 0;
     currentLine = 0;
     currentAnswerIndex = -1;
-    currentScene = GlobalVariables::GetNextScene();
+    currentScene = Session::Current().globals.GetNextScene();
     // Running past the chapter's last scene is the normal end of a chapter, not a fault.
     if (StoryChapter* chapter = At(listChapter, currentChapter))
         if (currentScene >= static_cast<int32_t>(chapter->listStoryScene.size())) {
@@ -234,7 +234,7 @@ void StoryBook::ReadCurrentScene() {
     Parser::ReadXMLScene(*scene);
     if (CursorInsideScene(*scene)) return;
     // Only a stored position can point past what the scene holds when it starts.
-    GlobalVariables::RestartChapterAfterBadPosition();
+    Session::Current().globals.RestartChapterAfterBadPosition();
     if (StoryScene* start = GetCurrentScene()) Parser::ReadXMLScene(*start);
 }
 
@@ -269,7 +269,7 @@ void StoryBook::SetChapterStatus(int32_t chapterIndex, GlobalEnum::ChapterStatus
     StoryChapter* chapter = At(listChapter, chapterIndex);
     if (!chapter) return;
     chapter->state = status;
-    GlobalVariables::SetChapterStatus(chapterIndex, static_cast<int32_t>(status));
+    Session::Current().globals.SetChapterStatus(chapterIndex, static_cast<int32_t>(status));
 }
 
 void StoryBook::SetChaoterUnlockAtIndex(int32_t chapterIndex) { SetChapterStatus(chapterIndex, Status::Unlock); }

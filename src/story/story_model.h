@@ -257,7 +257,7 @@ public:
     void SetCurrentLine(int32_t value) { currentLine = value; }
     void SetCurrentAnswerIndex(int32_t value) { currentAnswerIndex = value; }
     // currentChapter; when the chapter count is less than it, the cursor and its saved copy
-    // are reset (GlobalVariables::ResetStory) and 0 is returned.
+    // are reset (the session's globals.ResetStory) and 0 is returned.
     int32_t GetCurrentNumOfChapter();
 
     // --- cursor: lookups (nullptr for none) ---

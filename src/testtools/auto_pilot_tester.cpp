@@ -4,7 +4,7 @@
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "playback/story_runner.h"
-#include "story/global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -69,7 +69,7 @@ AutoPilotTester* AutoPilotTester::Find() {
 }
 
 AutoPilotTester* AutoPilotTester::Active() {
-    const std::string& name = GlobalVariables::strMyName;
+    const std::string& name = Session::Current().globals.strMyName;
     if (name != "SelfDrive1" && name != "SelfDrive2") return nullptr;
     return Find();
 }
@@ -83,7 +83,7 @@ void AutoPilotTester::AutoTestInitialization() {
     tester->btnEOL = ButtonAt(talk, "ButtonEOL");
     tester->btnNext = ButtonAt(talk, "ButtonNext");
     tester->btnAnswer1 = ButtonAt(talk, "Choiceser/Answer_0");
-    if (GlobalVariables::strMyName == "SelfDrive2") tester->btnAnswer2 = ButtonAt(talk, "Choiceser/Answer_1");
+    if (Session::Current().globals.strMyName == "SelfDrive2") tester->btnAnswer2 = ButtonAt(talk, "Choiceser/Answer_1");
 }
 
 void AutoPilotTester::AutoTestLine(bool isMoment) {
@@ -127,7 +127,7 @@ void AutoPilotTester::NextAction() { Click(btnNext); }
 // A choice with one answer leaves the second button inactive: the tester takes the answer
 // there is, as a player would, and says so, instead of pressing an answer that isn't there.
 void AutoPilotTester::AnswerAction() {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     const std::vector<Answer>* answers = book ? book->GetListAnswer() : nullptr;
     if (btnAnswer2 && btnAnswer1 && answers && answers->size() == 1) {
         Log::Info("SelfDrive2: this choice has one answer; choosing it (Choiceser/Answer_0)");

@@ -15,9 +15,9 @@
 #include "platform/text.h"
 #include "platform/widgets.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
 #include "story/parser.h"
 #include "story/saved_line.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -53,11 +53,13 @@ const OrderedMap<std::string, int>& DefaultStoryItemTable() {
 }
 
 int ChapterCount() {
-    return GlobalVariables::storyBook ? static_cast<int>(GlobalVariables::storyBook->listChapter.size()) : 0;
+    return Session::Current().globals.storyBook
+               ? static_cast<int>(Session::Current().globals.storyBook->listChapter.size())
+               : 0;
 }
 
 StoryChapter* ChapterAt(int index) {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book || index < 0 || index >= static_cast<int>(book->listChapter.size())) return nullptr;
     return &book->listChapter[static_cast<size_t>(index)];
 }
@@ -94,7 +96,7 @@ bool HelpTest::IsTestName(std::string_view name) {
 
 void HelpTest::CheckTestOnBtn() {
     if (Node* button = Engine::Find(std::string(kMenuPath) + "/TestON"))
-        button->SetActive(IsTestName(GlobalVariables::strMyName));
+        button->SetActive(IsTestName(Session::Current().globals.strMyName));
 }
 
 std::string HelpTest::ShortName(std::string_view sceneName) {
@@ -102,7 +104,7 @@ std::string HelpTest::ShortName(std::string_view sceneName) {
 }
 
 std::optional<std::string> HelpTest::JumpTo(int chapter, int scene, int item) {
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book) return "there is no story book";
     StoryChapter* target = ChapterAt(chapter);
     if (!target) return "there is no chapter " + Num(chapter + 1) + " (the story has " + Num(ChapterCount()) + ")";
@@ -137,7 +139,7 @@ std::optional<std::string> HelpTest::JumpTo(int chapter, int scene, int item) {
 // ---- the panel ----
 
 void HelpTest::Awake() {
-    GlobalVariables::checkTestOnBtn = &HelpTest::CheckTestOnBtn;
+    Session::Current().globals.checkTestOnBtn = &HelpTest::CheckTestOnBtn;
     CheckTestOnBtn();
 }
 
@@ -237,7 +239,7 @@ void HelpTest::RefereshTestStoryItemBtn(int sceneNum) {
 
 void HelpTest::SetNextStoryItemIndex(Node* btnSceneIndex) {
     auto item = ButtonNumber(btnSceneIndex);
-    StoryBook* book = GlobalVariables::storyBook.get();
+    StoryBook* book = Session::Current().globals.storyBook.get();
     if (!item || !book) return;
     StoryScene* scene = book->GetCurrentScene();
     if (!scene) return;

@@ -1,4 +1,5 @@
 #include "stage_fixture.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -24,7 +25,7 @@ TEST_F(ActorControlTest, SetUpTakesItsTableEntryAndStartPosition) {
 // An emotion's layers come on and every other emotion's go off in the same frame; a layer
 // two emotions share stays on, and a weight something else left half-way is cleared.
 TEST_F(ActorControlTest, EmotionSwitchesItsLayersWhole) {
-    GlobalVariables::storyBook->dicActorsData["Anna"].dicEmoParameter["Surprise"] = {"Joy_Face", "Sad_Face"};
+    Session::Current().globals.storyBook->dicActorsData["Anna"].dicEmoParameter["Surprise"] = {"Joy_Face", "Sad_Face"};
     LoadAnna();
     struct Step {
         const char* emotion;

@@ -1,4 +1,5 @@
 #include "stage_fixture.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -31,7 +32,7 @@ TEST_F(ActorManagerTest, StartPlacesSceneRigsMapsActorsAndParksTheStage) {
         EXPECT_EQ(At(holder)->localPosition, (Vec3{0, 50, 0})) << holder;
     EXPECT_EQ(TextBoxParent(), "Canvas/Panel/Talk/Actor_Text/HolderTexBox/PositionTexBox");
     EXPECT_FLOAT_EQ(At("Canvas/Panel/Talk/Actor_Text")->GetComponent<CanvasGroup>()->alpha, 1);
-    EXPECT_EQ(GlobalVariables::actorToShow, "null");
+    EXPECT_EQ(Session::Current().globals.actorToShow, "null");
     EXPECT_EQ(Manager().currentActor, "none");
 }
 
@@ -50,7 +51,7 @@ TEST_F(ActorManagerTest, BaseNamesStripOutfitVariants) {
 TEST_F(ActorManagerTest, RigLineMovesTheCameraAndTheEventBringsTheRigIntoView) {
     LoadStage();
     Speak(MakeLine("Anna", Emo::Joy));
-    EXPECT_EQ(GlobalVariables::actorToShow, "Anna");
+    EXPECT_EQ(Session::Current().globals.actorToShow, "Anna");
     EXPECT_EQ(Manager().currentActor, "Anna");
     EXPECT_FLOAT_EQ(Weight("Actors/Anna/Anna", "Talk"), 1);
     Engine::Step();
@@ -66,7 +67,7 @@ TEST_F(ActorManagerTest, RigLineMovesTheCameraAndTheEventBringsTheRigIntoView) {
     Speak(MakeLine("Anna", Emo::Joy, "Again"));
     Engine::Step();
     EXPECT_EQ(CameraState(), "Idle");
-    EXPECT_EQ(GlobalVariables::actorToShow, "Anna");
+    EXPECT_EQ(Session::Current().globals.actorToShow, "Anna");
 }
 
 TEST_F(ActorManagerTest, CameraSideFollowsWhoWasAndWhoIsInView) {
@@ -82,11 +83,11 @@ TEST_F(ActorManagerTest, CameraSideFollowsWhoWasAndWhoIsInView) {
         SCOPED_TRACE(std::string(c.before) + " -> " + c.speaker);
         SetUp();
         LoadStage();
-        GlobalVariables::actorToShow = c.before;
+        Session::Current().globals.actorToShow = c.before;
         Speak(MakeLine(c.speaker));
         Engine::Step();
         EXPECT_EQ(CameraState(), c.state);
-        EXPECT_EQ(GlobalVariables::actorToShow, c.inViewAfter);
+        EXPECT_EQ(Session::Current().globals.actorToShow, c.inViewAfter);
         TearDown();
     }
 }
@@ -134,8 +135,8 @@ TEST_F(ActorManagerTest, SpeakerFailuresAreOneLineAndTheStoryGoesOn) {
     EXPECT_EQ(Manager().currentActor, "Anna");
 
     // Names for other languages only: the plate lookup fails and the emotion is skipped.
-    GlobalVariables::actorNamesByLang = GlobalVariables::ActorNames{};
-    (*GlobalVariables::actorNamesByLang)["Ana"]["_ar"] = "x";
+    Session::Current().globals.actorNamesByLang = GlobalVariables::ActorNames{};
+    (*Session::Current().globals.actorNamesByLang)["Ana"]["_ar"] = "x";
     Speak(MakeLine("Ana", Emo::Joy));
     EXPECT_TRUE(Log::HasError("GLUMAC GRESAN: Ana! With emotion: Joy"));
     EXPECT_EQ(Manager().currentActor, "Ana");
@@ -144,9 +145,9 @@ TEST_F(ActorManagerTest, SpeakerFailuresAreOneLineAndTheStoryGoesOn) {
 
 TEST_F(ActorManagerTest, NamePlate) {
     LoadStage();
-    GlobalVariables::actorNamesByLang = GlobalVariables::ActorNames{};
-    (*GlobalVariables::actorNamesByLang)["Ana"]["_eng"] = "Ana Lee";
-    GlobalVariables::storyBook->dicActorsData["Loner"] = Actor("Loner", false, true);
+    Session::Current().globals.actorNamesByLang = GlobalVariables::ActorNames{};
+    (*Session::Current().globals.actorNamesByLang)["Ana"]["_eng"] = "Ana Lee";
+    Session::Current().globals.storyBook->dicActorsData["Loner"] = Actor("Loner", false, true);
     struct Case {
         const char* actor;
         bool shown;
@@ -234,18 +235,18 @@ TEST_F(ActorManagerTest, ActorAnimations) {
     EXPECT_TRUE(Log::HasLine("Neman dodatnih animacija."));
 
     Speak(MakeLine("Ana"));
-    GlobalVariables::strAnimActor = "Money";
+    Session::Current().globals.strAnimActor = "Money";
     Manager().AnimationActorCurrActor();
     EXPECT_TRUE(Log::HasLine("+++++++++++Pustamo animaciju : Money"));
     EXPECT_EQ(At("Canvas/Panel/Talk/Actor_Ana/Money")->GetComponent<ParticleSystem>()->PlayCount(), 1);
-    EXPECT_EQ(GlobalVariables::strAnimActor, "none");
+    EXPECT_EQ(Session::Current().globals.strAnimActor, "none");
 
     // A condition not met or an unknown name: the error line, and the pending name is cleared.
     for (const char* name : {"SMSopen", "Dance"}) {
-        GlobalVariables::strAnimActor = name;
+        Session::Current().globals.strAnimActor = name;
         Manager().AnimationActorCurrActor();
         EXPECT_TRUE(Log::HasError(std::string("Neodgovarajuci format funkcije : ") + name + " - za Glumca: Actor_Ana"));
-        EXPECT_EQ(GlobalVariables::strAnimActor, "none");
+        EXPECT_EQ(Session::Current().globals.strAnimActor, "none");
     }
 }
 
@@ -273,9 +274,9 @@ TEST_F(ActorManagerTest, BackgroundSetNames) {
 TEST_F(ActorManagerTest, ClothesOnlyForMe) {
     LoadStage();
     Manager().ChangeClothes("Gold", "Anna");
-    EXPECT_EQ(GlobalVariables::strMyChlothes, "");
+    EXPECT_EQ(Session::Current().globals.strMyChlothes, "");
     Manager().ChangeClothes("Gold", "Me");
-    EXPECT_EQ(GlobalVariables::strMyChlothes, "Gold");
+    EXPECT_EQ(Session::Current().globals.strMyChlothes, "Gold");
     Manager().ChangeHairStyle("Braid", "Me");
     EXPECT_TRUE(Log::HasLine("Menjam hairstyle, promeniti sprite : Braid"));
 }

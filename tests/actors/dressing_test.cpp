@@ -10,6 +10,7 @@
 #include "platform/screens.h"
 #include "platform/widgets.h"
 #include "playback/action_manager.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -23,16 +24,16 @@ protected:
     void SetUp() override {
         StoryWorld::SetUp();
         Resources::SetContentRoot(kDressFixture);
-        GlobalVariables::storyBook = std::make_unique<StoryBook>();
+        Session::Current().globals.storyBook = std::make_unique<StoryBook>();
         Parser::ReadEditorCharacter();
         StoryChapter chapter;
         chapter.listStoryScene.emplace_back();
-        GlobalVariables::storyBook->listChapter.push_back(std::move(chapter));
-        GlobalVariables::storyBook->numberOfStoryChapter = 1;
-        scene = &GlobalVariables::storyBook->listChapter[0].listStoryScene[0];
+        Session::Current().globals.storyBook->listChapter.push_back(std::move(chapter));
+        Session::Current().globals.storyBook->numberOfStoryChapter = 1;
+        scene = &Session::Current().globals.storyBook->listChapter[0].listStoryScene[0];
         scene->nameScene = "scene_1";
     }
-    MyAvatarParameter& Saved() { return GlobalVariables::storyBook->myAvatarParameterMe; }
+    MyAvatarParameter& Saved() { return Session::Current().globals.storyBook->myAvatarParameterMe; }
     void LoadStage() {
         ScreenManager::LoadScreen("scene_Template");
         Engine::Step();
@@ -189,7 +190,7 @@ TEST_F(Dressing, BowOnlyOnMeAndStoredAsGiven) {
     LoadStage();
     Me().SetMeBowWepon("on");
     EXPECT_FALSE(At("Actors/Me/Me/SpriteMeshes/Body/SPRITE_Me_Weapon")->ActiveSelf());
-    EXPECT_EQ(GlobalVariables::strWeponBowOnMe, "on");
+    EXPECT_EQ(Session::Current().globals.strWeponBowOnMe, "on");
     Me().SetHiroHelmet("On");
     EXPECT_TRUE(Log::HasError("Samo Hiro moze da nosi Helmet!"));
 }

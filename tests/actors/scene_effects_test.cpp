@@ -5,6 +5,7 @@
 #include "platform/effects.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -81,11 +82,11 @@ TEST_F(SceneEffectsTest, TheHorseWalksFromTheLeftOnTheFlag) {
     auto* walk = horse->AddComponent<HorseWalk>();
     walk->speed = 10;
     AwakeTree(horse);
-    GlobalVariables::MoveHorseFlag = true;
+    Session::Current().globals.MoveHorseFlag = true;
     Engine::StepSeconds(1);
-    EXPECT_FALSE(GlobalVariables::MoveHorseFlag);
+    EXPECT_FALSE(Session::Current().globals.MoveHorseFlag);
     EXPECT_NEAR(horse->localPosition.x, -5, 0.5f);
-    GlobalVariables::MoveHorseFlag = true;  // again: back to the start
+    Session::Current().globals.MoveHorseFlag = true;  // again: back to the start
     Engine::StepFrames(2);
     EXPECT_LT(horse->localPosition.x, -14);
     Engine::StepSeconds(5);

@@ -20,6 +20,7 @@
 #include "playback/story_manager.h"
 #include "playback/text_box.h"
 #include "story/global_enum.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 
@@ -32,9 +33,9 @@ protected:
     void SetUp() override {
         StoryWorld::SetUp();
         Resources::SetContentRoot(kActorsFixture);
-        GlobalVariables::isFirstSceneLoaded = true;
-        GlobalVariables::strAnimActor = "none";
-        GlobalVariables::strMyName = "Petra";
+        Session::Current().globals.isFirstSceneLoaded = true;
+        Session::Current().globals.strAnimActor = "none";
+        Session::Current().globals.strMyName = "Petra";
         BuildBook();
     }
 
@@ -50,8 +51,8 @@ protected:
     }
 
     void BuildBook() {
-        GlobalVariables::storyBook = std::make_unique<StoryBook>();
-        StoryBook& book = *GlobalVariables::storyBook;
+        Session::Current().globals.storyBook = std::make_unique<StoryBook>();
+        StoryBook& book = *Session::Current().globals.storyBook;
         StoryChapter chapter;
         chapter.name = "0";
         StoryScene s;
@@ -65,9 +66,9 @@ protected:
                             Actor("Narator_Clock", false, false), Actor("Me", true, true), Actor("Anna", true, false),
                             Actor("Christian", true, false), Actor("Ghost", true, false)})
             book.dicActorsData[a.name] = a;
-        GlobalVariables::backgroundTexturesAll = BackgroundTexturesAll{};
-        GlobalVariables::backgroundTexturesAll->listBackgroundTexture = {{"Attic", "Attic_Decor"},
-                                                                         {"Balkon_Night", "Missing_Decor"}};
+        Session::Current().globals.backgroundTexturesAll = BackgroundTexturesAll{};
+        Session::Current().globals.backgroundTexturesAll->listBackgroundTexture = {{"Attic", "Attic_Decor"},
+                                                                                   {"Balkon_Night", "Missing_Decor"}};
         scene = &book.listChapter[0].listStoryScene[0];
     }
 

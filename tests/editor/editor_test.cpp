@@ -14,6 +14,7 @@
 #include "platform/screens.h"
 #include "platform/widgets.h"
 #include "render/draw_list.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -26,14 +27,14 @@ protected:
     std::filesystem::path File() { return temp / "data" / "DovraAvatarParameter_Me.json"; }
     void Open() {
         Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
-        GlobalVariables::SetStoryBook();
-        GlobalVariables::isFirstSceneLoaded = true;  // reached from the story, not opened on its own
+        Session::Current().globals.SetStoryBook();
+        Session::Current().globals.isFirstSceneLoaded = true;  // reached from the story, not opened on its own
         ScreenManager::LoadScreen("EditorCharacter");
         Engine::StepSeconds(0.5);
         ASSERT_EQ(ScreenManager::CurrentScreenName(), "EditorCharacter") << ScreenManager::LastLoadError();
     }
     static EditorChapterManager& Controller() { return *Engine::Find("Canvas")->GetComponent<EditorChapterManager>(); }
-    static MyAvatarParameter& Saved() { return GlobalVariables::storyBook->myAvatarParameterMe; }
+    static MyAvatarParameter& Saved() { return Session::Current().globals.storyBook->myAvatarParameterMe; }
     static std::string Mesh(const std::string& part) {
         return Engine::Find("EditorStage/ActorView/Me/Me/" + part)->GetComponent<SpriteMeshPart>()->MeshName();
     }
@@ -103,7 +104,7 @@ TEST_F(Editor, CardsAreNamedInThePlayersLanguage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         Prefs::SetString("choosenLanguage", c.language);
-        GlobalVariables::SetStoryBook();
+        Session::Current().globals.SetStoryBook();
         Open();
         Tap(std::string("Canvas/MainMenu/Panel_Category_Girl/") + c.tab);
         auto cards = Cards();
@@ -232,7 +233,7 @@ TEST_F(Editor, DamagedFileIsSetAsideAndKeptUntilAConfirm) {
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(*ReadWholeFile(aside[0]), R"({"name":"Me","hairTypeID":)");
     // Leaving without a confirm writes nothing; the confirm writes a fresh file beside it.
-    GlobalVariables::SetStoryBook();
+    Session::Current().globals.SetStoryBook();
     EXPECT_FALSE(std::filesystem::exists(File()));
     Open();
     ASSERT_TRUE(Controller().SetAllParamOK());

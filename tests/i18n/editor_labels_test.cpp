@@ -13,6 +13,7 @@
 #include "platform/widgets.h"
 #include "platform/xmljson.h"
 #include "sound/sound_editor.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -50,7 +51,7 @@ std::vector<std::string> EditorKeys() {
         keys.push_back("place_" + sound["name"].get<std::string>());
         for (const Json& effect : sound["effects"]) keys.push_back("effect_" + effect["name"].get<std::string>());
     }
-    if (StoryBook* book = GlobalVariables::storyBook.get())
+    if (StoryBook* book = Session::Current().globals.storyBook.get())
         for (const ClothesType* outfit : book->GetAllClothes()) keys.push_back("outfit_" + outfit->name);
     return keys;
 }
@@ -60,7 +61,7 @@ protected:
     void SetUp() override {
         StoryWorld::SetUp();
         Resources::SetContentRoot(kContent);
-        GlobalVariables::SetStoryBook();
+        Session::Current().globals.SetStoryBook();
     }
 };
 
@@ -124,8 +125,8 @@ TEST_F(SoundEditorScreen, PlacesAndEffectsAreNamedInThePlayersLanguageAndTheOpen
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         Prefs::SetString("choosenLanguage", c.language);
-        GlobalVariables::isFirstSceneLoaded = true;
-        GlobalVariables::backgroundToSet = "LighthouseHall";
+        Session::Current().globals.isFirstSceneLoaded = true;
+        Session::Current().globals.backgroundToSet = "LighthouseHall";
         ScreenManager::LoadScreen("SoundEditor");
         Engine::StepSeconds(0.5);
         ASSERT_EQ(ScreenManager::CurrentScreenName(), "SoundEditor") << ScreenManager::LastLoadError();

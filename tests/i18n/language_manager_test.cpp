@@ -9,6 +9,7 @@
 #include "platform/arabic_shaper.h"
 #include "platform/widgets.h"
 #include "shell/aplication_option_controller.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -75,7 +76,7 @@ TEST_F(Languages, StartUpResolvesTheStoredSuffix) {
         SetUp();
         if (c.stored) Prefs::SetString("choosenLanguage", c.stored);
         Open("MainMenu");
-        EXPECT_EQ(GeneralGlobalVariables::strMyLanguage, c.language);
+        EXPECT_EQ(Session::Current().general.strMyLanguage, c.language);
         EXPECT_EQ(LanguageManager::chosenLanguage, c.language);
         EXPECT_EQ(Prefs::GetString("choosenLanguage"),
                   std::string(c.stored && std::string(c.stored) == "_xx" ? "_xx" : c.language));

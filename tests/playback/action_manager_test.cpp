@@ -1,6 +1,7 @@
 #include "playback_fixture.h"
 
 #include "../platform/run_dovra.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -102,7 +103,7 @@ TEST_F(ActionManagerTest, ProgressKeysAreStoredAndSaved) {
     EXPECT_EQ(Prefs::GetString("myclothes"), before);
     Do("ChangeClothesOther_Wedding_Me");
     EXPECT_EQ(Prefs::GetString("myclothes"), "Wedding");
-    EXPECT_EQ(GlobalVariables::strMyChlothes, "Wedding");
+    EXPECT_EQ(Session::Current().globals.strMyChlothes, "Wedding");
     EXPECT_FALSE(Prefs::HasPendingWrites());
 }
 

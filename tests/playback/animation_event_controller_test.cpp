@@ -1,6 +1,7 @@
 #include "playback/animation_event_controller.h"
 #include "../actors/stage_fixture.h"
 #include "playback/background_setter.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -30,7 +31,7 @@ TEST_F(AnimationEventTest, GoToNextSceneLoadsByPendingDestination) {
         LoadStage();
         std::string loaded;
         ScreenManager::OnScreenLoaded([&](const std::string& name, bool) { loaded = name; });
-        GlobalVariables::isNextScene = c.code;
+        Session::Current().globals.isNextScene = c.code;
         Events().GoToNextScene();
         Engine::Step();
         EXPECT_EQ(loaded, c.screen);
@@ -41,7 +42,7 @@ TEST_F(AnimationEventTest, GoToNextSceneLoadsByPendingDestination) {
 TEST_F(AnimationEventTest, CameraOutActorBringsTheRigToShow) {
     LoadStage();
     At("Actors/Anna")->localPosition = {1, 1, 1};
-    GlobalVariables::actorToShow = "Me";
+    Session::Current().globals.actorToShow = "Me";
     Box()->GetNode()->SetParent(At("Canvas/Panel/Talk/Actor_Narator/HolderTexBox/PositionTexBox"));
     Events().CameraOutActor();
     EXPECT_EQ(At("Actors/Me")->localPosition, (Vec3{0, 0, 0}));
@@ -52,7 +53,7 @@ TEST_F(AnimationEventTest, CameraOutActorBringsTheRigToShow) {
 TEST_F(AnimationEventTest, CameraOutActorWithNoRigInViewOnlyParks) {
     LoadStage();
     At("Actors/Me")->localPosition = {0, 0, 0};
-    GlobalVariables::actorToShow = "null";
+    Session::Current().globals.actorToShow = "null";
     Box()->GetNode()->SetParent(At("Canvas/Panel/Talk/Actor_Narator/HolderTexBox/PositionTexBox"));
     Events().CameraOutActor();
     EXPECT_EQ(At("Actors/Me")->localPosition, (Vec3{0, 50, 0}));
@@ -104,7 +105,7 @@ TEST_F(AnimationEventTest, StageAndChoiceEvents) {
         EXPECT_EQ(Manager().currentActor, "Narator");
     }
     Events().ChoiserAnima(2);
-    EXPECT_EQ(GlobalVariables::isChoserAnima, 2);
+    EXPECT_EQ(Session::Current().globals.isChoserAnima, 2);
 }
 
 TEST_F(AnimationEventTest, SoundEventsGoToTheSoundManager) {
@@ -125,7 +126,7 @@ protected:
 
 TEST_F(BackgroundSetterTest, SceneBackgroundReplacesThePlaceholder) {
     LoadStage();
-    EXPECT_EQ(GlobalVariables::backgroundToSet, "Attic");
+    EXPECT_EQ(Session::Current().globals.backgroundToSet, "Attic");
     ASSERT_GE(Holder()->ChildCount(), 1u);
     Node* decor = Holder()->Child(0);
     EXPECT_EQ(decor->Name(), "Attic_Decor");
@@ -171,7 +172,7 @@ TEST_F(BackgroundSetterTest, MissingBackgroundIsOneErrorAndKeepsThePlaceholder) 
         LoadStage();
         EXPECT_EQ(BackgroundErrors(), 1) << name;
         EXPECT_NE(Holder()->FindChild("Background"), nullptr) << name;
-        EXPECT_EQ(GlobalVariables::backgroundToSet, name);
+        EXPECT_EQ(Session::Current().globals.backgroundToSet, name);
         TearDown();
     }
 }

@@ -10,6 +10,7 @@
 #include "playback/moment_controler.h"
 #include "playback/phone.h"
 #include "shell/moments_gallery.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -70,7 +71,7 @@ TEST_F(PhoneTest, MessagesPileUpAsBubblesOneLineLate) {
     EXPECT_EQ(bubbles->Children().back()->Name(), "Typing");  // new bubbles go before the last child
     EXPECT_EQ(phone->mainActor, "Layla");
     // What the terminal player shows: who sent each bubble, in order, names put in.
-    GlobalVariables::strMyName = "Ana";
+    Session::Current().globals.strMyName = "Ana";
     using Bubble = std::pair<std::string, std::string>;
     EXPECT_EQ(ReadStage().phone, (std::vector<Bubble>{{"Ana", "Hi!"}, {"Layla", "Hello, Ana [formatted]"}}));
 
@@ -315,13 +316,13 @@ protected:
         return out;
     }
     void Book(std::vector<std::string> chapterNames, int current) {
-        GlobalVariables::storyBook = std::make_unique<StoryBook>();
+        Session::Current().globals.storyBook = std::make_unique<StoryBook>();
         for (auto& name : chapterNames) {
             StoryChapter ch;
             ch.name = name;
-            GlobalVariables::storyBook->listChapter.push_back(std::move(ch));
+            Session::Current().globals.storyBook->listChapter.push_back(std::move(ch));
         }
-        GlobalVariables::storyBook->SetCurrentChapter(current);
+        Session::Current().globals.storyBook->SetCurrentChapter(current);
     }
 };
 
@@ -341,10 +342,10 @@ TEST_F(GalleryTest, ReachedRowsFollowTheChapterAndTheBranch) {
 TEST_F(GalleryTest, TheReachedSetSurvivesARestart) {
     ASSERT_TRUE(Prefs::Open(temp / "data"));
     BuildBook();  // the fixture story: chapters "1" and "2"
-    GlobalVariables::SetChapterStory(1);
-    GlobalVariables::SaveCurrentProgress();
+    Session::Current().globals.SetChapterStory(1);
+    Session::Current().globals.SaveCurrentProgress();
     Prefs::Close();
-    GlobalVariables::storyBook.reset();
+    Session::Current().globals.storyBook.reset();
 
     ASSERT_TRUE(Prefs::Open(temp / "data"));
     BuildBook();

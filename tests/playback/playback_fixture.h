@@ -19,6 +19,7 @@
 #include "playback/text_box.h"
 #include "shell/menu.h"
 #include "shell/scena_controler.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 
@@ -37,7 +38,7 @@ protected:
     void SetUp() override {
         StoryWorld::SetUp();
         Resources::SetContentRoot(kPlaybackFixture);
-        GlobalVariables::isFirstSceneLoaded = true;
+        Session::Current().globals.isFirstSceneLoaded = true;
     }
 
     static void AddPanelAnimator(Node* node) {

@@ -2,6 +2,7 @@
 
 #include "platform/arabic_shaper.h"
 #include "platform/text.h"
+#include "story/session.h"
 #include "testtools/auto_pilot_tester.h"
 
 namespace dovra::testing {
@@ -37,8 +38,8 @@ TEST_F(StoryManagerTest, StoryStartsHalfASecondAfterTheScreen) {
 
 TEST_F(StoryManagerTest, ChoiceOffersItsAnswersWithTheNamesPutIn) {
     StartScreen();
-    GlobalVariables::strMyName = "Zora";
-    GlobalVariables::strMyAvatarName = "Ava";
+    Session::Current().globals.strMyName = "Zora";
+    Session::Current().globals.strMyAvatarName = "Ava";
     Advance();
     EXPECT_EQ(ShownLine(), "#Hmm#");
     Advance();
@@ -67,14 +68,15 @@ TEST_F(StoryManagerTest, ChoiceOffersItsAnswersWithTheNamesPutIn) {
 
 TEST_F(StoryManagerTest, ArabicAnswersAreShapedBeforeTheNamesGoIn) {
     StartScreen();
-    GlobalVariables::strMyName = "Zora";
+    Session::Current().globals.strMyName = "Zora";
     LanguageManager::chosenLanguage = "_ar";
-    auto* choice = dynamic_cast<Choices*>(GlobalVariables::storyBook->GetCurrentScene()->listStoryItems[1].get());
+    auto* choice =
+        dynamic_cast<Choices*>(Session::Current().globals.storyBook->GetCurrentScene()->listStoryItems[1].get());
     ASSERT_NE(choice, nullptr);
     choice->listAnswers[0].textAnswer = "!شكرا ****";
-    GlobalVariables::storyBook->SetCurrentStoryItem(1);
-    GlobalVariables::storyBook->SetCurrentLine(1);
-    story->Show(nullptr);
+    Session::Current().globals.storyBook->SetCurrentStoryItem(1);
+    Session::Current().globals.storyBook->SetCurrentLine(1);
+    TheStoryFlow().Resume();
     ArabicShapeOptions options;
     options.removeDiacritics = true;
     EXPECT_EQ(Label(story->listBtnAnswers[0])->text, ReplaceAll(ShapeArabic("شكرا ****.", options), "****", "Zora"));
@@ -113,13 +115,46 @@ TEST_F(StoryManagerTest, ChosenAnswerShowsItsResponseBeforeItsActionsRun) {
     EXPECT_EQ(ShownLine(), "Left then.");
 }
 
+// The runner's own operations on the story screen present what the buttons' taps do: the
+// whole line, the next one, an answer taken down from the panel it was offered on.
+TEST_F(StoryManagerTest, TheRunnersOperationsArePresentedAsTheButtonsAre) {
+    StartScreen();
+    StoryFlow& flow = TheStoryFlow();
+    ASSERT_TRUE(flow.Typing());
+    EXPECT_FALSE(flow.Next()) << "a line being typed is not passed";
+    ASSERT_TRUE(flow.ShowWholeLine());
+    EXPECT_TRUE(flow.LineEnded());
+    EXPECT_TRUE(NextShown());
+    for (int i = 0; i < 2; ++i) {
+        box->EndOfLine();
+        ASSERT_TRUE(flow.Next());
+    }
+    box->EndOfLine();
+    ASSERT_TRUE(flow.Next());
+    ASSERT_TRUE(IsOpen(story->choiceser));
+    ASSERT_EQ(flow.Answers().size(), 2u);
+    EXPECT_EQ(flow.Answers()[0].path, story->listBtnAnswers[0]->Path());
+    ASSERT_TRUE(flow.Choose(0));
+    EXPECT_EQ(ShownLine(), "Tea it is.");
+    EXPECT_FALSE(IsOpen(story->choiceser));
+    EXPECT_EQ(CoverAt().y, 3000);
+    EXPECT_EQ(Prefs::GetString("NextScene_scene_a"), "AnswerA");
+
+    Advance();
+    Advance();
+    ASSERT_TRUE(IsOpen(story->choiceserQuest));
+    ASSERT_TRUE(flow.Choose(0));
+    EXPECT_FALSE(IsOpen(story->choiceserQuest)) << "the quest panel is the one taken down";
+    EXPECT_EQ(ShownLine(), "Left then.");
+}
+
 TEST_F(StoryManagerTest, EndOfSceneGoesToTheNextSceneThroughTheScreenController) {
     StartScreen();
     story->EndOfScene();
     EXPECT_TRUE(Log::HasLine("dosli smo do kraja, treba preci na sledecu scenu"));
-    EXPECT_EQ(GlobalVariables::isNextScene, 1);
-    EXPECT_EQ(GlobalVariables::storyBook->GetCurrentNumOfScene(), 1);
-    EXPECT_EQ(GlobalVariables::storyBook->GetCurrentNumOfStoryItem(), 0);
+    EXPECT_EQ(Session::Current().globals.isNextScene, 1);
+    EXPECT_EQ(Session::Current().globals.storyBook->GetCurrentNumOfScene(), 1);
+    EXPECT_EQ(Session::Current().globals.storyBook->GetCurrentNumOfStoryItem(), 0);
     EXPECT_FALSE(Active("Canvas/Panel/Talk/Actor_Text"));
     EXPECT_FALSE(NextShown());
 }
@@ -132,8 +167,8 @@ TEST_F(StoryManagerTest, LastLineOfAChapterOpensTheEndMenu) {
     Advance();
     EXPECT_TRUE(Log::HasLine("dosli smo do kraja, treba preci na sledeci StoryItem"));
     EXPECT_TRUE(Log::HasLine("dosli smo do kraja chaptera, treba preci na sledeci"));
-    EXPECT_EQ(GlobalVariables::isNextScene, 2);
-    const StoryBook& book = *GlobalVariables::storyBook;
+    EXPECT_EQ(Session::Current().globals.isNextScene, 2);
+    const StoryBook& book = *Session::Current().globals.storyBook;
     EXPECT_EQ(book.PeekCurrentChapter(), 1);
     EXPECT_EQ(book.GetCurrentNumOfScene(), 0);
     EXPECT_EQ(book.GetCurrentNumOfLine(), 0);
@@ -145,7 +180,7 @@ TEST_F(StoryManagerTest, TheEndLineHidesNext) {
     Engine::StepSeconds(0.55);
     ASSERT_EQ(ShownLine(), "THE END !!!");
     box->EndOfLine();  // typing done: the next button would come back
-    story->Show(box->GetLine());
+    TheStoryFlow().Show(*box->GetLine());
     EXPECT_FALSE(NextShown());
 }
 
@@ -155,7 +190,7 @@ TEST_F(StoryManagerTest, AfterTheLastChapterTheStoryEndsOnTheEndMenu) {
     Engine::StepSeconds(0.55);
     story->EndOfScene();
     EXPECT_TRUE(Log::HasLine("dosli smo do kraja price, treba preci na sledecu aplikaciju"));
-    EXPECT_EQ(GlobalVariables::isNextScene, 2);
+    EXPECT_EQ(Session::Current().globals.isNextScene, 2);
 }
 
 TEST_F(StoryManagerTest, MomentFlagReachesTheAutoPlayHook) {
@@ -164,7 +199,7 @@ TEST_F(StoryManagerTest, MomentFlagReachesTheAutoPlayHook) {
         float wait;
     };
     BuildBook();
-    GlobalVariables::strMyName = "SelfDrive1";
+    Session::Current().globals.strMyName = "SelfDrive1";
     BuildScreen([this] { app->AddComponent<AutoPilotTester>(); });
     auto* tester = app->GetComponent<AutoPilotTester>();
     EXPECT_EQ(tester->btnNext, box->btnNext);
@@ -174,7 +209,7 @@ TEST_F(StoryManagerTest, MomentFlagReachesTheAutoPlayHook) {
         line.textLine = "x";
         line.actor = "Narator";
         for (const auto& a : Split(c.actions, '#')) line.actions.emplace_back(a);
-        story->Show(&line);
+        TheStoryFlow().Show(line);
         EXPECT_FLOAT_EQ(tester->timeToWait, c.wait) << c.actions;
     }
 }
@@ -186,7 +221,7 @@ TEST_F(StoryManagerTest, TextBoxFollowsTheAnswerPanelWhileItSlides) {
     ASSERT_NE(holder, nullptr);
     Node* before = boxNode->Parent();
     holder->localPosition.y = -100;  // the slot is still below the box
-    GlobalVariables::isChoserAnima = 1;
+    Session::Current().globals.isChoserAnima = 1;
     Engine::Step();
     EXPECT_EQ(boxNode->Parent(), before);
     EXPECT_TRUE(story->isSetOldValue);
@@ -196,7 +231,7 @@ TEST_F(StoryManagerTest, TextBoxFollowsTheAnswerPanelWhileItSlides) {
     EXPECT_EQ(boxNode->localPosition.y, 10);
 
     // Going out: once back at the remembered height the memory is cleared.
-    GlobalVariables::isChoserAnima = 2;
+    Session::Current().globals.isChoserAnima = 2;
     boxNode->SetParent(before, false);
     boxNode->localPosition = {};
     Engine::Step();

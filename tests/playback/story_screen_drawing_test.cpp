@@ -13,6 +13,7 @@
 #include "playback/story_manager.h"
 #include "playback/story_runner.h"
 #include "render/draw_list.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -25,12 +26,12 @@ protected:
         Prefs::OpenInMemory();
         DataFolder::Set(temp / "data");
         Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
-        GeneralGlobalVariables::SetMyLanguge(language);
+        Session::Current().general.SetMyLanguge(language);
         LanguageManager::chosenLanguage = language;
-        GlobalVariables::SetStoryBook();
-        GlobalVariables::storyBook->SetCurrentChapter(chapter);
-        GlobalVariables::storyBook->SetCurrentScene(scene);
-        GlobalVariables::isFirstSceneLoaded = true;  // entered from the chapter list
+        Session::Current().globals.SetStoryBook();
+        Session::Current().globals.storyBook->SetCurrentChapter(chapter);
+        Session::Current().globals.storyBook->SetCurrentScene(scene);
+        Session::Current().globals.isFirstSceneLoaded = true;  // entered from the chapter list
         ScreenManager::LoadScreen("scene_Template");
         Engine::Step();
         ASSERT_EQ(ScreenManager::CurrentScreenName(), "scene_Template") << ScreenManager::LastLoadError();
@@ -168,13 +169,13 @@ TEST_F(StoryScreenDrawing, UnderAMomentCaptionPlateAndTopButtonsFollowTheLanguag
 // has no plate and the note is read on its own card.
 TEST_F(StoryScreenDrawing, EveryNamedSpeakerHasItsOwnPlateAccent) {
     Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
-    GlobalVariables::SetStoryBook();
-    ASSERT_TRUE(GlobalVariables::actorNamesByLang);
+    Session::Current().globals.SetStoryBook();
+    ASSERT_TRUE(Session::Current().globals.actorNamesByLang);
     std::map<std::string, std::string> characterOf;  // accent → the character wearing it
-    for (const auto& [actor, names] : *GlobalVariables::actorNamesByLang) {
+    for (const auto& [actor, names] : *Session::Current().globals.actorNamesByLang) {
         if (actor == "Narator" || actor == "Note") continue;
         SCOPED_TRACE(actor);
-        const ActorData* data = GlobalVariables::storyBook->dicActorsData.get(actor);
+        const ActorData* data = Session::Current().globals.storyBook->dicActorsData.get(actor);
         ASSERT_NE(data, nullptr);
         Color accent;
         ASSERT_TRUE(ColorFromHex(data->plateColor, accent)) << "plateColor \"" << data->plateColor << "\"";

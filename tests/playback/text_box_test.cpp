@@ -2,6 +2,7 @@
 
 #include "platform/arabic_shaper.h"
 #include "platform/text.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -56,8 +57,8 @@ TEST_F(TextBoxTest, FormatLineWrapsAtTheLanguageLimit) {
 TEST_F(TextBoxTest, NamesArePutInBeforeTheLengthIsMeasured) {
     BuildScreen();
     const std::string name(26, 'n');
-    GlobalVariables::strMyName = name;
-    GlobalVariables::strMyAvatarName = "Ava";
+    Session::Current().globals.strMyName = name;
+    Session::Current().globals.strMyAvatarName = "Ava";
     EXPECT_EQ(box->FormatLine("Hi ++++"), "Hi Ava");
     // Written short; 35 characters with the name in: no wrap; 38: wrapped.
     EXPECT_EQ(box->FormatLine("Hello, ****!!"), "Hello, " + name + "!!");
@@ -153,7 +154,7 @@ TEST_F(TextBoxTest, ThoughtsAndNarratorsAreItalic) {
         bool italic;
     };
     BuildScreen();
-    GeneralGlobalVariables::speed = 2;  // whole lines at once
+    Session::Current().general.speed = 2;  // whole lines at once
     for (const auto& c : {Case{"Mira", "#Hmm, odd#", "Hmm, odd", true}, Case{"Narator", "Night.", "Night.", true},
                           Case{"Shadow", "Psst.", "Psst.", true}, Case{"Narator_Clock", "Tick.", "Tick.", false},
                           Case{"Mira", "Hello.", "Hello.", false}}) {
@@ -165,7 +166,7 @@ TEST_F(TextBoxTest, ThoughtsAndNarratorsAreItalic) {
 
 TEST_F(TextBoxTest, AnotherSpeedShowsTheWholeLineInTheSameFrame) {
     BuildScreen();
-    GeneralGlobalVariables::speed = 2;
+    Session::Current().general.speed = 2;
     Type("Ten chars!");
     EXPECT_EQ(Shown(), "Ten chars!");
     EXPECT_TRUE(NextShown());
@@ -196,7 +197,7 @@ TEST_F(TextBoxTest, NotePanelKeepsOlderNotesAboveTheLiveLine) {
     BuildScreen();
     Node* noteText = At("Canvas/Panel/Talk/Actor_Note/HolderTexBox/Image/PositionTexBox/Text");
     auto* notes = noteText->GetComponent<TextBoxShadowSMS>();
-    GeneralGlobalVariables::speed = 2;
+    Session::Current().general.speed = 2;
     notes->AddNote("Buy bread");
     Type("Buy bread");
     notes->AddNote("Feed cat");

@@ -1,6 +1,7 @@
 #include "shell/aplikacija.h"
 
 #include "shell_fixture.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -10,7 +11,7 @@ protected:
     void SetUp() override {
         ShellWorld::SetUp();
         Prefs::SetInt("isAppStarted", 1);
-        GlobalVariables::isFirstSceneLoaded = true;
+        Session::Current().globals.isFirstSceneLoaded = true;
         SmallBook().SetCurrentStoryItem(3);
         Open("scene_Template");
         Prefs::DeleteKey("currentStoryItem");
@@ -46,7 +47,7 @@ TEST_F(AppActions, InstanceIsTheCurrentScreensAndIsFoundAgainAfterAChange) {
 
 TEST_F(AppActions, AnalyticsEventsReachTheActivityLayer) {
     Aplikacija* app = Aplikacija::Instance();
-    GlobalVariables::storyBook->SetCurrentChapter(2);
+    Session::Current().globals.storyBook->SetCurrentChapter(2);
     app->FlurryEvent("Chapter_Start");
     app->FlurryEventFromEndMenu("EndMenu_");
     const auto& calls = CurrentDesktopDevice()->ActivityCalls();
@@ -133,13 +134,13 @@ class AppOnMainMenu : public ShellWorld {};
 TEST_F(AppOnMainMenu, CreationReadsTheStoryBookAndStartClearsThePendingNotice) {
     Resources::SetContentRoot(kStoryFixture);
     Prefs::SetInt("ShowPopUpUpdate", 1);
-    ASSERT_EQ(GlobalVariables::storyBook, nullptr);
+    ASSERT_EQ(Session::Current().globals.storyBook, nullptr);
     Engine::SetActiveScene(std::make_unique<Scene>("MainMenu"));
     Node* app = Engine::ActiveScene()->CreateRoot("Aplikacija");
     app->AddComponent<Aplikacija>();
     AwakeTree(app);
-    ASSERT_NE(GlobalVariables::storyBook, nullptr);
-    EXPECT_FALSE(GlobalVariables::storyBook->listChapter.empty());
+    ASSERT_NE(Session::Current().globals.storyBook, nullptr);
+    EXPECT_FALSE(Session::Current().globals.storyBook->listChapter.empty());
     Engine::Step();
     EXPECT_FALSE(Prefs::HasKey("ShowPopUpUpdate"));
 }

@@ -8,6 +8,7 @@
 #include "shell/scrol_item_chapter.h"
 #include "shell/scroll.h"
 #include "shell_fixture.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(ChapterList, ScrollsToTheFurthestPlayableChapter) {
     }
     // A target that is no number leaves the list where it is.
     MenuWith({Status::Unlock});
-    GlobalVariables::storyBook->listChapter[0].name = "GardenOfClocks";
+    Session::Current().globals.storyBook->listChapter[0].name = "GardenOfClocks";
     At(kScroll)->SetAnchoredPosition({0, 77});
     OpenList();
     EXPECT_FLOAT_EQ(At(kScroll)->AnchoredPosition().y, 77);
@@ -136,8 +137,8 @@ TEST_F(ChapterList, OpeningTwiceLeavesOneRowPerChapterAndResetsTheScrollbar) {
 
 TEST_F(ChapterList, TapsActByState) {
     MenuWith({Status::Unlock, Status::Unlock, Status::Lock, Status::End});
-    GlobalVariables::storyBook->SetCurrentScene(1);
-    GlobalVariables::storyBook->SetCurrentStoryItem(3);
+    Session::Current().globals.storyBook->SetCurrentScene(1);
+    Session::Current().globals.storyBook->SetCurrentStoryItem(3);
     OpenList();
     auto rows = Rows();
     auto tap = [&](size_t i) { ASSERT_TRUE(rows[i]->GetComponent<Button>()->Press()); };
@@ -149,27 +150,27 @@ TEST_F(ChapterList, TapsActByState) {
     EXPECT_TRUE(At("Canvas/PopUp/PanelUpdate")->ActiveSelf());
     EXPECT_FALSE(At("Canvas/PopUp/ButtonUpdate")->ActiveSelf());
     EXPECT_EQ(At("Canvas/PopUp/PanelUpdate/Text")->GetComponent<Text>()->GetText(), "Complete all previous chapters!");
-    EXPECT_EQ(GlobalVariables::storyBook->listChapter[2].state, Status::Lock);
+    EXPECT_EQ(Session::Current().globals.storyBook->listChapter[2].state, Status::Lock);
 
     // The test name opens it instead, and the row redraws.
-    GlobalVariables::strMyName = "ProbatorGate";
+    Session::Current().globals.strMyName = "ProbatorGate";
     tap(2);
-    EXPECT_EQ(GlobalVariables::storyBook->listChapter[2].state, Status::Unlock);
+    EXPECT_EQ(Session::Current().globals.storyBook->listChapter[2].state, Status::Unlock);
     EXPECT_EQ(Prefs::GetInt("ChapterStatus_2", -1), 0);
     EXPECT_TRUE(Shown(rows[2], "Chapter/Text"));
 
     // A finished chapter does nothing.
     tap(3);
-    EXPECT_EQ(GlobalVariables::isNextScene, 0);
+    EXPECT_EQ(Session::Current().globals.isNextScene, 0);
 
     // The cursor's own chapter resumes where it was; another one starts from its beginning.
     tap(0);
-    EXPECT_EQ(GlobalVariables::storyBook->GetCurrentNumOfStoryItem(), 3);
-    EXPECT_EQ(GlobalVariables::isNextScene, 1);
+    EXPECT_EQ(Session::Current().globals.storyBook->GetCurrentNumOfStoryItem(), 3);
+    EXPECT_EQ(Session::Current().globals.isNextScene, 1);
     EXPECT_TRUE(At("Canvas/TransitionCover")->ActiveSelf());
     tap(1);
-    EXPECT_EQ(GlobalVariables::storyBook->PeekCurrentChapter(), 1);
-    EXPECT_EQ(GlobalVariables::storyBook->GetCurrentNumOfStoryItem(), 0);
+    EXPECT_EQ(Session::Current().globals.storyBook->PeekCurrentChapter(), 1);
+    EXPECT_EQ(Session::Current().globals.storyBook->GetCurrentNumOfStoryItem(), 0);
     EXPECT_EQ(Prefs::GetInt("currentChapter", -1), 1);
 }
 
@@ -177,7 +178,7 @@ TEST_F(ChapterList, EndMenuOffersTheNextChapterAndOpensIt) {
     StoryBook& book = SmallBook(3);
     book.listChapter[0].state = Status::Unlock;
     book.SetCurrentChapter(1);  // the story has just finished chapter "1"
-    GlobalVariables::isFirstSceneLoaded = true;
+    Session::Current().globals.isFirstSceneLoaded = true;
     Open("EndMenu");
     EXPECT_EQ(book.listChapter[1].state, Status::Unlock);
     EXPECT_EQ(Prefs::GetInt("ChapterStatus_1", -1), 0);
@@ -187,7 +188,7 @@ TEST_F(ChapterList, EndMenuOffersTheNextChapterAndOpensIt) {
     EXPECT_TRUE(At("Canvas/MainMenu/ButtonEmptyEnd/Chapter/Text")->ActiveSelf());
     // A locked row on the end menu does nothing; the unlocked one plays.
     ASSERT_TRUE(At("Canvas/MainMenu/ButtonEmptyEnd")->GetComponent<Button>()->Press());
-    EXPECT_EQ(GlobalVariables::isNextScene, 1);
+    EXPECT_EQ(Session::Current().globals.isNextScene, 1);
 
     // After the last chapter there is nothing to offer.
     book.SetCurrentChapter(3);

@@ -2,6 +2,7 @@
 
 #include "shell_fixture.h"
 #include "story/general_global_variables.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -144,7 +145,7 @@ TEST_F(Menus, ReopenClosesAndOpensAgainAfterTheRefreshTime) {
 TEST_F(Menus, SetSpeedSetsTheGameSpeedAndTheTimeScale) {
     Wake();
     manager->SetSpeed(2.5f);
-    EXPECT_FLOAT_EQ(GeneralGlobalVariables::speed, 2.5f);
+    EXPECT_FLOAT_EQ(Session::Current().general.speed, 2.5f);
     EXPECT_FLOAT_EQ(Time::timeScale, 2.5f);
 }
 

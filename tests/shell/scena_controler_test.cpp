@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 #include "platform/widgets.h"
 #include "shell_fixture.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -16,8 +17,8 @@ protected:
     ScenaControler& Controler() { return *At("Canvas")->GetComponent<ScenaControler>(); }
     // The story screen of a run that has passed through the main menu.
     void OnStoryScreen() {
-        GlobalVariables::isFirstSceneLoaded = true;
-        if (!GlobalVariables::storyBook) SmallBook();
+        Session::Current().globals.isFirstSceneLoaded = true;
+        if (!Session::Current().globals.storyBook) SmallBook();
         Open("scene_Template");
         ASSERT_EQ(ScreenManager::CurrentScreenName(), "scene_Template");
     }
@@ -28,7 +29,7 @@ TEST_F(ScreenFlow, FirstScreenOfARunOtherThanTheMainMenuLoadsTheMainMenu) {
     Open("scene_Template");
     EXPECT_TRUE(Log::HasLine("Application.loadedLevelName = scene_Template"));
     EXPECT_EQ(ScreenManager::CurrentScreenName(), "MainMenu");
-    EXPECT_TRUE(GlobalVariables::isFirstSceneLoaded);
+    EXPECT_TRUE(Session::Current().globals.isFirstSceneLoaded);
     // The menu then behaves as a returning visit.
     EXPECT_TRUE(At("Canvas/TransitionCoverReverse")->ActiveSelf());
     EXPECT_TRUE(Log::HasLine("Application.loadedLevelName = MainMenu"));
@@ -37,7 +38,7 @@ TEST_F(ScreenFlow, FirstScreenOfARunOtherThanTheMainMenuLoadsTheMainMenu) {
 TEST_F(ScreenFlow, MainMenuAtTheStartOfARunKeepsTheReverseCoverOff) {
     Open("MainMenu");
     EXPECT_FALSE(At("Canvas/TransitionCoverReverse")->ActiveSelf());
-    EXPECT_TRUE(GlobalVariables::isFirstSceneLoaded);
+    EXPECT_TRUE(Session::Current().globals.isFirstSceneLoaded);
 }
 
 TEST_F(ScreenFlow, StoryScreenStartsCoveredAndOpensTheCover) {
@@ -69,15 +70,15 @@ TEST_F(ScreenFlow, EachTransitionClosesTheCoverAndLoadsOnlyAfterTheAnimation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
-        GlobalVariables::isNextScene = -1;
+        Session::Current().globals.isNextScene = -1;
         OnStoryScreen();
-        GlobalVariables::storyBook->SetCurrentScene(1);
-        GlobalVariables::storyBook->SetCurrentStoryItem(4);
+        Session::Current().globals.storyBook->SetCurrentScene(1);
+        Session::Current().globals.storyBook->SetCurrentStoryItem(4);
         Prefs::DeleteAll();
         Prefs::SetInt("isAppStarted", 1);
 
         ASSERT_TRUE(ComponentRegistry::Invoke(Controler(), c.op));
-        EXPECT_EQ(GlobalVariables::isNextScene, c.code);
+        EXPECT_EQ(Session::Current().globals.isNextScene, c.code);
         EXPECT_FALSE(IsOpen("Canvas/Panel/TransitionCover"));
         EXPECT_EQ(Prefs::HasKey("currentStoryItem"), c.saves);
         if (c.saves) {
@@ -95,7 +96,7 @@ TEST_F(ScreenFlow, EachTransitionClosesTheCoverAndLoadsOnlyAfterTheAnimation) {
 
 TEST_F(ScreenFlow, NextSceneLoadIsLoggedWithTheCursorScene) {
     OnStoryScreen();
-    GlobalVariables::storyBook->SetCurrentScene(1);
+    Session::Current().globals.storyBook->SetCurrentScene(1);
     Controler().GoToNextSceneAfterAnima();
     EXPECT_TRUE(Log::HasLine("Application.LoadLevel - scene_1"));
 }
@@ -104,19 +105,19 @@ TEST_F(ScreenFlow, HomeButtonGoesHomeAndSaves) {
     OnStoryScreen();
     Engine::StepSeconds(1);  // cover open
     ASSERT_TRUE(At("Canvas/Panel/ButtonMainMenu")->GetComponent<Button>()->Press());
-    EXPECT_EQ(GlobalVariables::isNextScene, 0);
+    EXPECT_EQ(Session::Current().globals.isNextScene, 0);
     EXPECT_FALSE(IsOpen("Canvas/Panel/TransitionCover"));
     EXPECT_TRUE(Prefs::HasKey("currentChapter"));
 }
 
 TEST_F(ScreenFlow, NextSceneFromTheMainMenuSwitchesTheCoverOnFirst) {
-    GlobalVariables::isFirstSceneLoaded = true;
+    Session::Current().globals.isFirstSceneLoaded = true;
     Open("MainMenu");
     ASSERT_FALSE(At("Canvas/TransitionCover")->ActiveSelf());
     Controler().GoToNextScene();
     EXPECT_TRUE(At("Canvas/TransitionCover")->ActiveSelf());
     EXPECT_FALSE(IsOpen("Canvas/TransitionCover"));
-    EXPECT_EQ(GlobalVariables::isNextScene, 1);
+    EXPECT_EQ(Session::Current().globals.isNextScene, 1);
 }
 
 TEST_F(ScreenFlow, SceneNameLabelShowsOnlyForTheTestNames) {
@@ -127,7 +128,7 @@ TEST_F(ScreenFlow, SceneNameLabelShowsOnlyForTheTestNames) {
     for (const Case& c : {Case{"Probator", true}, Case{"SelfDrive1", true}, Case{"SelfDrive2", true},
                           Case{"Ana", false}, Case{"", false}, Case{"probator", false}, Case{"SelfDrive3", false}}) {
         SCOPED_TRACE(c.name);
-        GlobalVariables::strMyName = c.name;
+        Session::Current().globals.strMyName = c.name;
         OnStoryScreen();
         Node* label = At("Canvas/Panel/textCurentScene");
         EXPECT_EQ(label->ActiveSelf(), c.shown);
@@ -150,7 +151,7 @@ TEST_F(ScreenFlow, EndMenuMakesTheNextChapterAvailableAndOpensItsCover) {
     StoryBook& book = SmallBook();
     book.SetCurrentChapter(1);  // the story has just finished chapter 0
     ASSERT_EQ(book.listChapter[1].state, GlobalEnum::ChapterStatus::Lock);
-    GlobalVariables::isFirstSceneLoaded = true;
+    Session::Current().globals.isFirstSceneLoaded = true;
     Open("EndMenu");
     EXPECT_EQ(book.listChapter[1].state, GlobalEnum::ChapterStatus::Unlock);
     EXPECT_EQ(Prefs::GetInt("ChapterStatus_1"), static_cast<int>(GlobalEnum::ChapterStatus::Unlock));
@@ -162,7 +163,7 @@ TEST_F(ScreenFlow, EndMenuMakesTheNextChapterAvailableAndOpensItsCover) {
 TEST_F(ScreenFlow, EndMenuAfterTheLastChapterBindsNothing) {
     StoryBook& book = SmallBook(2);
     book.SetCurrentChapter(2);
-    GlobalVariables::isFirstSceneLoaded = true;
+    Session::Current().globals.isFirstSceneLoaded = true;
     Open("EndMenu");
     EXPECT_EQ(ScreenManager::CurrentScreenName(), "EndMenu");
     EXPECT_EQ(Errors(), std::vector<std::string>{});

@@ -9,6 +9,7 @@
 #include "shell/aplikacija.h"
 #include "shell/moments_gallery.h"
 #include "shell_fixture.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         ShellWorld::SetUp();
         Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
-        GeneralGlobalVariables::strMyLanguage = "_usa";
+        Session::Current().general.strMyLanguage = "_usa";
         Prefs::SetInt("isAppStarted", 1);
         Prefs::SetString("choosenLanguage", "_usa");
         // In chapter 2: chapter 1's moment is reached.

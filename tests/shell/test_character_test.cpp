@@ -6,6 +6,7 @@
 #include "platform/effects.h"
 #include "platform/widgets.h"
 #include "shell_fixture.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -15,8 +16,8 @@ protected:
     void SetUp() override {
         ShellWorld::SetUp();
         Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
-        GeneralGlobalVariables::strMyLanguage = "_usa";
-        GlobalVariables::isFirstSceneLoaded = true;
+        Session::Current().general.strMyLanguage = "_usa";
+        Session::Current().globals.isFirstSceneLoaded = true;
         Open("TestCharacter");
     }
     static void Tap(const std::string& path) {
@@ -31,7 +32,7 @@ protected:
 
 TEST_F(TestCharacter, ButtonsShowEmotionsTalkingOutfitsAndHair) {
     // Loaded on its own, the screen reads the story book it needs.
-    ASSERT_NE(GlobalVariables::storyBook, nullptr);
+    ASSERT_NE(Session::Current().globals.storyBook, nullptr);
     // The rig shown at first answers the emotion buttons at once.
     ActorControl* me = At("Actors/Me")->GetComponent<ActorControl>();
     Tap("Canvas/Emo_Sad");
@@ -124,7 +125,7 @@ TEST_F(TestCharacter, EveryRigShowsOneWholeFaceInEveryEmotionAndWhileTalking) {
         }
     };
     int rigs = 0;
-    for (const auto& [name, actor] : GlobalVariables::storyBook->dicActorsData) {
+    for (const auto& [name, actor] : Session::Current().globals.storyBook->dicActorsData) {
         if (!actor.isAnima2D) continue;
         ++rigs;
         SCOPED_TRACE(name);

@@ -10,6 +10,7 @@
 #include "sound/sound_editor.h"
 #include "sound/sound_manager.h"
 #include "story/ambience.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -193,7 +194,7 @@ protected:
 };
 
 TEST_F(EditorWorld, SavedVolumesReloadAndPlayBack) {
-    GlobalVariables::backgroundToSet = "Harbour";
+    Session::Current().globals.backgroundToSet = "Harbour";
     BuildEditor();
     ASSERT_TRUE(collection->panelPreview->ActiveSelf());
     ASSERT_EQ(Rows().size(), 2u);
@@ -241,7 +242,7 @@ TEST_F(EditorWorld, SavedVolumesReloadAndPlayBack) {
 TEST_F(EditorWorld, ADamagedCopyIsSetAsideAndTheShippedOneServes) {
     std::filesystem::create_directories(JsonData::CopyPath().parent_path());
     std::ofstream(JsonData::CopyPath()) << "{\"sounds\": [";
-    GlobalVariables::backgroundToSet = "Harbour";
+    Session::Current().globals.backgroundToSet = "Harbour";
     BuildEditor();
     ASSERT_EQ(Rows().size(), 2u);
     EXPECT_FLOAT_EQ(RowSlider(Rows()[0])->value, 0.6f);

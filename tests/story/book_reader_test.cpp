@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/arabic_shaper.h"
+#include "story/session.h"
 #include "story_fixture.h"
 
 namespace dovra::testing {
@@ -160,7 +161,7 @@ TEST_F(BookReader, TitlesTakenOutOfTheBookOutliveIt) {
     auto copied = book.listChapter[0].dicNameLanguages;
     SceneText title = *book.listChapter[0].dicNameLanguages.get("_ar");
     StoryChapter moved = std::move(book.listChapter[0]);
-    GlobalVariables::storyBook.reset();
+    Session::Current().globals.storyBook.reset();
     EXPECT_EQ(*moved.dicNameLanguages.get("_eng"), english);
     EXPECT_EQ(*copied.get("_ar"), arabic);
     EXPECT_EQ(title, arabic);
@@ -178,8 +179,8 @@ TEST_F(BookReader, EndChapterTakesTheStoredStateOfItsNumber) {
 
 TEST_F(BookReader, ActorDisplayNamesAreShapedForRightToLeftOnly) {
     BuildBook();
-    ASSERT_TRUE(GlobalVariables::actorNamesByLang);
-    const auto& names = *GlobalVariables::actorNamesByLang;
+    ASSERT_TRUE(Session::Current().globals.actorNamesByLang);
+    const auto& names = *Session::Current().globals.actorNamesByLang;
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(*names.get("Mira")->get("_eng"), "Aunt Mira");
     EXPECT_EQ(*names.get("Mira")->get("_ar"), ShapeArabic("ميرا", {.removeDiacritics = true}));
@@ -237,7 +238,7 @@ TEST_F(BookReader, MissingBookIsOneErrorLine) {
     EXPECT_TRUE(book.listChapter.empty());
     EXPECT_TRUE(Log::HasError("Resource not found: Dovra/XML/StoryBook"));
     EXPECT_TRUE(Log::HasError("Nisam ucitao jason : Dovra/XML/backgroundAll !!!"));
-    EXPECT_FALSE(GlobalVariables::backgroundTexturesAll);
+    EXPECT_FALSE(Session::Current().globals.backgroundTexturesAll);
 }
 
 TEST_F(BookReader, AppearanceCatalogue) {
@@ -264,8 +265,8 @@ TEST_F(BookReader, AppearanceCatalogue) {
     for (const auto* c : book.GetAllClothes("Dresses")) ids.push_back(c->idClothes);
     EXPECT_THAT(ids, ElementsAre("0", "1", "2")) << "every category, file order";
 
-    ASSERT_TRUE(GlobalVariables::backgroundTexturesAll);
-    const auto& backgrounds = *GlobalVariables::backgroundTexturesAll;
+    ASSERT_TRUE(Session::Current().globals.backgroundTexturesAll);
+    const auto& backgrounds = *Session::Current().globals.backgroundTexturesAll;
     ASSERT_NE(backgrounds.GetBackgroundTextures("Hall"), nullptr);
     EXPECT_EQ(backgrounds.GetBackgroundTextures("Hall")->prefabName, "Hall_Decor");
     EXPECT_EQ(backgrounds.GetBackgroundTextures("Attic"), nullptr);

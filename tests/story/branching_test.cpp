@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "story/session.h"
 #include "story_fixture.h"
 
 namespace dovra::testing {
@@ -50,7 +51,7 @@ TEST_F(Branching, CheckTable) {
         ChapterWith("5", c.scene, at);
         Prefs::SetString(std::string("NextScene_") + c.scene, "Check");
         if (c.value) Prefs::SetString(std::string("NextScene_") + c.lookedAt, c.value);
-        EXPECT_EQ(GlobalVariables::GetNextScene(), c.want < 0 ? at + 1 : c.want);
+        EXPECT_EQ(Session::Current().globals.GetNextScene(), c.want < 0 ? at + 1 : c.want);
     }
 }
 
@@ -71,14 +72,14 @@ TEST_F(Branching, JumpsAndAnswers) {
         StoryBook& book = MakeBook({{"4", {"scene_15", "scene_16", "scene_17a", "scene_18", "scene_17b"}}});
         book.SetCurrentScene(1);
         if (c.value) Prefs::SetString("NextScene_scene_16", c.value);
-        EXPECT_EQ(GlobalVariables::GetNextScene(), c.want);
+        EXPECT_EQ(Session::Current().globals.GetNextScene(), c.want);
     }
 }
 
 TEST_F(Branching, NextSceneOfTheCursorEndsTheChapterOnAnUnknownName) {
     StoryBook& book = MakeBook({{"4", {"scene_15", "scene_16"}}});
     book.SetCurrentScene(1);
-    GlobalVariables::SetNextScene("404");
+    Session::Current().globals.SetNextScene("404");
     EXPECT_EQ(Prefs::GetString("NextScene_scene_16"), "404");
     EXPECT_EQ(book.GetNextScene(), nullptr);
     EXPECT_EQ(book.GetCurrentNumOfScene(), 2);
@@ -104,7 +105,7 @@ TEST_F(Branching, StartSceneTable) {
         Prefs::DeleteAll();
         MakeBook({{c.chapter, {"scene_a", "scene_b", "scene_c"}}});
         if (c.value) Prefs::SetString(std::string("NextScene_") + c.lookedAt, c.value);
-        EXPECT_EQ(GlobalVariables::GetStartScene(), c.want);
+        EXPECT_EQ(Session::Current().globals.GetStartScene(), c.want);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 
+#include "story/session.h"
 #include "story_fixture.h"
 
 namespace dovra::testing {
@@ -24,7 +25,7 @@ TEST_F(DamagedContent, EachCutFileGivesItsErrorLineAndKeepsWhatCameBefore) {
     };
     auto names = [] {
         std::vector<std::string> out;
-        for (const auto& [actor, byLanguage] : *GlobalVariables::actorNamesByLang) out.push_back(actor);
+        for (const auto& [actor, byLanguage] : *Session::Current().globals.actorNamesByLang) out.push_back(actor);
         return out;
     };
     const Case cases[] = {
@@ -42,9 +43,9 @@ TEST_F(DamagedContent, EachCutFileGivesItsErrorLineAndKeepsWhatCameBefore) {
          }},
         {"ActorNames.xml", "</actor>", "Dovra/XML/ActorNames: XML error at byte",
          [&](const StoryBook&) {
-             ASSERT_TRUE(GlobalVariables::actorNamesByLang);
+             ASSERT_TRUE(Session::Current().globals.actorNamesByLang);
              EXPECT_EQ(names(), std::vector<std::string>{"Mira"});
-             EXPECT_EQ(*GlobalVariables::actorNamesByLang->get("Mira")->get("_eng"), "Aunt Mira");
+             EXPECT_EQ(*Session::Current().globals.actorNamesByLang->get("Mira")->get("_eng"), "Aunt Mira");
          }},
         {"EditorCharacter.xml", "<hair id=\"1\"", "Dovra/XML/EditorCharacter: XML error at byte",
          [](const StoryBook& book) {
@@ -55,9 +56,10 @@ TEST_F(DamagedContent, EachCutFileGivesItsErrorLineAndKeepsWhatCameBefore) {
          }},
         {"backgroundAll.json", "\"extra\": 1},", "Dovra/XML/backgroundAll: JSON error at byte",
          [](const StoryBook&) {
-             ASSERT_TRUE(GlobalVariables::backgroundTexturesAll);
-             ASSERT_EQ(GlobalVariables::backgroundTexturesAll->listBackgroundTexture.size(), 1u);
-             EXPECT_EQ(GlobalVariables::backgroundTexturesAll->listBackgroundTexture[0].prefabName, "Harbour_Decor");
+             ASSERT_TRUE(Session::Current().globals.backgroundTexturesAll);
+             ASSERT_EQ(Session::Current().globals.backgroundTexturesAll->listBackgroundTexture.size(), 1u);
+             EXPECT_EQ(Session::Current().globals.backgroundTexturesAll->listBackgroundTexture[0].prefabName,
+                       "Harbour_Decor");
          }},
         {"1/_eng/scene_1.xml", "welcome, ++++.</line>\n  </storyItem>", "Dovra/XML/1/_eng/scene_1: XML error at byte",
          [](const StoryBook& book) {
@@ -125,7 +127,7 @@ TEST_F(DamagedContent, ReadersSurviveCutsAndChangedBytes) {
             std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
         }
         Prefs::DeleteAll();
-        GeneralGlobalVariables::strMyLanguage = round % 2 ? "_eng" : "_ar";
+        Session::Current().general.strMyLanguage = round % 2 ? "_eng" : "_ar";
         StoryBook& book = BuildBook();
         for (auto& chapter : book.listChapter)
             for (auto& scene : chapter.listStoryScene) Parser::ReadXMLScene(scene);

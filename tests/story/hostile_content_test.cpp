@@ -9,6 +9,7 @@
 #include "../platform/run_dovra.h"
 #include "platform/xmljson.h"
 #include "story/content_check.h"
+#include "story/session.h"
 #include "story_fixture.h"
 
 namespace dovra::testing {
@@ -131,7 +132,7 @@ TEST_F(HostileContent, FileTextAndSceneLimits) {
     }
     Log::ClearCapture();
     Parser::ReadActorNames();
-    EXPECT_TRUE(GlobalVariables::actorNamesByLang->empty());
+    EXPECT_TRUE(Session::Current().globals.actorNamesByLang->empty());
     ASSERT_GE(Log::CountErrors(), 1);
     EXPECT_NE(Log::Captured()[0].message.find("more than the 16777216 a file may have"), std::string::npos)
         << Log::Captured()[0].message;
@@ -198,7 +199,7 @@ TEST_F(HostileContent, LinksOutOfTheContentFolderAreRefused) {
         << Log::Captured()[0].message;
 
     Parser::ReadActorNames();
-    EXPECT_TRUE(GlobalVariables::actorNamesByLang->empty());
+    EXPECT_TRUE(Session::Current().globals.actorNamesByLang->empty());
     EXPECT_TRUE(AnyContains(CheckLines(),
                             "Dovra/XML/ActorNames.xml:0: error: file is not read: it is a link that leads "
                             "outside the content folder"));

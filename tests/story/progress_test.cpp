@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "story/session.h"
 #include "story_fixture.h"
 
 namespace dovra::testing {
@@ -35,13 +36,13 @@ TEST_F(Progress, FirstLaunchStoresTheDefaults) {
     EXPECT_EQ(Prefs::GetString("myclothes"), "SchoolUniform");
     EXPECT_EQ(Prefs::GetString("WeponBowOnMe"), "Off");
     EXPECT_EQ(Prefs::GetInt("chapter_2_old", 0), 1);
-    EXPECT_EQ(GlobalVariables::strMyName, "Player");
-    EXPECT_EQ(GlobalVariables::strAnimActor, "none");
+    EXPECT_EQ(Session::Current().globals.strMyName, "Player");
+    EXPECT_EQ(Session::Current().globals.strAnimActor, "none");
     EXPECT_EQ(book.GetCurrentAnswerIndex(), -1);
     EXPECT_FALSE(Prefs::HasPendingWrites());
 
-    EXPECT_TRUE(GlobalVariables::ShowStartLanguage());
-    EXPECT_FALSE(GlobalVariables::ShowStartLanguage());
+    EXPECT_TRUE(Session::Current().globals.ShowStartLanguage());
+    EXPECT_FALSE(Session::Current().globals.ShowStartLanguage());
     EXPECT_EQ(Prefs::GetInt("isAppStarted"), 1);
 }
 
@@ -59,10 +60,43 @@ TEST_F(Progress, SavedProgressIsRestored) {
     EXPECT_EQ(book.GetCurrentNumOfStoryItem(), 3);
     EXPECT_EQ(book.GetCurrentNumOfLine(), 4);
     EXPECT_EQ(book.GetCurrentAnswerIndex(), 0) << "absent answer reads as 0";
-    EXPECT_EQ(GlobalVariables::strMyName, "Ana");
-    EXPECT_EQ(GlobalVariables::strMyChlothes, "Armor");
-    EXPECT_EQ(GlobalVariables::strWeponBowOnMe, "On") << "Finished_4 brings the bow";
+    EXPECT_EQ(Session::Current().globals.strMyName, "Ana");
+    EXPECT_EQ(Session::Current().globals.strMyChlothes, "Armor");
+    EXPECT_EQ(Session::Current().globals.strWeponBowOnMe, "On") << "Finished_4 brings the bow";
     EXPECT_EQ(Prefs::GetString("WeponBowOnMe"), "On");
+}
+
+TEST_F(Progress, ANewSessionStartsLikeAFreshProgramOnTheSameStore) {
+    Prefs::SetInt("currentChapter", 1);
+    Prefs::SetInt("currentScene", 2);
+    Prefs::SetString("myname", "Ana");
+    BuildBook();
+    Session::Current().globals.SetMyClothes("Armor");
+    Session::Current().globals.isFirstSceneLoaded = true;
+    Session::Current().globals.actorToShow = "Mira";
+    Session::Current().general.speed = 2.f;
+    Session::Current().general.SetMyLanguge("_ja");
+
+    Session::StartNew();
+    const Session& fresh = Session::Current();
+    EXPECT_EQ(fresh.globals.storyBook, nullptr);
+    EXPECT_FALSE(fresh.globals.actorNamesByLang || fresh.globals.backgroundTexturesAll);
+    EXPECT_EQ(fresh.globals.strMyName, "");
+    EXPECT_EQ(fresh.globals.strMyChlothes, "");
+    EXPECT_FALSE(fresh.globals.isFirstSceneLoaded);
+    EXPECT_EQ(fresh.globals.actorToShow, "null");
+    EXPECT_EQ(fresh.globals.backgroundToSet, "Background_BeachFront_Day");
+    EXPECT_EQ(fresh.general.speed, 1.f);
+    EXPECT_EQ(fresh.general.strMyLanguage, "");
+
+    // The store is the player's, not the session's: the next session reads what the last one saved.
+    Session::Current().general.SetStoryShop();
+    StoryBook& again = BuildBook();
+    EXPECT_EQ(again.PeekCurrentChapter(), 1);
+    EXPECT_EQ(again.GetCurrentNumOfScene(), 2);
+    EXPECT_EQ(Session::Current().globals.strMyName, "Ana");
+    EXPECT_EQ(Session::Current().globals.strMyChlothes, "Armor");
+    EXPECT_EQ(Session::Current().general.strMyLanguage, "_ja");
 }
 
 TEST_F(Progress, StoredValueOfTheWrongKindReadsAsAbsent) {
@@ -72,7 +106,7 @@ TEST_F(Progress, StoredValueOfTheWrongKindReadsAsAbsent) {
     StoryBook& book = BuildBook();
     EXPECT_EQ(book.PeekCurrentChapter(), 0) << "no saved position: the story resets";
     EXPECT_EQ(Prefs::GetInt("currentScene", 9), 0);
-    EXPECT_EQ(GlobalVariables::strMyName, "Player");
+    EXPECT_EQ(Session::Current().globals.strMyName, "Player");
     EXPECT_THAT(Errors(), ::testing::Contains(HasSubstr("\"currentScene\" holds a text value")));
     EXPECT_THAT(Errors(), ::testing::Contains(HasSubstr("\"myname\" holds a int value")));
 }
@@ -104,12 +138,12 @@ TEST_F(Progress, ChoosingAChapter) {
     book.SetCurrentScene(2);
     book.SetCurrentStoryItem(1);
     book.SetCurrentLine(3);
-    GlobalVariables::SetChapterStory(0);
+    Session::Current().globals.SetChapterStory(0);
     EXPECT_EQ(book.GetCurrentNumOfScene(), 2);
     EXPECT_EQ(book.GetCurrentNumOfLine(), 3);
     EXPECT_FALSE(Prefs::HasPendingWrites());
 
-    GlobalVariables::SetChapterStory(1);
+    Session::Current().globals.SetChapterStory(1);
     EXPECT_EQ(book.PeekCurrentChapter(), 1);
     EXPECT_EQ(book.GetCurrentNumOfScene(), 0);
     EXPECT_EQ(book.GetCurrentNumOfLine(), 0);
@@ -123,23 +157,23 @@ TEST_F(Progress, PlayerValuesRefuseTheEmptyText) {
     int checks = 0;
     static int* counter = nullptr;
     counter = &checks;
-    GlobalVariables::checkTestOnBtn = [] { ++*counter; };
-    GlobalVariables::SetMyName("");
+    Session::Current().globals.checkTestOnBtn = [] { ++*counter; };
+    Session::Current().globals.SetMyName("");
     EXPECT_TRUE(Log::HasError("Invalid Format - prazan string"));
-    EXPECT_EQ(GlobalVariables::strMyName, "Player");
+    EXPECT_EQ(Session::Current().globals.strMyName, "Player");
     EXPECT_EQ(checks, 0);
-    GlobalVariables::SetMyName("Zora");
+    Session::Current().globals.SetMyName("Zora");
     EXPECT_EQ(Prefs::GetString("myname"), "Zora");
     EXPECT_EQ(checks, 1);
-    GlobalVariables::SetWeponBowOnMe("");
-    EXPECT_EQ(GlobalVariables::strWeponBowOnMe, "Off");
+    Session::Current().globals.SetWeponBowOnMe("");
+    EXPECT_EQ(Session::Current().globals.strWeponBowOnMe, "Off");
 }
 
 TEST_F(Progress, ChapterStatusAndFinishedKeys) {
-    EXPECT_EQ(GlobalVariables::GetChapterStatus(3), -1);
-    GlobalVariables::SetChapterStatus(3, 1);
-    EXPECT_EQ(GlobalVariables::GetChapterStatus(3), 1);
-    GlobalVariables::SetFinished("7");
+    EXPECT_EQ(Session::Current().globals.GetChapterStatus(3), -1);
+    Session::Current().globals.SetChapterStatus(3, 1);
+    EXPECT_EQ(Session::Current().globals.GetChapterStatus(3), 1);
+    Session::Current().globals.SetFinished("7");
     EXPECT_EQ(Prefs::GetString("Finished_7"), "End");
     EXPECT_FALSE(Prefs::HasPendingWrites());
 }
@@ -182,24 +216,24 @@ TEST_F(Progress, SpriteLookup) {
 }
 
 TEST_F(Progress, StoryLanguage) {
-    GeneralGlobalVariables::strMyLanguage.clear();
-    GeneralGlobalVariables::SetStoryShop();
-    EXPECT_EQ(GeneralGlobalVariables::strMyLanguage, "_usa");
+    Session::Current().general.strMyLanguage.clear();
+    Session::Current().general.SetStoryShop();
+    EXPECT_EQ(Session::Current().general.strMyLanguage, "_usa");
     EXPECT_EQ(Prefs::GetString("choosenLanguage"), "_usa");
 
     for (const char* withdrawn : {"_el", "_hol"}) {
         Prefs::SetString("choosenLanguage", withdrawn);
-        GeneralGlobalVariables::SetStoryShop();
-        EXPECT_EQ(GeneralGlobalVariables::strMyLanguage, "_usa");
+        Session::Current().general.SetStoryShop();
+        EXPECT_EQ(Session::Current().general.strMyLanguage, "_usa");
     }
     Prefs::SetString("choosenLanguage", "_ja");
-    GeneralGlobalVariables::SetStoryShop();
-    EXPECT_EQ(GeneralGlobalVariables::strMyLanguage, "_ja");
+    Session::Current().general.SetStoryShop();
+    EXPECT_EQ(Session::Current().general.strMyLanguage, "_ja");
 
-    GeneralGlobalVariables::SetMyLanguge("_xx");
+    Session::Current().general.SetMyLanguge("_xx");
     EXPECT_TRUE(Log::HasError("Jezik --_xx-- ne postoji u listi jezika!!!"));
-    EXPECT_EQ(GeneralGlobalVariables::strMyLanguage, "_ja");
-    GeneralGlobalVariables::SetMyLanguge("_hol");  // accepted by way of "_hols"
+    EXPECT_EQ(Session::Current().general.strMyLanguage, "_ja");
+    Session::Current().general.SetMyLanguge("_hol");  // accepted by way of "_hols"
     EXPECT_EQ(Prefs::GetString("choosenLanguage"), "_hol");
     // What a user types (--lang) must be one whole entry of the list.
     struct Case {
@@ -214,8 +248,8 @@ TEST_F(Progress, StoryLanguage) {
     GeneralGlobalVariables::SetFireBaseTopic("T2");
     EXPECT_EQ(GeneralGlobalVariables::GetFireBaseTopic(), "T2");
     EXPECT_EQ(GeneralGlobalVariables::GetDataPath(), (temp / "data").string());
-    EXPECT_EQ(GeneralGlobalVariables::timeForScrollRefresh, 0.5f);
-    EXPECT_EQ(GeneralGlobalVariables::speed, 1.f);
+    EXPECT_EQ(Session::Current().general.timeForScrollRefresh, 0.5f);
+    EXPECT_EQ(Session::Current().general.speed, 1.f);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "story/saved_line.h"
+#include "story/session.h"
 #include "story_writer.h"
 
 namespace dovra::testing {
@@ -32,7 +33,7 @@ protected:
         book.SetCurrentLine(line);
         book.SetCurrentAnswerIndex(answer);
         book.ReadCurrentScene();
-        GlobalVariables::SaveCurrentProgress();
+        Session::Current().globals.SaveCurrentProgress();
     }
     static std::vector<std::string> SavedLineLogs() {
         std::vector<std::string> out;

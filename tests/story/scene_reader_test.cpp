@@ -5,6 +5,7 @@
 
 #include "platform/diagnostics.h"
 #include "platform/text.h"
+#include "story/session.h"
 #include "story_fixture.h"
 
 namespace dovra::testing {
@@ -17,8 +18,8 @@ using ::testing::HasSubstr;
 class SceneReader : public StoryWorld {
 protected:
     StoryScene& Scene(size_t chapter, const std::string& name) {
-        if (!GlobalVariables::storyBook) BuildBook();
-        for (auto& s : GlobalVariables::storyBook->listChapter.at(chapter).listStoryScene)
+        if (!Session::Current().globals.storyBook) BuildBook();
+        for (auto& s : Session::Current().globals.storyBook->listChapter.at(chapter).listStoryScene)
             if (s.nameScene == name) return s;
         throw std::runtime_error("no scene " + name);
     }
@@ -141,7 +142,7 @@ TEST_F(SceneReader, EveryCutOfAFileIsSafeAndKeepsOnlyWholeItems) {
 </scene>)";
     Write("Dovra/XML/1/_eng/scene_1.xml", full);
     MakeBook({{"1", {"scene_1"}}});
-    StoryScene& scene = GlobalVariables::storyBook->listChapter[0].listStoryScene[0];
+    StoryScene& scene = Session::Current().globals.storyBook->listChapter[0].listStoryScene[0];
     // Where each item's end tag finishes.
     const size_t ends[3] = {full.find("</storyItem>") + 12, full.find("</storyItem>", full.find("StoryLine")) + 12,
                             full.rfind("</storyItem>") + 12};
@@ -160,8 +161,8 @@ TEST_F(SceneReader, EveryCutOfAFileIsSafeAndKeepsOnlyWholeItems) {
 TEST_F(SceneReader, SceneFileFollowsTheStoryLanguage) {
     StoryScene& scene = Read(0, "scene_1");
     EXPECT_EQ(scene.listStoryItems.size(), 4u);
-    GeneralGlobalVariables::strMyLanguage = "_ar";
-    GlobalVariables::storyBook->ClearAllStoryItems();
+    Session::Current().general.strMyLanguage = "_ar";
+    Session::Current().globals.storyBook->ClearAllStoryItems();
     EXPECT_TRUE(scene.listStoryItems.empty());
     Read(0, "scene_1");
     ASSERT_EQ(scene.listStoryItems.size(), 1u);
@@ -171,7 +172,7 @@ TEST_F(SceneReader, SceneFileFollowsTheStoryLanguage) {
 
 TEST_F(SceneReader, PathEscapingNamesAreRefusedWithOneErrorLine) {
     MakeBook({{"1", {"scene_1"}}});
-    StoryScene& scene = GlobalVariables::storyBook->listChapter[0].listStoryScene[0];
+    StoryScene& scene = Session::Current().globals.storyBook->listChapter[0].listStoryScene[0];
     const std::string escapes[] = {"scene_../../../../../etc/passwd", "scene_/../../x", "../../../../etc/x",
                                    std::string("scene_1\0x", 9), "scene_1\\..\\x"};
     for (const auto& name : escapes) {
@@ -185,7 +186,7 @@ TEST_F(SceneReader, PathEscapingNamesAreRefusedWithOneErrorLine) {
         EXPECT_THAT(errors[0], HasSubstr("Refused resource path outside the content root"));
     }
     scene.nameScene = "scene_1";
-    GeneralGlobalVariables::strMyLanguage = "../../../..";
+    Session::Current().general.strMyLanguage = "../../../..";
     Log::ClearCapture();
     Parser::ReadXMLScene(scene);
     EXPECT_EQ(Errors().size(), 1u);
@@ -193,7 +194,7 @@ TEST_F(SceneReader, PathEscapingNamesAreRefusedWithOneErrorLine) {
 
 TEST_F(SceneReader, ShortSceneNameAndMissingFileAreErrors) {
     MakeBook({{"1", {"s1", "scene_404"}}});
-    auto& scenes = GlobalVariables::storyBook->listChapter[0].listStoryScene;
+    auto& scenes = Session::Current().globals.storyBook->listChapter[0].listStoryScene;
     Parser::ReadXMLScene(scenes[0]);
     EXPECT_THAT(Errors(), ElementsAre(HasSubstr("shorter than its six-character prefix")));
     Log::ClearCapture();
@@ -281,7 +282,7 @@ TEST_F(SceneReader, EveryFaultIsARecordWithItsFileAndLine) {
         SCOPED_TRACE(c.scene);
         Log::ClearCapture();
         Diagnostics::Collector faults;
-        Parser::ReadXMLScene(GlobalVariables::storyBook->listChapter[0].listStoryScene[i]);
+        Parser::ReadXMLScene(Session::Current().globals.storyBook->listChapter[0].listStoryScene[i]);
         auto errors = Errors();
         ASSERT_EQ(faults.Items().size(), errors.size()) << "a record for each error line";
         for (size_t k = 0; k < errors.size(); ++k) {

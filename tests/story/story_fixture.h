@@ -17,8 +17,8 @@
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "story/general_global_variables.h"
-#include "story/global_variables.h"
 #include "story/parser.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 
@@ -34,7 +34,7 @@ protected:
         Prefs::OpenInMemory();
         DataFolder::Set(temp / "data");
         Resources::SetContentRoot(kStoryFixture);
-        GeneralGlobalVariables::strMyLanguage = "_eng";
+        Session::Current().general.strMyLanguage = "_eng";
     }
     void TearDown() override {
         ResetProcessState();
@@ -56,13 +56,13 @@ protected:
 
     // A story book built as the main menu builds it.
     StoryBook& BuildBook() {
-        GlobalVariables::SetStoryBook();
-        return *GlobalVariables::storyBook;
+        Session::Current().globals.SetStoryBook();
+        return *Session::Current().globals.storyBook;
     }
 
     // A book made in memory: chapters by name, each with its scene names.
     StoryBook& MakeBook(const std::vector<std::pair<std::string, std::vector<std::string>>>& chapters) {
-        GlobalVariables::storyBook = std::make_unique<StoryBook>();
+        Session::Current().globals.storyBook = std::make_unique<StoryBook>();
         for (const auto& [name, scenes] : chapters) {
             StoryChapter chapter;
             chapter.name = name;
@@ -72,9 +72,9 @@ protected:
                 scene.nameScene = sceneName;
                 chapter.listStoryScene.push_back(std::move(scene));
             }
-            GlobalVariables::storyBook->listChapter.push_back(std::move(chapter));
+            Session::Current().globals.storyBook->listChapter.push_back(std::move(chapter));
         }
-        return *GlobalVariables::storyBook;
+        return *Session::Current().globals.storyBook;
     }
 
     static std::vector<std::string> Messages(LogLevel level) {

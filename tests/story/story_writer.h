@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "story/session.h"
 #include "story_fixture.h"
 
 namespace dovra::testing {
@@ -56,7 +57,7 @@ protected:
         Write("Dovra/XML/ActorNames.xml", "<root><actors/></root>");
         Write("Dovra/XML/EditorCharacter.xml", "<root/>");
         Write("Dovra/XML/backgroundAll.json", "{\"listBackgroundTexture\": []}");
-        GeneralGlobalVariables::strMyLanguage = "_usa";
+        Session::Current().general.strMyLanguage = "_usa";
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "../shell/shell_fixture.h"
 #include "platform/widgets.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -12,11 +13,11 @@ protected:
     void SetUp() override {
         ShellWorld::SetUp();
         Prefs::SetInt("isAppStarted", 1);
-        GlobalVariables::isFirstSceneLoaded = true;
+        Session::Current().globals.isFirstSceneLoaded = true;
         SmallBook();
     }
     void OnStoryScreen(const std::string& name) {
-        GlobalVariables::strMyName = name;
+        Session::Current().globals.strMyName = name;
         Open("scene_Template");
         for (const char* button : {"ButtonEOL", "ButtonNext", "Choiceser/Answer_0", "Choiceser/Answer_1"})
             At(std::string("Canvas/Panel/Talk/") + button)->GetComponent<Button>()->AddListener([this, button] {
@@ -107,7 +108,7 @@ TEST_F(AutoPilot, ANewScreenRebindsTheButtons) {
 }
 
 TEST_F(AutoPilot, WithoutATesterTheHooksDoNothing) {
-    GlobalVariables::strMyName = "SelfDrive1";
+    Session::Current().globals.strMyName = "SelfDrive1";
     Open("EndMenu");
     EXPECT_EQ(AutoPilotTester::Find(), nullptr);
     AutoPilotTester::AutoTestInitialization();

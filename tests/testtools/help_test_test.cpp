@@ -5,6 +5,7 @@
 #include "platform/picture.h"
 #include "platform/widgets.h"
 #include "playback/story_runner.h"
+#include "story/session.h"
 
 namespace dovra::testing {
 namespace {
@@ -14,7 +15,7 @@ protected:
     void SetUp() override {
         ShellWorld::SetUp();
         Resources::SetContentRoot(DOVRA_DEFAULT_CONTENT);
-        GeneralGlobalVariables::strMyLanguage = "_usa";
+        Session::Current().general.strMyLanguage = "_usa";
         Prefs::SetInt("isAppStarted", 1);
         Prefs::SetString("choosenLanguage", "_usa");
         Prefs::SetString("myname", "Probator");
@@ -43,7 +44,7 @@ protected:
         return out;
     }
     static std::vector<int> Cursor() {
-        StoryBook& b = *GlobalVariables::storyBook;
+        StoryBook& b = *Session::Current().globals.storyBook;
         return {b.PeekCurrentChapter(), b.GetCurrentNumOfScene(), b.GetCurrentNumOfStoryItem(),
                 b.GetCurrentAnswerIndex(), b.GetCurrentNumOfLine()};
     }
@@ -56,13 +57,13 @@ TEST_F(TestPanel, TestNamesShowTheSwitchAtOnceOthersHideIt) {
     };
     for (const Case& c : {Case{"Player", false}, Case{"SelfDrive1", true}, Case{"probator", false},
                           Case{"SelfDrive2", true}, Case{"ProbatorGate", false}, Case{"Probator", true}}) {
-        GlobalVariables::SetMyName(c.name);
+        Session::Current().globals.SetMyName(c.name);
         EXPECT_EQ(Shown("Canvas/MainMenu/TestON"), c.shown) << c.name;
     }
     // The stored name decides when the menu is built again.
     Open("MainMenu");
     EXPECT_TRUE(Shown("Canvas/MainMenu/TestON"));
-    GlobalVariables::SetMyName("Mara");
+    Session::Current().globals.SetMyName("Mara");
     Open("MainMenu");
     EXPECT_FALSE(Shown("Canvas/MainMenu/TestON"));
 }
@@ -71,7 +72,7 @@ TEST_F(TestPanel, TestNamesShowTheSwitchAtOnceOthersHideIt) {
 // panel opens on the last chapter that has scenes, so its list is never empty at first.
 TEST_F(TestPanel, ChapterButtonStartsAtTheLastChapterWithScenesAndWraps) {
     Tap("Canvas/MainMenu/TestON");
-    const auto& chapters = GlobalVariables::storyBook->listChapter;
+    const auto& chapters = Session::Current().globals.storyBook->listChapter;
     ASSERT_GE(chapters.size(), 2u);
     ASSERT_TRUE(chapters.back().listStoryScene.empty()) << "the fixture this test means: an announced chapter last";
     int last = static_cast<int>(chapters.size()) - 1;
@@ -85,7 +86,7 @@ TEST_F(TestPanel, ChapterButtonStartsAtTheLastChapterWithScenesAndWraps) {
     Tap("Canvas/MainMenu/TestChapter");
     EXPECT_EQ(Label("Canvas/MainMenu/TestChapter"), "Chapter 1");
     // Scene buttons name the chapter's scenes; the rest are hidden.
-    const auto& scenes = GlobalVariables::storyBook->listChapter[0].listStoryScene;
+    const auto& scenes = Session::Current().globals.storyBook->listChapter[0].listStoryScene;
     for (int i = 0; i < HelpTest::kButtons; ++i) {
         std::string button = "Canvas/MainMenu/TestCoshka/" + std::to_string(i);
         ASSERT_EQ(Shown(button), i < static_cast<int>(scenes.size())) << i;
@@ -110,13 +111,13 @@ TEST_F(TestPanel, EveryJumpLandsOnItsSceneAndItemWithTheCursorStored) {
         Open("MainMenu");
         Engine::StepSeconds(2);  // the cover that opens the menu takes taps only once it is open
     };
-    const int chapters = static_cast<int>(GlobalVariables::storyBook->listChapter.size());
+    const int chapters = static_cast<int>(Session::Current().globals.storyBook->listChapter.size());
     int listedScenes = 0;
     for (int c = 0; c < chapters; ++c) {
-        const int scenes = static_cast<int>(GlobalVariables::storyBook->listChapter[c].listStoryScene.size());
+        const int scenes = static_cast<int>(Session::Current().globals.storyBook->listChapter[c].listStoryScene.size());
         for (int s = 0; s < scenes; ++s) {
             std::string shortName =
-                HelpTest::ShortName(GlobalVariables::storyBook->listChapter[c].listStoryScene[s].nameScene);
+                HelpTest::ShortName(Session::Current().globals.storyBook->listChapter[c].listStoryScene[s].nameScene);
             SCOPED_TRACE("chapter " + std::to_string(c) + " scene " + shortName);
             panelAt(c);
             const auto& table = At("Canvas")->GetComponent<HelpTest>()->dicsShowStoryItem;
@@ -161,7 +162,7 @@ TEST_F(TestPanel, ItemJumpOpensTheStoryAtThatItem) {
     Tap("Canvas/MainMenu/TestCoshkaItems/2");
     Engine::RunUntil([] { return StoryRunner::Current().present; }, 600);
     ASSERT_EQ(ScreenManager::CurrentScreenName(), "scene_Template");
-    StoryScene& scene = GlobalVariables::storyBook->listChapter[0].listStoryScene[0];
+    StoryScene& scene = Session::Current().globals.storyBook->listChapter[0].listStoryScene[0];
     auto* block = dynamic_cast<StoryLine*>(scene.listStoryItems.at(2).get());
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(StoryRunner::Current().storedText, block->listLines.at(0).textLine);
