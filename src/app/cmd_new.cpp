@@ -6,14 +6,13 @@
 // panel, made as the writing guide says a new speaker's panel is made.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 #include <pugixml.hpp>
 
 #include "app/commands.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform/xmljson.h"
 #include "story/general_global_variables.h"
@@ -41,19 +40,6 @@ constexpr const char* kSharedFrame[] = {
 constexpr const char* kBundledCastObjects[] = {"Actor_Tobin_Phone", "Actor_Tobin_Call", "Mira"};
 constexpr const char* kPanelToCopy = "Actor_Tobin";
 const std::string kNewSpeaker = "Wren";
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool WriteFile(const fs::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out.flush());
-}
 
 // The span [begin, end) of the screen object whose "name" (its first key, as the screen
 // files write it) is `name`, or none.
@@ -182,13 +168,15 @@ int MakeStory(const std::string& dir, const std::string& title, const std::vecto
     if (ec) return fail("can't copy the story template: " + ec.message());
 
     const fs::path screen = story / "Screens/scene_Template.json";
-    auto screenText = StoryScreenFor(ReadFile(screen));
-    if (!screenText || !WriteFile(screen, *screenText)) return fail("can't write the story screen " + screen.string());
+    std::optional<std::string> screenText = ReadWholeFile(screen);
+    if (screenText) screenText = StoryScreenFor(std::move(*screenText));
+    if (!screenText || !WriteFileAtomic(screen, *screenText))
+        return fail("can't write the story screen " + screen.string());
     // The avatar editor stands the avatar in front of the story's own background.
     const fs::path editor = story / "Screens/EditorCharacter.json";
-    std::string editorText = ReadFile(editor);
-    editorText = ReplaceAll(editorText, "Attic_Decor", "Bookshop_Decor");
-    if (!WriteFile(editor, editorText)) return fail("can't write " + editor.string());
+    std::optional<std::string> editorText = ReadWholeFile(editor);
+    if (!editorText || !WriteFileAtomic(editor, ReplaceAll(*editorText, "Attic_Decor", "Bookshop_Decor")))
+        return fail("can't write " + editor.string());
     if (!title.empty() && !SetTitle(story / "XML/StoryBook.xml", title))
         return fail("can't write the title into " + (story / "XML/StoryBook.xml").string());
     // Each further language starts as a copy of the English scenes, to be translated.
