@@ -3,6 +3,10 @@
 // large-story table's story (50 scenes). Reports the frame time of the story screen, how much
 // faster than real time the story runs (target >= 5,000), and the peak memory of the process
 // (target <= 40 MB).
+//
+// The same table chapter played by the story runner alone, as `autoplay --runs` plays each
+// seed (no story screen, the random tester's pacing on the story clock): lines a second
+// (target >= 35,770) and story time over wall time (target >= 20,000).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -12,6 +16,7 @@
 #include <regex>
 #include <sstream>
 
+#include "app/runner_play.h"
 #include "app/story_session.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
@@ -133,6 +138,7 @@ void PlayChapter(benchmark::State& state, const fs::path& content, int chapter) 
     }
     state.counters["story_frame_us"] = storyFrames ? storyFrameSeconds / storyFrames * 1e6 : 0;
     state.counters["sim_to_wall"] = wall > 0 ? simulated / wall : 0;
+    state.counters["lines_per_s"] = wall > 0 ? static_cast<double>(lines) / wall : 0;
     state.counters["simulated_s"] = simulated / state.iterations();
     state.counters["lines"] = static_cast<double>(lines) / state.iterations();
     state.counters["peak_rss_MB"] = PeakRssKb() / 1024.0;
@@ -160,9 +166,52 @@ void BM_AutoplayTableChapter1(benchmark::State& state) {
     PlayChapter(state, content, 1);
     fs::remove_all(content);
 }
+// The table chapter played by the story runner with no screen, one seed after another from
+// the same start (each run a fresh session on an in-memory store).
+void BM_AutoplayTableChapter1ByRunner(benchmark::State& state) {
+    fs::path content = fs::temp_directory_path() / ("dovra-autoplay-bench-runner-" + std::to_string(getpid()));
+    fs::path data = content.string() + "-data";
+    bench::StoryShape shape = bench::TableStory();
+    shape.chapters = 1;
+    bench::GenerateStory(shape, content, DOVRA_DEFAULT_CONTENT);
+    fs::create_directories(data);
+    double simulated = 0, wall = 0;
+    int64_t lines = 0;
+    uint32_t seed = 1;
+    for (auto _ : state) {
+        Resources::Reset();
+        Log::Reset();
+        Log::SetStderr(Log::StderrMode::Off);
+        Session::StartNew();
+        Resources::SetContentRoot(content);
+        DataFolder::Set(data);
+        Prefs::OpenInMemory();
+        auto start = std::chrono::steady_clock::now();
+        StorySession session;
+        if (session.Open(1, "Player")) {
+            state.SkipWithError("chapter can't be entered");
+            break;
+        }
+        std::mt19937 random(seed++);
+        RunnerPlay run = PlayByRunner(random, 4 * 3600, 30);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        simulated += run.seconds;
+        lines += run.lines;
+        if (run.reason != "screen") state.SkipWithError("the run did not reach the chapter's end");
+    }
+    state.counters["lines_per_s"] = wall > 0 ? static_cast<double>(lines) / wall : 0;
+    state.counters["sim_to_wall"] = wall > 0 ? simulated / wall : 0;
+    state.counters["simulated_s"] = simulated / state.iterations();
+    state.counters["lines"] = static_cast<double>(lines) / state.iterations();
+    state.counters["peak_rss_MB"] = PeakRssKb() / 1024.0;
+    fs::remove_all(data);
+    fs::remove_all(content);
+}
+
 BENCHMARK(BM_AutoplayBundledChapter1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoplayGeneratedChapter)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoplayTableChapter1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoplayTableChapter1ByRunner)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include "app/commands.h"
 #include "app/process_state.h"
+#include "app/runner_play.h"
 #include "app/story_session.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -235,6 +236,36 @@ RunResult PlayOnce(const Options& o, Transcript& out, std::optional<uint32_t> se
     return result;
 }
 
+// One run of several with no transcript: only the path is reported, so the story runner
+// plays it alone, with no story screen, on the story clock (the same seed takes the same
+// path as on the screen).
+RunResult PlayOnceByRunner(const Options& o, uint32_t seed) {
+    RunResult result;
+    StorySession session;
+    if (auto error = session.Open(o.chapter, o.name)) {
+        result.exitCode = UsageError(*error);
+        return result;
+    }
+    std::mt19937 random(seed);
+    const int64_t errorsAtStart = Log::ErrorCount();
+    RunnerPlay run = PlayByRunner(random, o.maxSeconds, o.idleSeconds);
+    for (const auto& [chapter, scene] : run.scenes) result.scenes.emplace_back(ChapterName(chapter), scene);
+    if (run.reason == "screen") {
+        result.ending = StorySession::EndLine(run.screen, !Resources::Exists("Dovra/Screens/" + run.screen, ".json"));
+    } else if (run.reason == "stuck") {
+        result.ending = "The story is stuck at " + run.stuckAt + ": nothing can be pressed";
+        if (Log::ErrorCount() > errorsAtStart) result.ending += " (last error: " + ForTerminal(Log::LastError()) + ")";
+        result.ending += ".";
+    } else if (run.reason == "idle") {
+        result.ending =
+            "The story stopped: nothing happened for " + FormatSeconds(o.idleSeconds) + " simulated seconds.";
+    } else {
+        result.ending = "The story was still going after " + FormatSeconds(o.maxSeconds) + " simulated seconds.";
+    }
+    result.exitCode = run.reason == "screen" ? 0 : 1;
+    return result;
+}
+
 int RunAutoplay(CommandContext& ctx, Options o) {
     if (o.name.empty()) o.name = o.seed ? "Player" : "SelfDrive1";
     if (o.seed && (o.name == "SelfDrive1" || o.name == "SelfDrive2"))
@@ -276,7 +307,7 @@ int RunAutoplay(CommandContext& ctx, Options o) {
             else if (value.kind == PrefKind::Float) Prefs::SetFloat(key, value.floatValue);
             else Prefs::SetString(key, value.textValue);
         }
-        RunResult r = PlayOnce(o, out, seed);
+        RunResult r = o.transcript.empty() ? PlayOnceByRunner(o, seed) : PlayOnce(o, out, seed);
         if (r.exitCode == 2) return 2;
         failed += r.exitCode != 0;
         std::cout << "Seed " << seed << ": " << r.ending << '\n';

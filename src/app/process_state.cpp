@@ -17,7 +17,6 @@
 #include "sound/sound_manager.h"
 #include "story/general_global_variables.h"
 #include "story/session.h"
-#include "testtools/help_test.h"
 
 namespace dovra {
 
@@ -37,7 +36,6 @@ void ResetProcessState() {
     ActorControl::tempTestActor = nullptr;
     ColorHSVtoRGBE::ResetForTests();
     ActionManager::ResetForTests();
-    HelpTest::ResetForTests();
     Log::Reset();
 }
 

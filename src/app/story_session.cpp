@@ -52,6 +52,12 @@ StorySession::~StorySession() {
 }
 
 std::optional<std::string> StorySession::Enter(int chapter, const std::string& playerName) {
+    if (auto error = Open(chapter, playerName)) return error;
+    ScreenManager::LoadScreen("scene_Template");
+    return std::nullopt;
+}
+
+std::optional<std::string> StorySession::Open(int chapter, const std::string& playerName) {
     Session::Current().general.SetStoryShop();
     // The main menu's language start-up makes the stored story language the screen
     // language too, with its table of screen texts; this front end starts without that menu.
@@ -85,7 +91,6 @@ std::optional<std::string> StorySession::Enter(int chapter, const std::string& p
     Session::Current().globals.SetChapterStory(index);
     // The main menu would be the first screen of a run; this front end starts on the story.
     Session::Current().globals.isFirstSceneLoaded = true;
-    ScreenManager::LoadScreen("scene_Template");
     return std::nullopt;
 }
 

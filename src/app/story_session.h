@@ -28,6 +28,9 @@ public:
     // row would. A non-empty `playerName` is set as the player's name first, as the name
     // panel would. An error text, with the chapters there are, when it can't be played.
     std::optional<std::string> Enter(int chapter, const std::string& playerName = "");
+    // As Enter, without loading the story screen: the cursor is on the chapter's saved place
+    // for a front end that plays it through the story runner alone.
+    std::optional<std::string> Open(int chapter, const std::string& playerName = "");
 
     // Screens loaded since Enter, in order.
     const std::vector<std::string>& LoadedScreens() const { return loaded; }

@@ -24,6 +24,10 @@ public:
     // The story runner: the cursor walked line by line, choices, branching values stored.
     StoryFlow flow;
 
+    // The test panel's chapter (0-based) whose scenes it lists; -1 until a panel first
+    // starts.
+    int32_t chapNum = -1;
+
     // The session every screen and tool works with.
     static Session& Current();
     // Replaces the current session's state with a fresh session's (the story book and

@@ -21,10 +21,10 @@
 
 namespace dovra {
 
-int32_t HelpTest::chapNum = -1;
-
 namespace {
 constexpr const char* kMenuPath = "Canvas/MainMenu";
+
+int32_t& chapNum() { return Session::Current().chapNum; }
 
 // The scenes of the bundled table and how many story-item buttons each offers.
 const OrderedMap<std::string, int>& DefaultStoryItemTable() {
@@ -144,12 +144,12 @@ void HelpTest::Awake() {
 }
 
 void HelpTest::Start() {
-    if (chapNum == -1) chapNum = LastChapterWithScenes();
+    if (chapNum() == -1) chapNum() = LastChapterWithScenes();
     Scene* scene = GetNode()->OwnerScene();
     if ((scene ? scene->Name() : ScreenManager::CurrentScreenName()) != "MainMenu") return;
     if (Node* chapter = Part("TestChapter")) chapBtn = chapter->GetComponent<Button>();
     if (chapBtn && !chapBtn->GetNode()->Children().empty())
-        SetLabel(chapBtn->GetNode()->Children().front().get(), "Chapter " + Num(chapNum + 1));
+        SetLabel(chapBtn->GetNode()->Children().front().get(), "Chapter " + Num(chapNum() + 1));
     RefereshTestBtnName();
 }
 
@@ -190,14 +190,14 @@ Button* HelpTest::ItemButton(int index) const {
 
 void HelpTest::SetChapNum() {
     int chapters = ChapterCount();
-    chapNum = chapters > 0 ? (chapNum + 1) % chapters : chapNum + 1;
+    chapNum() = chapters > 0 ? (chapNum() + 1) % chapters : chapNum() + 1;
     if (chapBtn && !chapBtn->GetNode()->Children().empty())
-        SetLabel(chapBtn->GetNode()->Children().front().get(), "Chapter " + Num(chapNum + 1));
+        SetLabel(chapBtn->GetNode()->Children().front().get(), "Chapter " + Num(chapNum() + 1));
     RefereshTestBtnName();
 }
 
 void HelpTest::RefereshTestBtnName() {
-    StoryChapter* chapter = ChapterAt(chapNum);
+    StoryChapter* chapter = ChapterAt(chapNum());
     const auto& table = StoryItemTable();
     for (int i = 0; i < kButtons; ++i) {
         Button* button = SceneButton(i);
@@ -220,7 +220,7 @@ void HelpTest::RefereshTestBtnName() {
 void HelpTest::SetNextSceneParam(Node* btnSceneIndex) {
     auto scene = ButtonNumber(btnSceneIndex);
     if (!scene) return;
-    if (auto error = JumpTo(chapNum, *scene, 0)) {
+    if (auto error = JumpTo(chapNum(), *scene, 0)) {
         Log::Error("Test jump refused: " + *error);
         return;
     }
@@ -228,7 +228,7 @@ void HelpTest::SetNextSceneParam(Node* btnSceneIndex) {
 }
 
 void HelpTest::RefereshTestStoryItemBtn(int sceneNum) {
-    StoryChapter* chapter = ChapterAt(chapNum);
+    StoryChapter* chapter = ChapterAt(chapNum());
     if (!chapter || sceneNum < 0 || sceneNum >= static_cast<int>(chapter->listStoryScene.size())) return;
     const auto& table = StoryItemTable();
     auto listed = table.find(ShortName(chapter->listStoryScene[static_cast<size_t>(sceneNum)].nameScene));

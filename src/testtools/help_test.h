@@ -24,9 +24,7 @@ class Button;
 
 class HelpTest : public Component, public ContentLoadable {
 public:
-    // The chapter (0-based) whose scenes the panel lists; -1 until a panel first starts.
-    // Lives for the whole run.
-    static int32_t chapNum;
+    // The chapter whose scenes the panel lists is the session's (`Session::chapNum`).
     static constexpr int kButtons = 18;
 
     Button* chapBtn = nullptr;
@@ -40,9 +38,6 @@ public:
     static void CheckTestOnBtn();
     // The scene's name without its "scene_" prefix (its first 6 characters).
     static std::string ShortName(std::string_view sceneName);
-    // chapNum back to its start value.
-    static void ResetForTests() { chapNum = -1; }
-
     // Puts the cursor at chapter `chapter`, scene `scene`, story item `item` (all 0-based),
     // answer -1, line 0, stores the five values (and the line's identity) and saves the
     // store. When there is no such chapter, scene or item (the scene's file is read to

@@ -8,6 +8,7 @@
 
 #include "../platform/run_dovra.h"
 #include "../platform/temp_folder.h"
+#include "story_copy.h"
 #include "platform/xmljson.h"
 
 namespace dovra {
@@ -202,6 +203,50 @@ TEST(Autoplay, RandomPlayRepeatsItsSeedAndSumsUpSeveralRuns) {
     EXPECT_NE(runs.out.find("3 runs: The chapter is over"), std::string::npos) << runs.out;
     // The runs saved nothing: the data folder holds no position.
     EXPECT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "get", "currentScene"}).exitCode, 1);
+}
+
+// Several runs without a transcript are played by the story runner alone, with no story
+// screen; with a transcript each is played on the screen. Both report the same scenes and
+// endings for the same seeds: the branches of chapter 2, the lighthouse flyby of chapter 1
+// and of a scene of its own (the story comes back by itself), a detour to the avatar
+// editor (where the tester presses nothing), a choice of one answer, and a line no actor
+// can say (it never completes on the screen: the run ends idle there).
+TEST(Autoplay, SeveralRunsWithoutTheScreenReachWhatTheScreenReaches) {
+    struct Case {
+        const char* what;
+        const char* scene;  // a fixture for chapter 1's only scene; nullptr: the bundled story
+        const char* chapter;
+        int exitCode;
+    };
+    for (auto c : {Case{"chapter 1", nullptr, "1", 0}, Case{"chapter 2", nullptr, "2", 0},
+                   Case{"stuck line", "stuck_scene.xml", "1", 1}, Case{"avatar editor", "detour_scene.xml", "1", 1},
+                   Case{"flyby", "flyby_scene.xml", "1", 0}, Case{"one answer", "one_answer_scene.xml", "1", 0}}) {
+        SCOPED_TRACE(c.what);
+        TempFolder home;
+        std::vector<std::string> content;
+        if (c.scene) content = {"--content", testing::CopyWithFirstScene(home, testing::kAppFixtures / c.scene).string()};
+        auto runs = [&](bool onScreen) {
+            std::string data = (home / (onScreen ? "screen" : "runner")).string();
+            std::vector<std::string> args = content;
+            for (std::string a : {"--data-dir", data.c_str(), "prefs", "set", "ChapterStatus_1", "0", "--int"})
+                args.push_back(a);
+            RunDovra(home.path, args);
+            args = content;
+            for (std::string a : {"--data-dir", data.c_str(), "autoplay", "--random", "20", "--runs", "6", "--chapter", c.chapter})
+                args.push_back(a);
+            if (onScreen) {
+                args.push_back("--transcript");
+                args.push_back((home / "t.jsonl").string());
+            }
+            return RunDovra(home.path, args);
+        };
+        auto byRunner = runs(false), onScreen = runs(true);
+        EXPECT_EQ(byRunner.exitCode, c.exitCode) << byRunner.out << byRunner.err;
+        EXPECT_EQ(onScreen.exitCode, c.exitCode) << onScreen.out << onScreen.err;
+        EXPECT_EQ(byRunner.out, onScreen.out);
+        EXPECT_EQ(ErrorLines(byRunner.err), ErrorLines(onScreen.err));
+        EXPECT_NE(byRunner.out.find("Scenes reached in 6 runs:"), std::string::npos) << byRunner.out;
+    }
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ protected:
     static std::string Label(const std::string& path) { return ButtonLabel(*At(path)->GetComponent<Button>()); }
     // Presses the chapter button until the panel lists chapter `index` (0-based).
     static void ShowChapter(int index) {
-        for (int i = 0; i < 10 && HelpTest::chapNum != index; ++i) Tap("Canvas/MainMenu/TestChapter");
-        ASSERT_EQ(HelpTest::chapNum, index);
+        for (int i = 0; i < 10 && Session::Current().chapNum != index; ++i) Tap("Canvas/MainMenu/TestChapter");
+        ASSERT_EQ(Session::Current().chapNum, index);
     }
     static std::vector<int> StoredCursor() {
         std::vector<int> out;
@@ -96,7 +96,7 @@ TEST_F(TestPanel, ChapterButtonStartsAtTheLastChapterWithScenesAndWraps) {
     }
     // The chosen chapter survives leaving the menu.
     Open("MainMenu");
-    EXPECT_EQ(HelpTest::chapNum, 0);
+    EXPECT_EQ(Session::Current().chapNum, 0);
 }
 
 TEST_F(TestPanel, EveryJumpLandsOnItsSceneAndItemWithTheCursorStored) {
