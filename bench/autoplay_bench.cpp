@@ -6,7 +6,9 @@
 //
 // The same table chapter played by the story runner alone, as `autoplay --runs` plays each
 // seed (no story screen, the random tester's pacing on the story clock): lines a second
-// (target >= 35,770) and story time over wall time (target >= 20,000).
+// (target >= 35,770) and story time over wall time (target >= 20,000). Measured 2 January
+// 2027, load 12-24, taskset -c 0-1: 372,000-378,000 lines/s and 326,000-331,000 times real
+// time, against 8,030-8,120 lines/s and 7,360-7,440 times for the same chapter on the screen.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 

@@ -209,8 +209,9 @@ TEST(Autoplay, RandomPlayRepeatsItsSeedAndSumsUpSeveralRuns) {
 // screen; with a transcript each is played on the screen. Both report the same scenes and
 // endings for the same seeds: the branches of chapter 2, the lighthouse flyby of chapter 1
 // and of a scene of its own (the story comes back by itself), a detour to the avatar
-// editor (where the tester presses nothing), a choice of one answer, and a line no actor
-// can say (it never completes on the screen: the run ends idle there).
+// editor (where the tester presses nothing), a choice of one answer, a choice of none
+// (stuck), and a line no actor can say (it never completes on the screen: the run ends idle
+// there).
 TEST(Autoplay, SeveralRunsWithoutTheScreenReachWhatTheScreenReaches) {
     struct Case {
         const char* what;
@@ -220,7 +221,8 @@ TEST(Autoplay, SeveralRunsWithoutTheScreenReachWhatTheScreenReaches) {
     };
     for (auto c : {Case{"chapter 1", nullptr, "1", 0}, Case{"chapter 2", nullptr, "2", 0},
                    Case{"stuck line", "stuck_scene.xml", "1", 1}, Case{"avatar editor", "detour_scene.xml", "1", 1},
-                   Case{"flyby", "flyby_scene.xml", "1", 0}, Case{"one answer", "one_answer_scene.xml", "1", 0}}) {
+                   Case{"flyby", "flyby_scene.xml", "1", 0}, Case{"one answer", "one_answer_scene.xml", "1", 0},
+                   Case{"no answers", "no_answers_scene.xml", "1", 1}}) {
         SCOPED_TRACE(c.what);
         TempFolder home;
         std::vector<std::string> content;
