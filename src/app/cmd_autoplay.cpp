@@ -181,8 +181,7 @@ RunResult PlayOnce(const Options& o, Transcript& out, std::optional<uint32_t> se
         }
         // The first state in which nothing can be pressed (once it has lasted past the
         // transitions between lines) ends the run, named.
-        StageView v = ReadStage();
-        if (!v.onStoryScreen || v.typing || v.lineEnded || !v.answers.empty() || v.leaving) pressableAt = Time::time;
+        if (StageTakesATap()) pressableAt = Time::time;
         if (noAnswers || Time::time - pressableAt > o.stuckSeconds) {
             reason = "stuck";
             stuckAt = DescribeStoryState();

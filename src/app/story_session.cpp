@@ -164,9 +164,15 @@ std::string DescribeStoryState() {
     return where;
 }
 
+namespace {
+bool StoryScreenUp() {
+    return ScreenManager::CurrentScreenName() == "scene_Template" && Engine::Find(stage_paths::kTalk);
+}
+}  // namespace
+
 StageView ReadStage() {
     StageView v;
-    v.onStoryScreen = ScreenManager::CurrentScreenName() == "scene_Template" && Engine::Find(stage_paths::kTalk);
+    v.onStoryScreen = StoryScreenUp();
     if (!v.onStoryScreen) return v;
     if (auto* t = ShownText(Engine::Find(stage_paths::kChapterTitle))) v.title = t->GetText();
     if (auto* t = ShownText(Engine::Find(stage_paths::kNoteText))) v.note = t->GetText();
@@ -188,6 +194,15 @@ StageView ReadStage() {
         if (answer.pressable) v.answers.push_back(answer.text);
     }
     return v;
+}
+
+bool StageTakesATap() {
+    if (!StoryScreenUp() || StoryRunner::Leaving()) return true;
+    if (!StoryRunner::Current().present) return false;
+    if (StoryRunner::Typing() || StoryRunner::LineEnded()) return true;
+    for (const auto& answer : StoryRunner::Answers())
+        if (answer.pressable) return true;
+    return false;
 }
 
 bool StageCovered() {

@@ -79,6 +79,11 @@ struct StageView {
 
 StageView ReadStage();
 
+// What ReadStage says of taps, without reading the panels: true off the story screen, and
+// on it while a line is typing or has ended, an answer can be pressed or the story has
+// asked for another screen.
+bool StageTakesATap();
+
 // True while a cover hides the story screen's line: the chapter title card, the prologue's
 // background or the transition cover between scenes.
 bool StageCovered();
