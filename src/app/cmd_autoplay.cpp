@@ -235,9 +235,14 @@ RunResult PlayOnce(const Options& o, Transcript& out, std::optional<uint32_t> se
     return result;
 }
 
-// One run of several with no transcript: only the path is reported, so the story runner
-// plays it alone, with no story screen, on the story clock (the same seed takes the same
-// path as on the screen).
+// Several runs with no transcript report only the path, so the story runner plays them
+// alone, with no story screen, on the story clock: the same seed takes the same path and
+// ends the same way as on the screen. Not with an idle limit shorter than the default: the
+// screen's own pauses (the covers between scenes, a flyby) could reach it, and the story
+// clock doesn't count them.
+bool ByRunner(const Options& o) { return o.transcript.empty() && o.idleSeconds >= Options().idleSeconds; }
+
+// One of several runs, played by the story runner alone.
 RunResult PlayOnceByRunner(const Options& o, uint32_t seed) {
     RunResult result;
     StorySession session;
@@ -306,7 +311,7 @@ int RunAutoplay(CommandContext& ctx, Options o) {
             else if (value.kind == PrefKind::Float) Prefs::SetFloat(key, value.floatValue);
             else Prefs::SetString(key, value.textValue);
         }
-        RunResult r = o.transcript.empty() ? PlayOnceByRunner(o, seed) : PlayOnce(o, out, seed);
+        RunResult r = ByRunner(o) ? PlayOnceByRunner(o, seed) : PlayOnce(o, out, seed);
         if (r.exitCode == 2) return 2;
         failed += r.exitCode != 0;
         std::cout << "Seed " << seed << ": " << r.ending << '\n';
