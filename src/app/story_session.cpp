@@ -130,6 +130,10 @@ const Text* ShownText(Node* node) {
     return t && t->IsEnabled() ? t : nullptr;
 }
 
+bool StoryScreenUp() {
+    return ScreenManager::CurrentScreenName() == "scene_Template" && Engine::Find(stage_paths::kTalk);
+}
+
 // A moment is named by its caption, else by its object's name; a phone shown gives its
 // messages, those scrolled out of its screen too.
 void ReadMomentAndPhone(StageView& v) {
@@ -163,12 +167,6 @@ std::string DescribeStoryState() {
     }
     return where;
 }
-
-namespace {
-bool StoryScreenUp() {
-    return ScreenManager::CurrentScreenName() == "scene_Template" && Engine::Find(stage_paths::kTalk);
-}
-}  // namespace
 
 StageView ReadStage() {
     StageView v;

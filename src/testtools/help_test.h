@@ -38,6 +38,7 @@ public:
     static void CheckTestOnBtn();
     // The scene's name without its "scene_" prefix (its first 6 characters).
     static std::string ShortName(std::string_view sceneName);
+
     // Puts the cursor at chapter `chapter`, scene `scene`, story item `item` (all 0-based),
     // answer -1, line 0, stores the five values (and the line's identity) and saves the
     // store. When there is no such chapter, scene or item (the scene's file is read to
