@@ -1,6 +1,7 @@
 #include <map>
 
 #include "../platform/run_dovra.h"
+#include "platform/text.h"
 #include "platform/xmljson.h"
 #include "story/explore.h"
 #include "story_writer.h"
@@ -161,11 +162,46 @@ TEST_F(Explore, OneChapterIsEnteredAsTheChaptersBeforeItLeaveIt) {
                 {"3", {{"scene_8a", Block("Dark.")}, {"scene_8b", Block("Lit.")}}, "Lock"}});
     ExploreReport r = Run(2);
     EXPECT_EQ(r.chapters, (std::vector<std::string>{"3"}));
-    // Three answers leave three different stored values: "8b" starts at scene_8b, the
-    // others at scene_8a, which goes on to scene_8b.
-    EXPECT_EQ(r.paths, "3");
-    EXPECT_EQ(ScenePaths(r), (Paths{{"scene_8a", "2"}, {"scene_8b", "3"}}));
-    EXPECT_THAT(r.note, ::testing::HasSubstr("entered in 3 ways"));
+    // Three answers, two ways in: "8b" starts at scene_8b; "AnswerB", which the start rule
+    // doesn't list, enters as no answer does, at scene_8a, which goes on to scene_8b.
+    EXPECT_EQ(r.paths, "2");
+    EXPECT_EQ(ScenePaths(r), (Paths{{"scene_8a", "1"}, {"scene_8b", "2"}}));
+    EXPECT_THAT(r.note, ::testing::HasSubstr("entered in 2 ways"));
+}
+
+// A choice at a chapter's end whose answers only store values nothing tells apart leads to
+// the same place, the next chapter's scene, though a later scene has the same name or a
+// rule looks at other values of it.
+TEST_F(Explore, SameChoiceAcrossTheChapterEnd) {
+    const std::string rule = "<branching><start chapter=\"2\" lookAt=\"scene_2\"><when value=\"%s\" "
+                             "scene=\"scene_4\"/></start></branching>";
+    auto ruleFor = [&](const std::string& value) { return ReplaceAll(rule, "%s", value); };
+    struct Case {
+        const char* what;
+        std::string secondScene;  // the first scene of chapter 2
+        std::string branching;
+        bool same;
+    };
+    const Case cases[] = {
+        {"no rule reads the answers", "scene_3", "", true},
+        {"chapter 2 has a scene of the same name", "scene_2", "", true},
+        {"a start rule looks for another value", "scene_3", ruleFor("AnswerC"), true},
+        {"a start rule tells the answers apart", "scene_3", ruleFor("AnswerB"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetProcessState();
+        Log::SetStderr(Log::StderrMode::Off);
+        WriteStory({{"1", {{"scene_1", Block("Start.")}, {"scene_2", Choice({"NextScene_AnswerA", "NextScene_AnswerB"})}}},
+                    {"2", {{c.secondScene, Block("Next day.")}, {"scene_4", Block("Later.")}}, "Lock"}},
+                   c.branching);
+        ExploreReport r = Run();
+        EXPECT_EQ(r.paths, "2");
+        EXPECT_EQ(ScenePaths(r)["scene_4"], "2");
+        std::vector<std::string> same;
+        for (const auto& choice : r.sameChoices) same.push_back(choice.chapter + " " + choice.scene);
+        EXPECT_EQ(same, c.same ? std::vector<std::string>{"1 scene_2"} : std::vector<std::string>{});
+    }
 }
 
 TEST_F(Explore, DamagedContentIsExploredAsFarAsItGoesWithEachErrorOnce) {
