@@ -343,6 +343,9 @@ private:
         for (auto ch : root.children("chapter")) CheckChapter(*f, ch, chapterNames);
         for (auto actor : root.children("actor")) CheckActor(*f, actor);
         if (auto element = root.child("branching")) ReadBranching(*f, element);
+        for (auto extra = root.child("branching").next_sibling("branching"); extra;
+             extra = extra.next_sibling("branching"))
+            Error(f->file, f->Line(extra), "a second <branching>: the story reads only the first; put its rules there");
         if (chapters.empty()) Error(f->file, f->Line(root), "the story book has no <chapter>");
     }
 

@@ -62,7 +62,10 @@ protected:
         size_t end = book.find("  <chapter name=\"2\" state=\"End\">");
         ASSERT_NE(end, std::string::npos);
         book.replace(end, 32, chapter + "  <chapter name=\"3\" state=\"End\">");
-        book.insert(book.find("  <actor name=\"Me\""), branching);
+        // The rules go where the new story keeps its empty <branching>.
+        size_t rulesFrom = book.find("  <branching>"), rulesTo = book.find("</branching>\n") + 13;
+        ASSERT_NE(rulesFrom, std::string::npos);
+        book.replace(rulesFrom, rulesTo - rulesFrom, branching);
         std::ofstream(bookFile, std::ios::trunc) << book;
         for (const char* lang : {"_usa", "_ar"}) {
             fs::path folder = story / "Dovra/XML/2" / lang;
@@ -107,6 +110,15 @@ TEST_F(TwoChapters, CheckedExploredAndPlayedThroughBothChapters) {
     auto locked = Dovra({"autoplay", "--chapter", "2"});
     EXPECT_EQ(locked.exitCode, 2);
     EXPECT_THAT(locked.err, HasSubstr("until chapter 1 is played to its end"));
+
+    // A data folder where chapter 1 was finished but chapter 2 left locked (an older run that
+    // stopped before the end menu, after the start-up's unlock pass) is not told to finish
+    // chapter 1 again.
+    ASSERT_EQ(Dovra({"prefs", "set", "Finished_1", "End"}, "data-old").exitCode, 0);
+    ASSERT_EQ(Dovra({"prefs", "set", "--int", "chapter_1_old", "1"}, "data-old").exitCode, 0);
+    auto lockedAfterAll = Dovra({"autoplay", "--chapter", "2"}, "data-old");
+    EXPECT_EQ(lockedAfterAll.exitCode, 2);
+    EXPECT_THAT(lockedAfterAll.err, HasSubstr("chapter 2 is locked (open now: 1)"));
 
     // A run that ends chapter 1 opens chapter 2 as the end menu does; each tester's answer
     // picks its start scene.
@@ -179,6 +191,13 @@ TEST_F(TwoChapters, CheckReportsRulesThatNameNothingOrCanNeverMatch) {
          "  <branching>\n    <check scene=\"scene_3a\" lookAt=\"scene_1\">\n" + when("AnswerB", "scene_4") +
              "      <otherwise scene=\"scene_5\"/>\n    </check>\n  </branching>\n",
          "unknown scene \"scene_5\": chapter \"2\" has no such scene", 4},
+        {"a rule without the scene it looks at",
+         "  <branching>\n    <start chapter=\"2\">\n" + when("AnswerB", "scene_3b") + "    </start>\n  </branching>\n",
+         "<start> has no \"lookAt\" attribute", 2},
+        {"a second branching element", std::string(kStartRule) + "  <branching>\n  </branching>\n",
+         "a second <branching>: the story reads only the first", 6},
+        {"a rule of an unknown kind", "  <branching>\n    <begin chapter=\"2\" lookAt=\"scene_1\"/>\n  </branching>\n",
+         "unknown branching rule <begin>", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -169,6 +169,39 @@ TEST_F(Explore, OneChapterIsEnteredAsTheChaptersBeforeItLeaveIt) {
     EXPECT_THAT(r.note, ::testing::HasSubstr("entered in 2 ways"));
 }
 
+// A scene only a start rule leads to, when the answer the rule looks for is in a scene no
+// path reaches: the reason names the rule with its chapter, the built-in rule or the story's.
+TEST_F(Explore, UnreachableSceneNamesTheStartRuleAndItsChapter) {
+    struct Case {
+        const char* what;
+        std::string branching;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"the built-in rule", "",
+         "the start rule of chapter \"3\" reading \"NextScene_8b\" in scene_7 never fires: scene_7 is never reached"},
+        {"the story's rule",
+         "<branching><start chapter=\"3\" lookAt=\"scene_7\"><when value=\"8b\" scene=\"scene_8b\"/></start>"
+         "</branching>",
+         "the start rule of chapter \"3\" reading scene_7 = \"8b\" never fires: scene_7 is never reached"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetProcessState();
+        Log::SetStderr(Log::StderrMode::Off);
+        WriteStory({{"2",
+                     {{"scene_6", Block("Past it.", "NextScene_8")},
+                      {"scene_7", Choice({"NextScene_8b", ""})},
+                      {"scene_8", Block("End of 2.")}}},
+                    {"3", {{"scene_8a", Block("Dark.", "NextScene_9")}, {"scene_8b", Block("Lit.")}, {"scene_9", Block("On.")}},
+                     "Lock"}},
+                   c.branching);
+        ExploreReport r = Run();
+        ASSERT_EQ(UnreachableScenes(r), (std::vector<std::string>{"scene_7", "scene_8b"}));
+        EXPECT_EQ(r.unreachable[1].reason, c.want);
+    }
+}
+
 // A choice at a chapter's end whose answers only store values nothing tells apart leads to
 // the same place, the next chapter's scene, though a later scene has the same name or a
 // rule looks at other values of it.
