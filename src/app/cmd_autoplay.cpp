@@ -288,8 +288,9 @@ RunResult PlayChapters(CommandContext& ctx, Options o, Transcript& out, std::opt
         if (!toEndMenu) {
             all.exitCode = 1;
             all.ending += " (the chapters after it were not played)";
-            if (printEach) std::cout << "Chapter " << chapter << " didn't end at the end menu; chapter " << chapter + 1
-                                     << " is not played.\n";
+            if (printEach)
+                std::cout << "Chapter " << chapter << " didn't end at the end menu; chapter " << chapter + 1
+                          << " is not played.\n";
             return all;
         }
     }

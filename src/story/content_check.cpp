@@ -1103,6 +1103,10 @@ private:
         for (auto rule : element.children()) {
             if (rule.type() != pugi::node_element) continue;
             std::string kind = rule.name();
+            if (kind != "start" && kind != "check") {
+                Error(f.file, f.Line(rule), "unknown branching rule <" + kind + ">: a rule is <start> or <check>");
+                continue;
+            }
             auto lookAt = Required(f, rule, "lookAt");
             if (kind == "start") {
                 auto chapter = Required(f, rule, "chapter");
@@ -1112,7 +1116,7 @@ private:
                 branching->rules.starts.push_back({*chapter, *lookAt, std::move(whens)});
                 branching->startLines.push_back(f.Line(rule));
                 branching->startWhenLines.push_back(std::move(lines));
-            } else if (kind == "check") {
+            } else {
                 auto scene = Required(f, rule, "scene");
                 std::vector<int> lines;
                 BranchingRules::Check check{scene.value_or(""), lookAt.value_or(""), ReadWhens(f, rule, lines), {}};
@@ -1124,8 +1128,6 @@ private:
                 branching->rules.checks.push_back(std::move(check));
                 branching->checkLines.push_back(f.Line(rule));
                 branching->checkWhenLines.push_back(std::move(lines));
-            } else {
-                Error(f.file, f.Line(rule), "unknown branching rule <" + kind + ">: a rule is <start> or <check>");
             }
         }
     }
@@ -1149,7 +1151,8 @@ private:
                 const auto& when = whens[w];
                 if (target && !target->FindScene(when.scene))
                     Error(bookFile, lines[w],
-                          "unknown scene " + Quote(when.scene) + ": chapter " + Quote(target->name) + " has no such scene");
+                          "unknown scene " + Quote(when.scene) + ": chapter " + Quote(target->name) +
+                              " has no such scene");
                 if (!taken.insert(when.value).second)
                     Error(bookFile, lines[w],
                           "this <when> can never match: an earlier <when> of the rule takes the value " +
@@ -1169,7 +1172,8 @@ private:
             for (size_t c = 0; c < chapters.size(); ++c)
                 if (chapters[c].hasScenes && chapters[c].name == rule.chapter) chapter = &chapters[c], chapterAt = c;
             if (!chapter) {
-                Error(bookFile, line, "unknown chapter " + Quote(rule.chapter) + ": no chapter of the story book has that name");
+                Error(bookFile, line,
+                      "unknown chapter " + Quote(rule.chapter) + ": no chapter of the story book has that name");
                 continue;
             }
             if (!seenChapters.insert(rule.chapter).second)

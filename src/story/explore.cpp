@@ -269,7 +269,8 @@ private:
         TakeStored();
         if (!KeepsValue(c, left)) Drop(left);
         if (next) return MakeNode(Kind::SceneEntry, c, book.GetCurrentNumOfScene(), -1);
-        if (value && *value != "Check" && !IsAnswerValue(*value) && !GlobalVariables::IsStartRuleValue(Rules(), left, *value)) {
+        if (value && *value != "Check" && !IsAnswerValue(*value) &&
+            !GlobalVariables::IsStartRuleValue(Rules(), left, *value)) {
             bool named = false;
             for (const auto& scene : book.listChapter[c].listStoryScene) named |= scene.nameScene == "scene_" + *value;
             if (!named)
@@ -358,7 +359,8 @@ private:
     static int id_color(const std::vector<char>& color, int id) { return id < int(color.size()) ? color[id] : 0; }
 
     void AnalyseChapters();
-    std::optional<std::string> RuleReason(int c, const std::string& name, const std::vector<std::vector<bool>>& reached);
+    std::optional<std::string> RuleReason(int c, const std::string& name,
+                                          const std::vector<std::vector<bool>>& reached);
     std::string Reason(int c, int s, const std::vector<std::vector<bool>>& reached, const std::vector<bool>& entered,
                        const std::vector<bool>& endReached);
 };

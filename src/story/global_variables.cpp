@@ -364,7 +364,8 @@ int32_t GlobalVariables::GetStartScene() {
         auto value = rule ? NextSceneValue(rule->lookAt) : std::nullopt;
         if (!value) return 0;
         for (const auto& when : rule->when)
-            if (when.value == *value) return SceneIndexByName(*chapter, when.scene).value_or(0);  // none: check reports it
+            if (when.value == *value)
+                return SceneIndexByName(*chapter, when.scene).value_or(0);  // none: check reports it
         return 0;
     }
     for (const auto& row : kStartTable) {

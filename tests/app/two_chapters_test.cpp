@@ -1,8 +1,8 @@
 // A story of one's own grown from `dovra new` as the writing guide says: a second chapter
 // whose start scene depends on an answer of the first, through the story book's own
 // branching rules. check, explore and autoplay all go through both chapters.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -36,8 +36,7 @@ const char* const kStartRule = R"(  <branching>
 std::string SceneFile(const std::string& text, const std::string& action = "") {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<scene>\n  <storyItem type=\"Narator\">\n"
            "    <line actor=\"Narator\" emotion=\"Neutral\"" +
-           (action.empty() ? "" : " action=\"" + action + "\"") + ">" + text +
-           "</line>\n  </storyItem>\n</scene>\n";
+           (action.empty() ? "" : " action=\"" + action + "\"") + ">" + text + "</line>\n  </storyItem>\n</scene>\n";
 }
 
 class TwoChapters : public ::testing::Test {
@@ -85,8 +84,7 @@ protected:
     std::vector<std::string> ScenesOf(const fs::path& transcript) {
         std::vector<std::string> scenes;
         for (const auto& e : ReadTranscript(transcript))
-            if (e["event"] == "line" && (scenes.empty() || scenes.back() != e["scene"]))
-                scenes.push_back(e["scene"]);
+            if (e["event"] == "line" && (scenes.empty() || scenes.back() != e["scene"])) scenes.push_back(e["scene"]);
         return scenes;
     }
 };
@@ -128,15 +126,16 @@ TEST_F(TwoChapters, CheckedExploredAndPlayedThroughBothChapters) {
         auto first = Dovra({"autoplay", "--name", tester, "--chapter", "1"}, data);
         ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
         fs::path transcript = home / (std::string(tester) + ".jsonl");
-        auto second = Dovra({"autoplay", "--name", tester, "--chapter", "2", "--transcript", transcript.string()}, data);
+        auto second =
+            Dovra({"autoplay", "--name", tester, "--chapter", "2", "--transcript", transcript.string()}, data);
         ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
         EXPECT_THAT(second.out, HasSubstr("end menu"));
         EXPECT_EQ(ScenesOf(transcript), (std::vector<std::string>{start, "scene_4"}));
     }
 
     // Both chapters in one run, and every chapter with --all, from a fresh data folder.
-    for (const std::vector<std::string>& chapters : {std::vector<std::string>{"--chapters", "1-2"},
-                                                     std::vector<std::string>{"--all"}}) {
+    for (const std::vector<std::string>& chapters :
+         {std::vector<std::string>{"--chapters", "1-2"}, std::vector<std::string>{"--all"}}) {
         SCOPED_TRACE(chapters[0]);
         std::string data = "data" + chapters[0];
         fs::path transcript = home / ("run" + chapters[0] + ".jsonl");
@@ -173,13 +172,13 @@ TEST_F(TwoChapters, CheckReportsRulesThatNameNothingOrCanNeverMatch) {
     };
     const Case cases[] = {
         {"unknown chapter", start("7", "scene_1", when("AnswerB", "scene_3b")), "unknown chapter \"7\"", 2},
-        {"unknown scene looked at", start("2", "scene_0", when("AnswerB", "scene_3b")), "unknown scene \"scene_0\"",
-         2},
+        {"unknown scene looked at", start("2", "scene_0", when("AnswerB", "scene_3b")), "unknown scene \"scene_0\"", 2},
         {"unknown target scene", start("2", "scene_1", when("AnswerB", "scene_9")),
          "unknown scene \"scene_9\": chapter \"2\" has no such scene", 3},
         {"a value the scene never stores", start("2", "scene_1", when("AnswerC", "scene_3b")),
          "can never match: scene_1 never stores \"AnswerC\"", 3},
-        {"a value an earlier when takes", start("2", "scene_1", when("AnswerB", "scene_3b") + when("AnswerB", "scene_4")),
+        {"a value an earlier when takes",
+         start("2", "scene_1", when("AnswerB", "scene_3b") + when("AnswerB", "scene_4")),
          "an earlier <when> of the rule takes the value \"AnswerB\"", 4},
         {"a start rule looking at its own chapter", start("2", "scene_3a", when("AnswerB", "scene_3b")),
          "scene_3a is not in a chapter before chapter \"2\"", 2},
@@ -208,7 +207,8 @@ TEST_F(TwoChapters, CheckReportsRulesThatNameNothingOrCanNeverMatch) {
         for (size_t i = 0; i < book.find("<branching>"); ++i) branchingLine += book[i] == '\n';
         auto check = Dovra({"check"});
         EXPECT_EQ(check.exitCode, 1);
-        std::string where = "Dovra/XML/StoryBook.xml:" + std::to_string(branchingLine + c.lineInRules - 1) + ": error: ";
+        std::string where =
+            "Dovra/XML/StoryBook.xml:" + std::to_string(branchingLine + c.lineInRules - 1) + ": error: ";
         bool found = false;
         std::istringstream lines(check.out);
         for (std::string line; std::getline(lines, line);)

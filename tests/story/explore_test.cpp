@@ -169,13 +169,14 @@ TEST_F(Explore, OneChapterIsEnteredAsTheChaptersBeforeItLeaveIt) {
     EXPECT_THAT(r.note, ::testing::HasSubstr("entered in 2 ways"));
 }
 
-// A scene only a start rule leads to, when the answer the rule looks for is in a scene no
-// path reaches: the reason names the rule with its chapter, the built-in rule or the story's.
-TEST_F(Explore, UnreachableSceneNamesTheStartRuleAndItsChapter) {
+// A scene only a rule leads to, when the answer the rule looks for is in a scene no path
+// reaches: the reason names the rule with its chapter, the built-in rule or the story's.
+TEST_F(Explore, UnreachableSceneNamesTheRuleAndItsChapter) {
     struct Case {
         const char* what;
         std::string branching;
         std::string want;
+        std::string leaveDark = "NextScene_9";  // the action that ends scene_8a
     };
     const Case cases[] = {
         {"the built-in rule", "",
@@ -184,18 +185,26 @@ TEST_F(Explore, UnreachableSceneNamesTheStartRuleAndItsChapter) {
          "<branching><start chapter=\"3\" lookAt=\"scene_7\"><when value=\"8b\" scene=\"scene_8b\"/></start>"
          "</branching>",
          "the start rule of chapter \"3\" reading scene_7 = \"8b\" never fires: scene_7 is never reached"},
+        {"the story's check rule",
+         "<branching><check scene=\"scene_8a\" lookAt=\"scene_7\"><when value=\"8b\" scene=\"scene_8b\"/>"
+         "<otherwise scene=\"scene_9\"/></check></branching>",
+         "the check rule of chapter \"3\" at the end of scene_8a reading scene_7 = \"8b\" never fires: scene_7 is "
+         "never reached",
+         "NextScene_Check"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ResetProcessState();
         Log::SetStderr(Log::StderrMode::Off);
-        WriteStory({{"2",
-                     {{"scene_6", Block("Past it.", "NextScene_8")},
-                      {"scene_7", Choice({"NextScene_8b", ""})},
-                      {"scene_8", Block("End of 2.")}}},
-                    {"3", {{"scene_8a", Block("Dark.", "NextScene_9")}, {"scene_8b", Block("Lit.")}, {"scene_9", Block("On.")}},
-                     "Lock"}},
-                   c.branching);
+        WriteStory(
+            {{"2",
+              {{"scene_6", Block("Past it.", "NextScene_8")},
+               {"scene_7", Choice({"NextScene_8b", ""})},
+               {"scene_8", Block("End of 2.")}}},
+             {"3",
+              {{"scene_8a", Block("Dark.", c.leaveDark)}, {"scene_8b", Block("Lit.")}, {"scene_9", Block("On.")}},
+              "Lock"}},
+            c.branching);
         ExploreReport r = Run();
         ASSERT_EQ(UnreachableScenes(r), (std::vector<std::string>{"scene_7", "scene_8b"}));
         EXPECT_EQ(r.unreachable[1].reason, c.want);
@@ -206,8 +215,9 @@ TEST_F(Explore, UnreachableSceneNamesTheStartRuleAndItsChapter) {
 // the same place, the next chapter's scene, though a later scene has the same name or a
 // rule looks at other values of it.
 TEST_F(Explore, SameChoiceAcrossTheChapterEnd) {
-    const std::string rule = "<branching><start chapter=\"2\" lookAt=\"scene_2\"><when value=\"%s\" "
-                             "scene=\"scene_4\"/></start></branching>";
+    const std::string rule =
+        "<branching><start chapter=\"2\" lookAt=\"scene_2\"><when value=\"%s\" "
+        "scene=\"scene_4\"/></start></branching>";
     auto ruleFor = [&](const std::string& value) { return ReplaceAll(rule, "%s", value); };
     struct Case {
         const char* what;
@@ -225,9 +235,10 @@ TEST_F(Explore, SameChoiceAcrossTheChapterEnd) {
         SCOPED_TRACE(c.what);
         ResetProcessState();
         Log::SetStderr(Log::StderrMode::Off);
-        WriteStory({{"1", {{"scene_1", Block("Start.")}, {"scene_2", Choice({"NextScene_AnswerA", "NextScene_AnswerB"})}}},
-                    {"2", {{c.secondScene, Block("Next day.")}, {"scene_4", Block("Later.")}}, "Lock"}},
-                   c.branching);
+        WriteStory(
+            {{"1", {{"scene_1", Block("Start.")}, {"scene_2", Choice({"NextScene_AnswerA", "NextScene_AnswerB"})}}},
+             {"2", {{c.secondScene, Block("Next day.")}, {"scene_4", Block("Later.")}}, "Lock"}},
+            c.branching);
         ExploreReport r = Run();
         EXPECT_EQ(r.paths, "2");
         EXPECT_EQ(ScenePaths(r)["scene_4"], "2");
