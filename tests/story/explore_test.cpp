@@ -262,6 +262,27 @@ TEST_F(Explore, DamagedContentIsExploredAsFarAsItGoesWithEachErrorOnce) {
               1);
 }
 
+// The bundled story writes its one cross-chapter rule in its story book; without the
+// element the built-in tables decide, and every path comes out the same.
+TEST_F(Explore, BundledStoryWalksAlikeByItsOwnRuleAndByTheBuiltInTables) {
+    const std::filesystem::path copy = temp / "tables";
+    std::filesystem::copy(DOVRA_DEFAULT_CONTENT, copy, std::filesystem::copy_options::recursive);
+    const std::filesystem::path book = copy / "Dovra/XML/StoryBook.xml";
+    std::string text = ReadAll(book);
+    size_t from = text.find("  <branching>"), to = text.find("</branching>\n");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    text.erase(from, to + 13 - from);
+    std::ofstream(book, std::ios::trunc) << text;
+
+    auto own = RunDovra(temp.path, {"explore", "--json"});
+    auto tables = RunDovra(temp.path, {"--content", copy.string(), "explore", "--json"});
+    ASSERT_EQ(own.exitCode, 0) << own.err;
+    EXPECT_EQ(tables.exitCode, 0) << tables.err;
+    EXPECT_EQ(Json::parse(own.out), Json::parse(tables.out));
+    EXPECT_THAT(own.out, ::testing::HasSubstr("\"scene_8b\""));
+}
+
 TEST_F(Explore, CommandOnTheBundledStoryAndOnAFaultyOne) {
     auto bundled = RunDovra(temp.path, {"explore", "--json"});
     EXPECT_EQ(bundled.exitCode, 0) << bundled.err;
