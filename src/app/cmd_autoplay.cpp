@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 
 #include "app/commands.h"
@@ -63,6 +64,10 @@ struct Options {
     // the tester would; `runs` seeds from `seed` on.
     std::optional<uint32_t> seed;
     int runs = 1;
+    // Chapters played one after the other in one run (--chapters A-B, --all: `lastChapter`
+    // 0 runs on to the last playable one); `chapter` is the first of them.
+    bool chapterRun = false;
+    int lastChapter = 0;
 };
 
 // What a run reached: every scene a line was shown in (chapter name, scene name), and how it
@@ -270,6 +275,64 @@ RunResult PlayOnceByRunner(const Options& o, uint32_t seed) {
     return result;
 }
 
+// Opens the process again for the next run or chapter, as the command's start did: the
+// store in memory holding `prefs` (nothing saved), or, without them, the data folder's.
+bool StartOver(CommandContext& ctx, const std::vector<std::pair<std::string, PrefValue>>* prefs) {
+    ResetProcessState();
+    if (!prefs) return ctx.Prepare();
+    Log::SetStderr(ctx.verbose ? Log::StderrMode::All : Log::StderrMode::Errors);
+    if (!ctx.logFile.empty()) Log::OpenFile(ctx.logFile);
+    Resources::SetContentRoot(ctx.contentDir);
+    DataFolder::Set(ctx.dataDir.empty() ? DataFolder::DefaultPath() : std::filesystem::path(ctx.dataDir));
+    Prefs::OpenInMemory();
+    for (const auto& [key, value] : *prefs) {
+        if (value.kind == PrefKind::Int) Prefs::SetInt(key, value.intValue);
+        else if (value.kind == PrefKind::Float) Prefs::SetFloat(key, value.floatValue);
+        else Prefs::SetString(key, value.textValue);
+    }
+    return true;
+}
+
+// Plays the chapters of a chapter run one after the other, each entered as a tap on its row
+// after the one before went to the end menu (which opened it); one chapter otherwise. The
+// chapters' scenes are gathered, the ending is the last chapter's, and each chapter's ending
+// is printed as it comes when `printEach`. `inMemory`: the store is the run's own (--runs).
+RunResult PlayChapters(CommandContext& ctx, Options o, Transcript& out, std::optional<uint32_t> seed, bool inMemory,
+                       bool printEach) {
+    // A chapter run opens each next chapter through the story screen's end of chapter, so only
+    // single chapters of several runs go to the story runner alone.
+    if (!o.chapterRun) return inMemory && seed && ByRunner(o) ? PlayOnceByRunner(o, *seed) : PlayOnce(o, out, seed);
+    RunResult all;
+    for (int chapter = o.chapter;; ++chapter) {
+        if (chapter > o.chapter) {
+            auto kept = Prefs::All();
+            if (!StartOver(ctx, inMemory ? &kept : nullptr)) {
+                all.exitCode = ctx.exitCode ? ctx.exitCode : 2;
+                return all;
+            }
+        }
+        o.chapter = chapter;
+        RunResult r = PlayOnce(o, out, seed);
+        for (const auto& at : r.scenes)
+            if (std::find(all.scenes.begin(), all.scenes.end(), at) == all.scenes.end()) all.scenes.push_back(at);
+        all.exitCode = r.exitCode;
+        all.ending = "chapter " + std::to_string(chapter) + ": " + r.ending;
+        if (printEach && r.exitCode != 2) std::cout << "Chapter " << chapter << ": " << r.ending << '\n';
+        StoryBook* book = Session::Current().globals.storyBook.get();
+        int last = o.lastChapter > 0 ? o.lastChapter : book ? book->numberOfStoryChapter : chapter;
+        bool toEndMenu = r.ending == StorySession::EndLine("EndMenu", false);
+        if (r.exitCode != 0 || chapter >= last) return all;
+        if (!toEndMenu) {
+            all.exitCode = 1;
+            all.ending += " (the chapters after it were not played)";
+            if (printEach)
+                std::cout << "Chapter " << chapter << " didn't end at the end menu; chapter " << chapter + 1
+                          << " is not played.\n";
+            return all;
+        }
+    }
+}
+
 int RunAutoplay(CommandContext& ctx, Options o) {
     if (o.name.empty()) o.name = o.seed ? "Player" : "SelfDrive1";
     if (o.seed && (o.name == "SelfDrive1" || o.name == "SelfDrive2"))
@@ -281,9 +344,9 @@ int RunAutoplay(CommandContext& ctx, Options o) {
     Transcript out(o.transcript);
     if (!out.Ok()) return UsageError("can't write the transcript " + o.transcript);
     if (o.runs == 1) {
-        RunResult r = PlayOnce(o, out, o.seed);
+        RunResult r = PlayChapters(ctx, o, out, o.seed, false, true);
         if (r.exitCode == 2) return 2;
-        std::cout << r.ending << '\n';
+        if (!o.chapterRun) std::cout << r.ending << '\n';
         if (o.seed) {
             std::cout << "Scenes reached:";
             for (const auto& [chapter, scene] : r.scenes) std::cout << " " << scene << " (chapter " << chapter << ")";
@@ -300,18 +363,8 @@ int RunAutoplay(CommandContext& ctx, Options o) {
     int failed = 0;
     for (int run = 0; run < o.runs; ++run) {
         uint32_t seed = *o.seed + static_cast<uint32_t>(run);
-        ResetProcessState();
-        Log::SetStderr(ctx.verbose ? Log::StderrMode::All : Log::StderrMode::Errors);
-        if (!ctx.logFile.empty()) Log::OpenFile(ctx.logFile);
-        Resources::SetContentRoot(ctx.contentDir);
-        DataFolder::Set(ctx.dataDir.empty() ? DataFolder::DefaultPath() : std::filesystem::path(ctx.dataDir));
-        Prefs::OpenInMemory();
-        for (const auto& [key, value] : saved) {
-            if (value.kind == PrefKind::Int) Prefs::SetInt(key, value.intValue);
-            else if (value.kind == PrefKind::Float) Prefs::SetFloat(key, value.floatValue);
-            else Prefs::SetString(key, value.textValue);
-        }
-        RunResult r = ByRunner(o) ? PlayOnceByRunner(o, seed) : PlayOnce(o, out, seed);
+        StartOver(ctx, &saved);
+        RunResult r = PlayChapters(ctx, o, out, seed, true, false);
         if (r.exitCode == 2) return 2;
         failed += r.exitCode != 0;
         std::cout << "Seed " << seed << ": " << r.ending << '\n';
@@ -346,7 +399,16 @@ void AddAutoplayCommand(CLI::App& app, CommandContext& ctx) {
                     "With --random: play K seeds (SEED, SEED+1, ...), each from the saved progress, saving "
                     "nothing, and print which scenes and endings were reached")
         ->check(CLI::Range(1, 100000));
-    cmd->add_option("--chapter", o.chapter, "Chapter to play, from 1 (default: the saved chapter)");
+    auto* chapter = cmd->add_option("--chapter", o.chapter, "Chapter to play, from 1 (default: the saved chapter)");
+    static std::string range;
+    auto* chapters = cmd->add_option("--chapters", range,
+                                     "Play chapters A to B (A-B) in order in one run, each opened by the one before "
+                                     "as the end menu opens it")
+                         ->excludes(chapter);
+    static bool everyChapter = false;
+    cmd->add_flag("--all", everyChapter, "Play every chapter in order in one run, from chapter 1")
+        ->excludes(chapter)
+        ->excludes(chapters);
     cmd->add_option("--transcript", o.transcript, "Write what the screen showed to FILE, one JSON object a line");
     cmd->add_option("--idle", o.idleSeconds, "Simulated seconds in which nothing happens that end the run")
         ->default_str("30")
@@ -356,6 +418,17 @@ void AddAutoplayCommand(CLI::App& app, CommandContext& ctx) {
         ->check(CLI::Range(0.1f, 100.f));
     cmd->callback([cmd, &ctx] {
         o.chapter = TypedChapter(cmd->count("--chapter") > 0, o.chapter);
+        o.chapterRun = cmd->count("--chapters") > 0 || cmd->count("--all") > 0;
+        if (cmd->count("--all")) o.chapter = 1, o.lastChapter = 0;
+        if (cmd->count("--chapters")) {
+            std::smatch m;
+            if (!std::regex_match(range, m, std::regex("([0-9]{1,6})-([0-9]{1,6})")) || std::stoi(m[1]) < 1 ||
+                std::stoi(m[2]) < std::stoi(m[1])) {
+                ctx.exitCode = UsageError("--chapters is A-B, two chapter numbers from 1 with A at most B, e.g. 1-3");
+                return;
+            }
+            o.chapter = std::stoi(m[1]), o.lastChapter = std::stoi(m[2]);
+        }
         ctx.exitCode = RunAutoplay(ctx, o);
     });
 }

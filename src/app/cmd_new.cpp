@@ -127,10 +127,12 @@ bool CopyShared(const fs::path& from, const fs::path& to, std::string& fault) {
     return true;
 }
 
-// Every chapter-1 title becomes `title`.
+// Every chapter-1 title becomes `title`; the book's comments (pointers into the writing
+// guide) stay.
 bool SetTitle(const fs::path& book, const std::string& title) {
     pugi::xml_document doc;
-    if (!doc.load_file(book.c_str(), pugi::parse_default | pugi::parse_declaration)) return false;
+    if (!doc.load_file(book.c_str(), pugi::parse_default | pugi::parse_declaration | pugi::parse_comments))
+        return false;
     for (auto chapter : doc.child("storyBook").children("chapter"))
         if (std::string_view(chapter.attribute("name").value()) == "1")
             for (auto lang : chapter.child("nameLanguages").children("lang")) lang.text().set(title.c_str());

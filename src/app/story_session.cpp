@@ -4,6 +4,7 @@
 
 #include "platform/engine.h"
 #include "platform/node.h"
+#include "platform/prefs.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/screens.h"
@@ -34,6 +35,10 @@ StorySession::StorySession() {
             if ((name == "EndMenu" || name == "MainMenu") && missing.empty()) {
                 missing = name;
                 leftStory = true;
+                // The run ends before the end menu starts up: its one change to the story,
+                // opening the chapter it offers, is made here, so a later run can play it.
+                StoryBook* book = Session::Current().globals.storyBook.get();
+                if (name == "EndMenu" && book) book->SetChapterAvailable(book->PeekCurrentChapter());
             }
         } else if (missing.empty()) {
             missing = name;
@@ -81,8 +86,11 @@ std::optional<std::string> StorySession::Open(int chapter, const std::string& pl
             if (book->listChapter[i].state == GlobalEnum::ChapterStatus::Unlock &&
                 !book->listChapter[i].listStoryScene.empty())
                 open += (open.empty() ? "" : ", ") + std::to_string(i + 1);
+        // What opens it: the chapter before it played to its end (its last line sets
+        // "Finished_" + its name), unless that has happened already.
+        const bool before = index > 0 && !Prefs::HasKey("Finished_" + book->listChapter[index - 1].name);
         return "chapter " + number + " is locked" +
-               (index > 0 ? " until chapter " + std::to_string(index) + " is played to its end" : std::string()) +
+               (before ? " until chapter " + std::to_string(index) + " is played to its end" : std::string()) +
                (open.empty() ? std::string() : " (open now: " + open + ")");
     }
     if (c.state != GlobalEnum::ChapterStatus::Unlock || c.listStoryScene.empty())

@@ -110,6 +110,7 @@ public:
         CheckOfferedActorNames();
         CheckLanguageTables();
         CheckScenes();
+        CheckBranching();
         CheckSpeakerNames();
         CheckTranslations();
         CheckAmbience();
@@ -341,6 +342,10 @@ private:
         std::set<std::string> chapterNames;
         for (auto ch : root.children("chapter")) CheckChapter(*f, ch, chapterNames);
         for (auto actor : root.children("actor")) CheckActor(*f, actor);
+        if (auto element = root.child("branching")) ReadBranching(*f, element);
+        for (auto extra = root.child("branching").next_sibling("branching"); extra;
+             extra = extra.next_sibling("branching"))
+            Error(f->file, f->Line(extra), "a second <branching>: the story reads only the first; put its rules there");
         if (chapters.empty()) Error(f->file, f->Line(root), "the story book has no <chapter>");
     }
 
@@ -1070,11 +1075,156 @@ private:
         }
     }
 
+    // ---- the story's own branching rules ---------------------------------------------
+    // The rules as the story reads them, with the line of each rule and of each of its
+    // <when>s (the otherwise's line last, when there is one).
+    struct Branching {
+        BranchingRules rules;
+        std::vector<int> startLines, checkLines;
+        std::vector<std::vector<int>> startWhenLines, checkWhenLines;
+    };
+    std::optional<Branching> branching;
+    std::map<std::string, std::set<std::string>> storedValues;  // scene name → NextScene values its files store
+
+    std::vector<BranchingRules::When> ReadWhens(const XmlFile& f, pugi::xml_node rule, std::vector<int>& lines) {
+        std::vector<BranchingRules::When> whens;
+        for (auto when : rule.children("when")) {
+            auto value = Required(f, when, "value");
+            auto scene = Required(f, when, "scene");
+            if (!value || !scene) continue;
+            whens.push_back({*value, *scene});
+            lines.push_back(f.Line(when));
+        }
+        return whens;
+    }
+
+    void ReadBranching(const XmlFile& f, pugi::xml_node element) {
+        branching.emplace();
+        for (auto rule : element.children()) {
+            if (rule.type() != pugi::node_element) continue;
+            std::string kind = rule.name();
+            if (kind != "start" && kind != "check") {
+                Error(f.file, f.Line(rule), "unknown branching rule <" + kind + ">: a rule is <start> or <check>");
+                continue;
+            }
+            auto lookAt = Required(f, rule, "lookAt");
+            if (kind == "start") {
+                auto chapter = Required(f, rule, "chapter");
+                std::vector<int> lines;
+                auto whens = ReadWhens(f, rule, lines);
+                if (!chapter || !lookAt) continue;
+                branching->rules.starts.push_back({*chapter, *lookAt, std::move(whens)});
+                branching->startLines.push_back(f.Line(rule));
+                branching->startWhenLines.push_back(std::move(lines));
+            } else {
+                auto scene = Required(f, rule, "scene");
+                std::vector<int> lines;
+                BranchingRules::Check check{scene.value_or(""), lookAt.value_or(""), ReadWhens(f, rule, lines), {}};
+                if (auto otherwise = rule.child("otherwise")) {
+                    check.otherwise = Required(f, otherwise, "scene");
+                    lines.push_back(f.Line(otherwise));
+                }
+                if (!scene || !lookAt) continue;
+                branching->rules.checks.push_back(std::move(check));
+                branching->checkLines.push_back(f.Line(rule));
+                branching->checkWhenLines.push_back(std::move(lines));
+            }
+        }
+    }
+
+    // Where each chapter's scenes are: the chapter (its position) holding a scene name first.
+    std::optional<size_t> ChapterOfScene(const std::string& sceneName) const {
+        for (size_t c = 0; c < chapters.size(); ++c)
+            if (chapters[c].FindScene(sceneName)) return c;
+        return std::nullopt;
+    }
+
+    // Every rule names scenes and chapters the story has, and each of its <when>s can match:
+    // the scene it looks at stores that value somewhere, and no earlier <when> took it.
+    void CheckBranching() {
+        if (!branching) return;
+        const BranchingRules& rules = branching->rules;
+        auto checkWhens = [&](const std::vector<BranchingRules::When>& whens, const std::vector<int>& lines,
+                              const std::string& lookAt, const ChapterInfo* target) {
+            std::set<std::string> taken;
+            for (size_t w = 0; w < whens.size(); ++w) {
+                const auto& when = whens[w];
+                if (target && !target->FindScene(when.scene))
+                    Error(bookFile, lines[w],
+                          "unknown scene " + Quote(when.scene) + ": chapter " + Quote(target->name) +
+                              " has no such scene");
+                if (!taken.insert(when.value).second)
+                    Error(bookFile, lines[w],
+                          "this <when> can never match: an earlier <when> of the rule takes the value " +
+                              Quote(when.value));
+                else if (!storedValues[lookAt].count(when.value))
+                    Error(bookFile, lines[w],
+                          "this <when> can never match: " + lookAt + " never stores " + Quote(when.value) +
+                              " (no NextScene_" + when.value + " in its scene files)");
+            }
+        };
+        std::set<std::string> seenChapters, seenScenes;
+        for (size_t r = 0; r < rules.starts.size(); ++r) {
+            const auto& rule = rules.starts[r];
+            int line = branching->startLines[r];
+            const ChapterInfo* chapter = nullptr;
+            size_t chapterAt = 0;
+            for (size_t c = 0; c < chapters.size(); ++c)
+                if (chapters[c].hasScenes && chapters[c].name == rule.chapter) chapter = &chapters[c], chapterAt = c;
+            if (!chapter) {
+                Error(bookFile, line,
+                      "unknown chapter " + Quote(rule.chapter) + ": no chapter of the story book has that name");
+                continue;
+            }
+            if (!seenChapters.insert(rule.chapter).second)
+                Error(bookFile, line,
+                      "this rule can never match: an earlier <start> rule decides how chapter " + Quote(rule.chapter) +
+                          " starts");
+            auto lookedIn = ChapterOfScene(rule.lookAt);
+            if (!lookedIn) {
+                Error(bookFile, line, "unknown scene " + Quote(rule.lookAt) + ": no chapter has such a scene");
+                continue;
+            }
+            if (*lookedIn >= chapterAt)
+                Error(bookFile, line,
+                      "this rule can never match on a first play: " + rule.lookAt +
+                          " is not in a chapter before chapter " + Quote(rule.chapter));
+            checkWhens(rule.when, branching->startWhenLines[r], rule.lookAt, chapter);
+        }
+        for (size_t r = 0; r < rules.checks.size(); ++r) {
+            const auto& rule = rules.checks[r];
+            int line = branching->checkLines[r];
+            auto chapterAt = ChapterOfScene(rule.scene);
+            if (!chapterAt) {
+                Error(bookFile, line, "unknown scene " + Quote(rule.scene) + ": no chapter has such a scene");
+                continue;
+            }
+            const ChapterInfo& chapter = chapters[*chapterAt];
+            if (!seenScenes.insert(rule.scene).second)
+                Error(bookFile, line,
+                      "this rule can never match: an earlier <check> rule decides where " + rule.scene + " goes");
+            else if (!storedValues[rule.scene].count("Check"))
+                Error(bookFile, line,
+                      "this rule can never match: " + rule.scene +
+                          " never stores \"Check\" (add the action NextScene_Check to it)");
+            if (!ChapterOfScene(rule.lookAt))
+                Error(bookFile, line, "unknown scene " + Quote(rule.lookAt) + ": no chapter has such a scene");
+            const auto& lines = branching->checkWhenLines[r];
+            checkWhens(rule.when, lines, rule.lookAt, &chapter);
+            if (rule.otherwise && !chapter.FindScene(*rule.otherwise))
+                Error(bookFile, lines.back(),
+                      "unknown scene " + Quote(*rule.otherwise) + ": chapter " + Quote(chapter.name) +
+                          " has no such scene");
+        }
+    }
+
     void CheckJump(const SceneContext& ctx, int lineNo, const std::string& value) {
         const auto& file = ctx.file->file;
+        storedValues[ctx.scene->name].insert(value);
+        const BranchingRules* rules = branching ? &branching->rules : nullptr;
         if (value == "AnswerA" || value == "AnswerB" || value == "AnswerC") return;
         if (value == "Check") {
-            if (!GlobalVariables::HasCheckRule(ctx.scene->name))
+            if (!GlobalVariables::HasCheckRule(rules, ctx.scene->name))
                 Warning(file, lineNo,
                         "scene " + Quote(ctx.scene->name) +
                             " has no check rule; \"Check\" goes on with the next scene in order");
@@ -1082,7 +1232,7 @@ private:
         }
         if (ctx.chapter->FindScene("scene_" + value)) return;
         // A value a later chapter's start rule looks for ends this chapter on purpose.
-        if (GlobalVariables::IsStartRuleValue(ctx.scene->name, value)) return;
+        if (GlobalVariables::IsStartRuleValue(rules, ctx.scene->name, value)) return;
         Error(file, lineNo,
               "\"NextScene_" + value + "\" names no scene of chapter " + Quote(ctx.chapter->name) +
                   " (there is no \"scene_" + value + "\"); the chapter would end here");

@@ -121,6 +121,7 @@ public:
 
 private:
     StoryBook& book;
+    const BranchingRules* Rules() const { return book.branching ? &*book.branching : nullptr; }
     StoryFlow flow;  // the story's runner, with no screen
     std::vector<Node> nodes;
     std::unordered_map<std::string, int> byKey;
@@ -198,13 +199,18 @@ private:
         if (flow.BranchingValuesStored() == storedSeen) return;
         storedSeen = flow.BranchingValuesStored();
         std::string name = SceneName(book.PeekCurrentChapter(), book.GetCurrentNumOfScene());
-        if (auto v = Prefs::TryGetString("NextScene_" + name)) inStore[name] = *v;
+        auto v = Prefs::TryGetString("NextScene_" + name);
+        if (!v) return;
+        inStore[name] = *v;
+        // An answer no rule tells apart from no value is no value: states that differ only
+        // in it go on alike, and merge.
+        if (IsAnswerValue(*v) && !GlobalVariables::TellsApart(Rules(), name, *v)) Drop(name);
     }
     // Whether a value stored for `name` can still be read after that scene has ended in
     // chapter c: by a rule, by a later chapter's scene of that name, or by the same scene
     // played again in this chapter.
     bool KeepsValue(int c, const std::string& name) {
-        if (GlobalVariables::IsReadByRules(name)) return true;
+        if (GlobalVariables::IsReadByRules(Rules(), name)) return true;
         auto last = lastChapterOf.find(name);
         if (last != lastChapterOf.end() && last->second > c) return true;
         return keptInChapter[c].count(name) > 0;
@@ -212,7 +218,7 @@ private:
     void PruneForNextChapter(int c) {
         std::vector<std::string> gone;
         for (const auto& [key, value] : inStore)
-            if (!GlobalVariables::IsReadByRules(key) && !(lastChapterOf.count(key) && lastChapterOf[key] > c))
+            if (!GlobalVariables::IsReadByRules(Rules(), key) && !(lastChapterOf.count(key) && lastChapterOf[key] > c))
                 gone.push_back(key);
         for (const auto& key : gone) Drop(key);
     }
@@ -263,7 +269,8 @@ private:
         TakeStored();
         if (!KeepsValue(c, left)) Drop(left);
         if (next) return MakeNode(Kind::SceneEntry, c, book.GetCurrentNumOfScene(), -1);
-        if (value && *value != "Check" && !IsAnswerValue(*value) && !GlobalVariables::IsStartRuleValue(left, *value)) {
+        if (value && *value != "Check" && !IsAnswerValue(*value) &&
+            !GlobalVariables::IsStartRuleValue(Rules(), left, *value)) {
             bool named = false;
             for (const auto& scene : book.listChapter[c].listStoryScene) named |= scene.nameScene == "scene_" + *value;
             if (!named)
@@ -352,6 +359,8 @@ private:
     static int id_color(const std::vector<char>& color, int id) { return id < int(color.size()) ? color[id] : 0; }
 
     void AnalyseChapters();
+    std::optional<std::string> RuleReason(int c, const std::string& name,
+                                          const std::vector<std::vector<bool>>& reached);
     std::string Reason(int c, int s, const std::vector<std::vector<bool>>& reached, const std::vector<bool>& entered,
                        const std::vector<bool>& endReached);
 };
@@ -383,7 +392,7 @@ void Explorer::AnalyseChapters() {
             bool anywhere = false;
             if (j + 1 < n) edges[j].push_back(j + 1);
             for (const auto& v : jumpsByName[scenes[j].nameScene]) {
-                if (v == "Check") anywhere |= GlobalVariables::HasCheckRule(scenes[j].nameScene);
+                if (v == "Check") anywhere |= GlobalVariables::HasCheckRule(Rules(), scenes[j].nameScene);
                 else if (!IsAnswerValue(v))
                     if (auto it = position.find("scene_" + v); it != position.end()) {
                         anywhere |= it->second == 0;
@@ -425,6 +434,8 @@ std::string Explorer::Reason(int c, int s, const std::vector<std::vector<bool>>&
                    Quote(book.listChapter[p].name);
         return "chapter " + Quote(chapter.name) + " is never entered";
     }
+    if (book.branching)
+        if (auto why = RuleReason(c, name, reached)) return *why;
     std::string shortName = name.size() > 6 ? name.substr(6) : name;
     // The nearest way in: a jump that names the scene, in this chapter or, read by a start
     // rule, in an earlier one.
@@ -435,10 +446,10 @@ std::string Explorer::Reason(int c, int s, const std::vector<std::vector<bool>>&
             if (std::find(jumps.begin(), jumps.end(), shortName) == jumps.end()) continue;
             std::string jump = Quote("NextScene_" + shortName) + " in " + other.nameScene;
             if (int(oc) != c) {
-                if (!GlobalVariables::IsStartRuleValue(other.nameScene, shortName)) continue;
-                if (!reached[oc][os])
-                    return "the start rule reading " + jump + " never fires: " + other.nameScene + " is never reached";
-                return "the start rule reading " + jump + " never leads here";
+                if (!GlobalVariables::IsStartRuleValue(Rules(), other.nameScene, shortName)) continue;
+                std::string rule = "the start rule of chapter " + Quote(chapter.name) + " reading " + jump;
+                if (!reached[oc][os]) return rule + " never fires: " + other.nameScene + " is never reached";
+                return rule + " never leads here";
             }
             if (!reached[oc][os]) return "its jump " + jump + " is in a scene no path reaches";
             return "its jump " + jump + " never decides where " + other.nameScene +
@@ -448,6 +459,36 @@ std::string Explorer::Reason(int c, int s, const std::vector<std::vector<bool>>&
     const std::string& before = chapter.listStoryScene[s - 1].nameScene;
     if (!reached[c][s - 1]) return "it follows " + before + ", which no path reaches, and no jump names it";
     return before + " never goes on to it (it always jumps elsewhere) and no jump names it";
+}
+
+// The story's own rule that names scene `name` of chapter c, as the reason it is never
+// reached: the rule with its chapter, and whether the scene it reads is ever reached.
+std::optional<std::string> Explorer::RuleReason(int c, const std::string& name,
+                                                const std::vector<std::vector<bool>>& reached) {
+    const StoryChapter& chapter = book.listChapter[c];
+    auto lookedAt = [&](const std::string& rule, const std::string& lookAt, const std::string& value) {
+        std::string read = rule + " reading " + lookAt + " = " + Quote(value);
+        for (size_t oc = 0; oc < book.listChapter.size(); ++oc)
+            for (size_t os = 0; os < book.listChapter[oc].listStoryScene.size(); ++os)
+                if (book.listChapter[oc].listStoryScene[os].nameScene == lookAt && reached[oc][os])
+                    return read + " never leads here";
+        return read + " never fires: " + lookAt + " is never reached";
+    };
+    for (const auto& rule : book.branching->starts)
+        if (rule.chapter == chapter.name)
+            for (const auto& when : rule.when)
+                if (when.scene == name)
+                    return lookedAt("the start rule of chapter " + Quote(chapter.name), rule.lookAt, when.value);
+    for (const auto& rule : book.branching->checks) {
+        bool inChapter = false;
+        for (const auto& scene : chapter.listStoryScene) inChapter |= scene.nameScene == rule.scene;
+        if (!inChapter) continue;
+        std::string what = "the check rule of chapter " + Quote(chapter.name) + " at the end of " + rule.scene;
+        for (const auto& when : rule.when)
+            if (when.scene == name) return lookedAt(what, rule.lookAt, when.value);
+        if (rule.otherwise == name) return what + " never goes the otherwise way";
+    }
+    return std::nullopt;
 }
 
 ExploreReport Explorer::Run(int only) {

@@ -74,6 +74,12 @@ const StartRow kStartTable[] = {
     {{"11", "14"}, "scene_54", {{"AnswerC", 2}, {"AnswerB", 1}}},
 };
 
+std::optional<int32_t> SceneIndexByName(const StoryChapter& chapter, std::string_view name) {
+    for (size_t i = 0; i < chapter.listStoryScene.size(); ++i)
+        if (chapter.listStoryScene[i].nameScene == name) return static_cast<int32_t>(i);
+    return std::nullopt;
+}
+
 bool Lists(std::initializer_list<std::string_view> names, std::string_view name) {
     for (auto n : names)
         if (n == name) return true;
@@ -89,24 +95,60 @@ int32_t ByValue(std::initializer_list<std::pair<std::string_view, int32_t>> byVa
 
 }  // namespace
 
-bool GlobalVariables::HasCheckRule(std::string_view sceneName) {
+bool GlobalVariables::HasCheckRule(const BranchingRules* rules, std::string_view sceneName) {
+    if (rules) return rules->CheckOf(sceneName) != nullptr;
     for (const auto& row : kCheckTable)
         if (Lists(row.scenes, sceneName)) return true;
     return false;
 }
 
-bool GlobalVariables::IsStartRuleValue(std::string_view sceneName, std::string_view value) {
+bool GlobalVariables::IsStartRuleValue(const BranchingRules* rules, std::string_view sceneName,
+                                       std::string_view value) {
+    if (rules) {
+        for (const auto& rule : rules->starts)
+            if (rule.lookAt == sceneName)
+                for (const auto& when : rule.when)
+                    if (when.value == value) return true;
+        return false;
+    }
     for (const auto& row : kStartTable)
         if (row.valueOf == sceneName && ByValue(row.byValue, value, 0) != 0) return true;
     return false;
 }
 
-bool GlobalVariables::IsReadByRules(std::string_view sceneName) {
+bool GlobalVariables::IsReadByRules(const BranchingRules* rules, std::string_view sceneName) {
+    if (rules) {
+        for (const auto& rule : rules->checks)
+            if (rule.lookAt == sceneName) return true;
+        for (const auto& rule : rules->starts)
+            if (rule.lookAt == sceneName) return true;
+        return false;
+    }
     for (const auto& row : kCheckTable)
         if (row.valueOf == sceneName) return true;
     for (const auto& row : kStartTable)
         if (row.valueOf == sceneName) return true;
     return false;
+}
+
+bool GlobalVariables::TellsApart(const BranchingRules* rules, std::string_view sceneName, std::string_view value) {
+    auto lists = [&](const std::vector<BranchingRules::When>& whens) {
+        for (const auto& when : whens)
+            if (when.value == value) return true;
+        return false;
+    };
+    if (rules) {
+        // The story's rules treat no value as any value their <when>s don't list.
+        for (const auto& rule : rules->starts)
+            if (rule.lookAt == sceneName && lists(rule.when)) return true;
+        for (const auto& rule : rules->checks)
+            if (rule.lookAt == sceneName && lists(rule.when)) return true;
+        return false;
+    }
+    // A check row goes on in order without a value, and by its last column with any other.
+    for (const auto& row : kCheckTable)
+        if (row.valueOf == sceneName) return true;
+    return IsStartRuleValue(nullptr, sceneName, value);
 }
 
 // ---------------------------------------------------------------- building and restoring
@@ -282,6 +324,21 @@ int32_t GlobalVariables::GetNextScene() {
     const std::string& name = scene->nameScene;
     auto value = NextSceneValue(name);
     if (!value) return c + 1;
+    const auto& scenes = storyBook->GetCurrentChapter()->listStoryScene;
+    if (*value == "Check" && storyBook->branching) {
+        const BranchingRules::Check* rule = storyBook->branching->CheckOf(name);
+        if (!rule) return c + 1;
+        auto looked = NextSceneValue(rule->lookAt);
+        const std::string* target = rule->otherwise ? &*rule->otherwise : nullptr;
+        for (const auto& when : rule->when)
+            if (looked && when.value == *looked) {
+                target = &when.scene;
+                break;
+            }
+        if (!target) return c + 1;
+        // A rule naming no scene of the chapter ends it, as a jump would (check reports it).
+        return SceneIndexByName(*storyBook->GetCurrentChapter(), *target).value_or(static_cast<int32_t>(scenes.size()));
+    }
     if (*value == "Check") {
         for (const auto& row : kCheckTable) {
             if (!Lists(row.scenes, name)) continue;
@@ -292,7 +349,6 @@ int32_t GlobalVariables::GetNextScene() {
         return c + 1;
     }
     if (*value == "AnswerA" || *value == "AnswerB" || *value == "AnswerC") return c + 1;
-    const auto& scenes = storyBook->GetCurrentChapter()->listStoryScene;
     std::string target = "scene_" + *value;
     for (size_t i = 0; i < scenes.size(); ++i)
         if (scenes[i].nameScene == target) return static_cast<int32_t>(i);
@@ -303,6 +359,15 @@ int32_t GlobalVariables::GetStartScene() {
     if (!storyBook) return 0;
     StoryChapter* chapter = storyBook->GetCurrentChapter();
     if (!chapter) return 0;
+    if (storyBook->branching) {
+        const BranchingRules::Start* rule = storyBook->branching->StartOf(chapter->name);
+        auto value = rule ? NextSceneValue(rule->lookAt) : std::nullopt;
+        if (!value) return 0;
+        for (const auto& when : rule->when)
+            if (when.value == *value)
+                return SceneIndexByName(*chapter, when.scene).value_or(0);  // none: check reports it
+        return 0;
+    }
     for (const auto& row : kStartTable) {
         if (!Lists(row.chapters, chapter->name)) continue;
         auto value = NextSceneValue(row.valueOf);

@@ -67,13 +67,17 @@ public:
     void SetNextScene(std::string_view value);
     int32_t GetNextScene();
     int32_t GetStartScene();
-    // For content checks: whether a scene ending on the value "Check" has a rule of the check
-    // table, and whether a later chapter's start rule looks for `value` stored by `sceneName`.
-    static bool HasCheckRule(std::string_view sceneName);
-    static bool IsStartRuleValue(std::string_view sceneName, std::string_view value);
-    // Whether a check row or a start rule looks at the stored value of `sceneName` (tools
+    // For content checks, under the story's own rules (`rules`; nullptr: the built-in
+    // tables): whether a scene ending on the value "Check" has a check rule, and whether a
+    // chapter's start rule looks for `value` stored by `sceneName`.
+    static bool HasCheckRule(const BranchingRules* rules, std::string_view sceneName);
+    static bool IsStartRuleValue(const BranchingRules* rules, std::string_view sceneName, std::string_view value);
+    // Whether a check rule or a start rule looks at the stored value of `sceneName` (tools
     // that walk the story keep such values for as long as the story runs).
-    static bool IsReadByRules(std::string_view sceneName);
+    static bool IsReadByRules(const BranchingRules* rules, std::string_view sceneName);
+    // Whether a rule can tell the answer `value` stored by `sceneName` apart from no value
+    // at all (at the scene's own end the two go on alike, in order).
+    static bool TellsApart(const BranchingRules* rules, std::string_view sceneName, std::string_view value);
 
     // --- shared helpers ---
     static void SetTackaForArabian(std::string& text);

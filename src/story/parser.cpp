@@ -474,6 +474,36 @@ Block ReadBlock(pugi::xml_node element, const char* logName) {
 
 // ---------------------------------------------------------------- story book
 
+namespace {
+
+std::vector<BranchingRules::When> ReadWhens(const ContentFile& file, pugi::xml_node rule) {
+    std::vector<BranchingRules::When> whens;
+    for (pugi::xml_node when : rule.children("when")) {
+        file.Require(when);
+        whens.push_back({Attr(when, "value"), Attr(when, "scene")});
+    }
+    return whens;
+}
+
+void ReadBranching(const ContentFile& file, pugi::xml_node element, BranchingRules& rules) {
+    for (pugi::xml_node rule : element.children()) {
+        if (rule.type() != pugi::node_element) continue;
+        file.Require(rule);
+        if (NameIs(rule.name(), "start")) {
+            rules.starts.push_back({Attr(rule, "chapter"), Attr(rule, "lookAt"), ReadWhens(file, rule)});
+        } else if (NameIs(rule.name(), "check")) {
+            BranchingRules::Check check{Attr(rule, "scene"), Attr(rule, "lookAt"), ReadWhens(file, rule), {}};
+            if (pugi::xml_node otherwise = rule.child("otherwise")) check.otherwise = Attr(otherwise, "scene");
+            rules.checks.push_back(std::move(check));
+        } else {
+            ReportFault("unknown branching rule <" + std::string(rule.name()) + "> (start or check); it is left out",
+                        rule.offset_debug());
+        }
+    }
+}
+
+}  // namespace
+
 void Parser::ReadXMLBook() {
     if (!Session::Current().globals.storyBook) Session::Current().globals.storyBook = std::make_unique<StoryBook>();
     StoryBook& book = *Session::Current().globals.storyBook;
@@ -557,6 +587,12 @@ void Parser::ReadXMLBook() {
             std::string key = actor.name;
             if (!book.dicActorsData.insert(key, std::move(actor))) Fail(element, "a second actor \"" + key + "\"");
             ++actorsRead;
+        }
+        // The story's own branching rules; read last, so a fault in them keeps the chapters.
+        if (pugi::xml_node element = root.child("branching")) {
+            file.Require(element);
+            book.branching.emplace();
+            ReadBranching(file, element, *book.branching);
         }
         return true;
     });

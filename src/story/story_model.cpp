@@ -348,4 +348,17 @@ int FindScene(const StoryChapter& chapter, const std::string& typed, int firstNu
     return index < static_cast<int64_t>(scenes.size()) ? static_cast<int>(index) : -1;
 }
 
+// The first rule for a chapter or scene decides; check reports any later one.
+const BranchingRules::Start* BranchingRules::StartOf(std::string_view chapterName) const {
+    for (const auto& rule : starts)
+        if (rule.chapter == chapterName) return &rule;
+    return nullptr;
+}
+
+const BranchingRules::Check* BranchingRules::CheckOf(std::string_view sceneName) const {
+    for (const auto& rule : checks)
+        if (rule.scene == sceneName) return &rule;
+    return nullptr;
+}
+
 }  // namespace dovra

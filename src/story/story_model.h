@@ -229,6 +229,34 @@ public:
     std::string linkgp;
 };
 
+// The story's own branching rules, from the story book's <branching> element; a story
+// without one steers by the built-in tables (GlobalVariables). Scenes are named, so rules
+// survive a scene inserted before them.
+struct BranchingRules {
+    struct When {
+        std::string value;  // the stored branching value it matches, exactly
+        std::string scene;  // the scene it leads to
+    };
+    // When chapter `chapter` (its name) is entered at its beginning, the value of `lookAt`
+    // picks the start scene: the first matching `when`, else the chapter's first scene.
+    struct Start {
+        std::string chapter, lookAt;
+        std::vector<When> when;
+    };
+    // At the end of `scene` with the value "Check", the value of `lookAt` picks the next
+    // scene: the first matching `when`, else `otherwise`, else the next scene in order.
+    struct Check {
+        std::string scene, lookAt;
+        std::vector<When> when;
+        std::optional<std::string> otherwise;
+    };
+    std::vector<Start> starts;
+    std::vector<Check> checks;
+
+    const Start* StartOf(std::string_view chapterName) const;
+    const Check* CheckOf(std::string_view sceneName) const;
+};
+
 class StoryBook {
 public:
     std::vector<StoryChapter> listChapter;
@@ -240,6 +268,7 @@ public:
     int32_t numberOfStoryChapter = 0;
     MyAvatarParameter myAvatarParameterMe{"Me"};
     MyAvatarParameter myAvatarParameterAvatar{"Avatar"};
+    std::optional<BranchingRules> branching;  // none: the built-in tables decide
 
     // Creates both avatar looks with their defaults and loads each from its saved file.
     StoryBook();

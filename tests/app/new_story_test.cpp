@@ -36,6 +36,8 @@ TEST(NewStory, PassesCheckAndPlaysToItsEndInEachLanguage) {
     const std::string book = ReadAll(story / "Dovra/XML/StoryBook.xml");
     EXPECT_NE(book.find("<lang langauge=\"_ar\">Harbour Lights</lang>"), std::string::npos);
     EXPECT_EQ(book.find("The Blue Book"), std::string::npos);
+    // The empty branching rules keep the comment that says where they are described.
+    EXPECT_NE(book.find("\"Branching rules\" in docs/writing-content.md"), std::string::npos);
     // Nothing of the bundled story's cast or places is left where an author reads and edits.
     for (const fs::path& file : {story / "Dovra/XML/StoryBook.xml", story / "Dovra/XML/ActorNames.xml",
                                 story / "Dovra/XML/1/_usa/scene_1.xml", story / "Dovra/Screens/scene_Template.json",

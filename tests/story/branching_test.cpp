@@ -116,5 +116,53 @@ TEST_F(Branching, EnteringAChapterLandsOnItsStartScene) {
     EXPECT_EQ(book.GetCurrentScene()->nameScene, "scene_57");
 }
 
+// The story's own rules: scenes are named, so a scene inserted before a rule's target moves
+// nothing; and they replace the built-in tables, which name the same scenes here.
+TEST_F(Branching, RulesOfTheStoryBookDecideByName) {
+    BranchingRules rules;
+    rules.starts.push_back({"5", "scene_16", {{"17b", "scene_c"}, {"17b", "scene_b"}}});
+    rules.checks.push_back({"scene_22", "scene_16", {{"17b", "scene_b"}, {"AnswerA", "scene_nowhere"}}, "scene_a"});
+    rules.checks.push_back({"scene_30", "scene_16", {{"17b", "scene_y"}}, std::nullopt});
+    struct Case {
+        const char* what;
+        const char* chapter;  // "" : the end of `scene` (stored "Check") instead of the chapter's start
+        const char* scene;
+        const char* value;  // of scene_16; nullptr: none
+        const char* want;   // the scene, "" for the chapter's end
+    };
+    const Case cases[] = {
+        {"start: the first matching when", "5", "", "17b", "scene_c"},
+        {"start: no when matches", "5", "", "AnswerA", "scene_x"},
+        {"start: nothing stored", "5", "", nullptr, "scene_x"},
+        {"start: a chapter with no rule, though a built-in row names it", "3", "", "8b", "scene_x"},
+        {"check: a matching when", "", "scene_22", "17b", "scene_b"},
+        {"check: no match takes otherwise", "", "scene_22", "AnswerC", "scene_a"},
+        {"check: nothing stored takes otherwise", "", "scene_22", nullptr, "scene_a"},
+        {"check: a when naming no scene ends the chapter", "", "scene_22", "AnswerA", ""},
+        {"check: no match and no otherwise goes on in order", "", "scene_30", "AnswerC", "scene_c"},
+        {"check: a scene without a rule goes on in order", "", "scene_34", "17b", "scene_c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs::DeleteAll();
+        bool atStart = *c.chapter != 0;
+        std::vector<std::string> scenes{"scene_x", "scene_a", "scene_b", "scene_c", "scene_y"};
+        if (!atStart) scenes.insert(scenes.begin() + 3, c.scene);  // scene_x a b SCENE c y
+        StoryBook& book = MakeBook({{atStart ? c.chapter : "5", scenes}});
+        book.branching = rules;
+        if (c.value) Prefs::SetString("NextScene_scene_16", c.value);
+        int index;
+        if (atStart) {
+            index = Session::Current().globals.GetStartScene();
+        } else {
+            book.SetCurrentScene(3);
+            Prefs::SetString(std::string("NextScene_") + c.scene, "Check");
+            index = Session::Current().globals.GetNextScene();
+        }
+        auto& list = book.listChapter[0].listStoryScene;
+        EXPECT_EQ(index < int(list.size()) ? list[size_t(index)].nameScene : "", c.want);
+    }
+}
+
 }  // namespace
 }  // namespace dovra::testing

@@ -1,6 +1,7 @@
 #include <map>
 
 #include "../platform/run_dovra.h"
+#include "platform/text.h"
 #include "platform/xmljson.h"
 #include "story/explore.h"
 #include "story_writer.h"
@@ -161,11 +162,90 @@ TEST_F(Explore, OneChapterIsEnteredAsTheChaptersBeforeItLeaveIt) {
                 {"3", {{"scene_8a", Block("Dark.")}, {"scene_8b", Block("Lit.")}}, "Lock"}});
     ExploreReport r = Run(2);
     EXPECT_EQ(r.chapters, (std::vector<std::string>{"3"}));
-    // Three answers leave three different stored values: "8b" starts at scene_8b, the
-    // others at scene_8a, which goes on to scene_8b.
-    EXPECT_EQ(r.paths, "3");
-    EXPECT_EQ(ScenePaths(r), (Paths{{"scene_8a", "2"}, {"scene_8b", "3"}}));
-    EXPECT_THAT(r.note, ::testing::HasSubstr("entered in 3 ways"));
+    // Three answers, two ways in: "8b" starts at scene_8b; "AnswerB", which the start rule
+    // doesn't list, enters as no answer does, at scene_8a, which goes on to scene_8b.
+    EXPECT_EQ(r.paths, "2");
+    EXPECT_EQ(ScenePaths(r), (Paths{{"scene_8a", "1"}, {"scene_8b", "2"}}));
+    EXPECT_THAT(r.note, ::testing::HasSubstr("entered in 2 ways"));
+}
+
+// A scene only a rule leads to, when the answer the rule looks for is in a scene no path
+// reaches: the reason names the rule with its chapter, the built-in rule or the story's.
+TEST_F(Explore, UnreachableSceneNamesTheRuleAndItsChapter) {
+    struct Case {
+        const char* what;
+        std::string branching;
+        std::string want;
+        std::string leaveDark = "NextScene_9";  // the action that ends scene_8a
+    };
+    const Case cases[] = {
+        {"the built-in rule", "",
+         "the start rule of chapter \"3\" reading \"NextScene_8b\" in scene_7 never fires: scene_7 is never reached"},
+        {"the story's rule",
+         "<branching><start chapter=\"3\" lookAt=\"scene_7\"><when value=\"8b\" scene=\"scene_8b\"/></start>"
+         "</branching>",
+         "the start rule of chapter \"3\" reading scene_7 = \"8b\" never fires: scene_7 is never reached"},
+        {"the story's check rule",
+         "<branching><check scene=\"scene_8a\" lookAt=\"scene_7\"><when value=\"8b\" scene=\"scene_8b\"/>"
+         "<otherwise scene=\"scene_9\"/></check></branching>",
+         "the check rule of chapter \"3\" at the end of scene_8a reading scene_7 = \"8b\" never fires: scene_7 is "
+         "never reached",
+         "NextScene_Check"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetProcessState();
+        Log::SetStderr(Log::StderrMode::Off);
+        WriteStory(
+            {{"2",
+              {{"scene_6", Block("Past it.", "NextScene_8")},
+               {"scene_7", Choice({"NextScene_8b", ""})},
+               {"scene_8", Block("End of 2.")}}},
+             {"3",
+              {{"scene_8a", Block("Dark.", c.leaveDark)}, {"scene_8b", Block("Lit.")}, {"scene_9", Block("On.")}},
+              "Lock"}},
+            c.branching);
+        ExploreReport r = Run();
+        ASSERT_EQ(UnreachableScenes(r), (std::vector<std::string>{"scene_7", "scene_8b"}));
+        EXPECT_EQ(r.unreachable[1].reason, c.want);
+    }
+}
+
+// A choice at a chapter's end whose answers only store values nothing tells apart leads to
+// the same place, the next chapter's scene, though a later scene has the same name or a
+// rule looks at other values of it.
+TEST_F(Explore, SameChoiceAcrossTheChapterEnd) {
+    const std::string rule =
+        "<branching><start chapter=\"2\" lookAt=\"scene_2\"><when value=\"%s\" "
+        "scene=\"scene_4\"/></start></branching>";
+    auto ruleFor = [&](const std::string& value) { return ReplaceAll(rule, "%s", value); };
+    struct Case {
+        const char* what;
+        std::string secondScene;  // the first scene of chapter 2
+        std::string branching;
+        bool same;
+    };
+    const Case cases[] = {
+        {"no rule reads the answers", "scene_3", "", true},
+        {"chapter 2 has a scene of the same name", "scene_2", "", true},
+        {"a start rule looks for another value", "scene_3", ruleFor("AnswerC"), true},
+        {"a start rule tells the answers apart", "scene_3", ruleFor("AnswerB"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetProcessState();
+        Log::SetStderr(Log::StderrMode::Off);
+        WriteStory(
+            {{"1", {{"scene_1", Block("Start.")}, {"scene_2", Choice({"NextScene_AnswerA", "NextScene_AnswerB"})}}},
+             {"2", {{c.secondScene, Block("Next day.")}, {"scene_4", Block("Later.")}}, "Lock"}},
+            c.branching);
+        ExploreReport r = Run();
+        EXPECT_EQ(r.paths, "2");
+        EXPECT_EQ(ScenePaths(r)["scene_4"], "2");
+        std::vector<std::string> same;
+        for (const auto& choice : r.sameChoices) same.push_back(choice.chapter + " " + choice.scene);
+        EXPECT_EQ(same, c.same ? std::vector<std::string>{"1 scene_2"} : std::vector<std::string>{});
+    }
 }
 
 TEST_F(Explore, DamagedContentIsExploredAsFarAsItGoesWithEachErrorOnce) {
@@ -180,6 +260,27 @@ TEST_F(Explore, DamagedContentIsExploredAsFarAsItGoesWithEachErrorOnce) {
     EXPECT_EQ(std::count_if(r.errors.begin(), r.errors.end(),
                             [](const std::string& e) { return e.find("Resource not found") != std::string::npos; }),
               1);
+}
+
+// The bundled story writes its one cross-chapter rule in its story book; without the
+// element the built-in tables decide, and every path comes out the same.
+TEST_F(Explore, BundledStoryWalksAlikeByItsOwnRuleAndByTheBuiltInTables) {
+    const std::filesystem::path copy = temp / "tables";
+    std::filesystem::copy(DOVRA_DEFAULT_CONTENT, copy, std::filesystem::copy_options::recursive);
+    const std::filesystem::path book = copy / "Dovra/XML/StoryBook.xml";
+    std::string text = ReadAll(book);
+    size_t from = text.find("  <branching>"), to = text.find("</branching>\n");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    text.erase(from, to + 13 - from);
+    std::ofstream(book, std::ios::trunc) << text;
+
+    auto own = RunDovra(temp.path, {"explore", "--json"});
+    auto tables = RunDovra(temp.path, {"--content", copy.string(), "explore", "--json"});
+    ASSERT_EQ(own.exitCode, 0) << own.err;
+    EXPECT_EQ(tables.exitCode, 0) << tables.err;
+    EXPECT_EQ(Json::parse(own.out), Json::parse(tables.out));
+    EXPECT_THAT(own.out, ::testing::HasSubstr("\"scene_8b\""));
 }
 
 TEST_F(Explore, CommandOnTheBundledStoryAndOnAFaultyOne) {

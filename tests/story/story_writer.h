@@ -40,7 +40,8 @@ inline std::string Choice(const std::vector<std::string>& answerActions) {
 
 class WrittenStory : public StoryWorld {
 protected:
-    void WriteStory(const std::vector<ChapterSpec>& chapters) {
+    // `branching`: the story book's own branching rules, as XML ("" for none).
+    void WriteStory(const std::vector<ChapterSpec>& chapters, const std::string& branching = "") {
         OwnContent();
         std::string book = "<storyBook>";
         for (const auto& ch : chapters) {
@@ -53,7 +54,7 @@ protected:
             }
             book += "</chapter>";
         }
-        Write("Dovra/XML/StoryBook.xml", book + "</storyBook>");
+        Write("Dovra/XML/StoryBook.xml", book + branching + "</storyBook>");
         Write("Dovra/XML/ActorNames.xml", "<root><actors/></root>");
         Write("Dovra/XML/EditorCharacter.xml", "<root/>");
         Write("Dovra/XML/backgroundAll.json", "{\"listBackgroundTexture\": []}");
