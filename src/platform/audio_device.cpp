@@ -1,15 +1,16 @@
 #include "platform/audio_device.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <dlfcn.h>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +25,19 @@ constexpr int kChannels = 32;
 bool deviceOpen = false;
 bool toldOff = false;
 std::string offReason;
+// The device is opened beside the main thread (SDL's probe of the sound servers can take
+// 100 ms): the story starts at once, silent until the device is there. `probed` is set by
+// the probe when it has set `deviceOpen` or `offReason`; the main thread reads them after.
+std::jthread probe;
+std::atomic<bool> probed{false};
+bool sayWhenProbed = false;
+
+// Takes the probe's result once it has one (or, with `wait`, once it ends).
+void TakeProbe(bool wait) {
+    if (!probe.joinable() || (!wait && !probed.load(std::memory_order_acquire))) return;
+    probe.join();
+    if (!deviceOpen && sayWhenProbed) AudioDevice::SayOff();
+}
 // A sound up to this long is decoded whole into memory; a longer one is streamed from its
 // file as it plays, so a long file costs a buffer, not its whole length decoded.
 constexpr double kLongestDecodedSeconds = 15;
@@ -36,32 +50,14 @@ struct Sound {
 };
 std::unordered_map<std::string, Sound> sounds;  // by sound file
 
-// The sound libraries below SDL (ALSA in particular) print their own complaints on stderr
-// while devices are probed; the one line that matters is ours.
-class QuietStderr {
-public:
-    QuietStderr() {
-        std::fflush(stderr);
-        saved = dup(STDERR_FILENO);
-        int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, STDERR_FILENO);
-            close(null);
-        }
-    }
-    ~QuietStderr() {
-        std::fflush(stderr);
-        if (saved >= 0) {
-            dup2(saved, STDERR_FILENO);
-            close(saved);
-        }
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int saved = -1;
-};
+// ALSA prints its own complaints on stderr while devices are probed; the one line that
+// matters is ours. Its handler is silenced where SDL loaded it (no fd tricks: the probe runs
+// beside the main thread, whose own lines must get through).
+void Silent(const char*, int, const char*, int, const char*, ...) {}
+void QuietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"))) set(Silent);
+}
 
 bool Off(std::string why, bool say) {
     offReason = std::move(why);
@@ -144,6 +140,7 @@ VoiceFollower follower;
 }  // namespace
 
 void AudioDevice::SayOff() {
+    TakeProbe(true);
     if (toldOff || deviceOpen) return;
     toldOff = true;
     std::cerr << "dovra: sound is off (" << offReason << ")\n";
@@ -151,32 +148,51 @@ void AudioDevice::SayOff() {
 
 const char* AudioDevice::OffReason() { return offReason.c_str(); }
 
+namespace {
+// Opens the sound card: sets deviceOpen, or offReason.
+void OpenNow() {
+    QuietAlsa();
+    std::string why;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = std::string("no audio device: ") + SDL_GetError();
+    } else {
+        Mix_Init(MIX_INIT_OGG);
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            why = std::string("no audio device: ") + Mix_GetError();
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
+    if (why.empty()) {
+        Mix_AllocateChannels(kChannels);
+        deviceOpen = true;
+    } else {
+        offReason = why;
+    }
+}
+}  // namespace
+
 bool AudioDevice::Open(bool sayOff) {
+    TakeProbe(false);
     if (deviceOpen) return true;
+    if (probe.joinable()) {
+        sayWhenProbed |= sayOff;
+        return false;
+    }
     // SDL's dummy driver would "play" into nothing: it means no sound card.
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     if (driver && std::string(driver) == "dummy") return Off("SDL_AUDIODRIVER=dummy", sayOff);
-    std::string why;
-    {
-        QuietStderr quiet;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            why = std::string("no audio device: ") + SDL_GetError();
-        } else {
-            Mix_Init(MIX_INIT_OGG);
-            if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-                why = std::string("no audio device: ") + Mix_GetError();
-                Mix_Quit();
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            }
-        }
-    }
-    if (!why.empty()) return Off(why, sayOff);
-    Mix_AllocateChannels(kChannels);
-    deviceOpen = true;
-    return true;
+    sayWhenProbed = sayOff;
+    probed = false;
+    probe = std::jthread([] {
+        OpenNow();
+        probed.store(true, std::memory_order_release);
+    });
+    return false;
 }
 
 void AudioDevice::UnloadSounds() {
+    TakeProbe(false);
     if (!deviceOpen) return;
     follower.StopAll(mixer);
     Mix_HaltChannel(-1);
@@ -189,6 +205,7 @@ void AudioDevice::UnloadSounds() {
 }
 
 void AudioDevice::Close() {
+    TakeProbe(true);
     if (!deviceOpen) return;
     UnloadSounds();
     Mix_CloseAudio();
@@ -197,9 +214,15 @@ void AudioDevice::Close() {
     deviceOpen = false;
 }
 
-bool AudioDevice::IsOpen() { return deviceOpen; }
+void AudioDevice::WaitUntilProbed() { TakeProbe(true); }
+
+bool AudioDevice::IsOpen() {
+    TakeProbe(false);
+    return deviceOpen;
+}
 
 void AudioDevice::Sync() {
+    TakeProbe(false);
     if (deviceOpen) follower.Sync(mixer);
 }
 
