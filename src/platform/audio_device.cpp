@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -23,7 +24,7 @@ namespace {
 constexpr int kChannels = 32;
 
 bool deviceOpen = false;
-bool toldOff = false;
+std::atomic<bool> toldOff{false};  // the probe may say it
 std::string offReason;
 // The device is opened beside the main thread (SDL's probe of the sound servers can take
 // 100 ms): the story starts at once, silent until the device is there. `probed` is set by
@@ -41,6 +42,59 @@ void TakeProbe(bool wait) {
 // A sound up to this long is decoded whole into memory; a longer one is streamed from its
 // file as it plays, so a long file costs a buffer, not its whole length decoded.
 constexpr double kLongestDecodedSeconds = 15;
+
+// SDL2_mixer, loaded by the probe: linked in, it and its decoders' libraries were a good
+// part of every start's dynamic loading, sound card or not.
+struct Mixer {
+    decltype(&Mix_Init) Init;
+    decltype(&Mix_Quit) Quit;
+    decltype(&Mix_OpenAudio) OpenAudio;
+    decltype(&Mix_CloseAudio) CloseAudio;
+    decltype(&Mix_AllocateChannels) AllocateChannels;
+    decltype(&Mix_LoadMUS) LoadMUS;
+    decltype(&Mix_LoadWAV_RW) LoadWAV_RW;
+    decltype(&Mix_MusicDuration) MusicDuration;
+    decltype(&Mix_FreeMusic) FreeMusic;
+    decltype(&Mix_FreeChunk) FreeChunk;
+    decltype(&Mix_PlayMusic) PlayMusic;
+    decltype(&Mix_PlayingMusic) PlayingMusic;
+    decltype(&Mix_HaltMusic) HaltMusic;
+    decltype(&Mix_VolumeMusic) VolumeMusic;
+    decltype(&Mix_PlayChannelTimed) PlayChannelTimed;
+    decltype(&Mix_HaltChannel) HaltChannel;
+    decltype(&Mix_Volume) Volume;
+};
+Mixer mix;
+
+// Empty when the library and every function were found, else why not.
+std::string LoadMixer() {
+    constexpr const char* kLibrary = "libSDL2_mixer-2.0.so.0";
+    void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) return std::string("can't load ") + kLibrary + " (" + dlerror() + ")";
+    std::string missing;
+    auto find = [&](auto& function, const char* name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+        if (!function && missing.empty()) missing = std::string(kLibrary) + " has no " + name;
+    };
+    find(mix.Init, "Mix_Init");
+    find(mix.Quit, "Mix_Quit");
+    find(mix.OpenAudio, "Mix_OpenAudio");
+    find(mix.CloseAudio, "Mix_CloseAudio");
+    find(mix.AllocateChannels, "Mix_AllocateChannels");
+    find(mix.LoadMUS, "Mix_LoadMUS");
+    find(mix.LoadWAV_RW, "Mix_LoadWAV_RW");
+    find(mix.MusicDuration, "Mix_MusicDuration");
+    find(mix.FreeMusic, "Mix_FreeMusic");
+    find(mix.FreeChunk, "Mix_FreeChunk");
+    find(mix.PlayMusic, "Mix_PlayMusic");
+    find(mix.PlayingMusic, "Mix_PlayingMusic");
+    find(mix.HaltMusic, "Mix_HaltMusic");
+    find(mix.VolumeMusic, "Mix_VolumeMusic");
+    find(mix.PlayChannelTimed, "Mix_PlayChannelTimed");
+    find(mix.HaltChannel, "Mix_HaltChannel");
+    find(mix.Volume, "Mix_Volume");
+    return missing;
+}
 
 // A sound file ready to play: decoded whole (chunk) or opened for streaming (music). Both
 // null: unreadable.
@@ -71,13 +125,13 @@ const Sound& SoundFor(const std::string& file) {
     auto it = sounds.find(file);
     if (it != sounds.end()) return it->second;
     Sound sound;
-    sound.music = Mix_LoadMUS(file.c_str());
+    sound.music = mix.LoadMUS(file.c_str());
     if (sound.music) {
-        double seconds = Mix_MusicDuration(sound.music);
+        double seconds = mix.MusicDuration(sound.music);
         if (seconds >= 0 && seconds <= kLongestDecodedSeconds) {
-            Mix_FreeMusic(sound.music);
+            mix.FreeMusic(sound.music);
             sound.music = nullptr;
-            sound.chunk = Mix_LoadWAV(file.c_str());
+            sound.chunk = mix.LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1);
         }
     }
     if (!sound.chunk && !sound.music) Log::Error("Sound file \"" + file + "\" can't be played: " + Mix_GetError());
@@ -94,39 +148,39 @@ public:
     bool Start(uint64_t id, const std::string& file, bool loop, float volume) override {
         const Sound& sound = SoundFor(file);
         if (sound.music) {
-            if (streamOwner && Mix_PlayingMusic())
+            if (streamOwner && mix.PlayingMusic())
                 Log::Info("One long sound plays at a time: \"" + file + "\" takes the place of the one playing");
-            if (Mix_PlayMusic(sound.music, loop ? -1 : 1) != 0) return false;
+            if (mix.PlayMusic(sound.music, loop ? -1 : 1) != 0) return false;
             streamOwner = id;
-            Mix_VolumeMusic(MixerVolume(volume));
+            mix.VolumeMusic(MixerVolume(volume));
             return true;
         }
         if (!sound.chunk) return false;
-        int channel = Mix_PlayChannel(-1, sound.chunk, loop ? -1 : 0);
+        int channel = mix.PlayChannelTimed(-1, sound.chunk, loop ? -1 : 0, -1);
         if (channel < 0 || channel >= kChannels) return false;
         channelOf[id] = channel;
         owner[channel] = id;
-        Mix_Volume(channel, MixerVolume(volume));
+        mix.Volume(channel, MixerVolume(volume));
         return true;
     }
     void Stop(uint64_t id) override {
         if (id == streamOwner) {
-            Mix_HaltMusic();
+            mix.HaltMusic();
             streamOwner = 0;
             return;
         }
         auto it = channelOf.find(id);
         if (it == channelOf.end()) return;
         if (owner[it->second] == id) {
-            Mix_HaltChannel(it->second);
+            mix.HaltChannel(it->second);
             owner[it->second] = 0;
         }
         channelOf.erase(it);
     }
     void SetVolume(uint64_t id, float volume) override {
-        if (id == streamOwner) Mix_VolumeMusic(MixerVolume(volume));
+        if (id == streamOwner) mix.VolumeMusic(MixerVolume(volume));
         auto it = channelOf.find(id);
-        if (it != channelOf.end() && owner[it->second] == id) Mix_Volume(it->second, MixerVolume(volume));
+        if (it != channelOf.end() && owner[it->second] == id) mix.Volume(it->second, MixerVolume(volume));
     }
 
 private:
@@ -141,9 +195,8 @@ VoiceFollower follower;
 
 void AudioDevice::SayOff() {
     TakeProbe(true);
-    if (toldOff || deviceOpen) return;
-    toldOff = true;
-    std::cerr << "dovra: sound is off (" << offReason << ")\n";
+    if (deviceOpen || toldOff.exchange(true)) return;
+    std::cerr << "dovra: sound is off (" + offReason + ")\n";
 }
 
 const char* AudioDevice::OffReason() { return offReason.c_str(); }
@@ -151,20 +204,23 @@ const char* AudioDevice::OffReason() { return offReason.c_str(); }
 namespace {
 // Opens the sound card: sets deviceOpen, or offReason.
 void OpenNow() {
+    static const std::string mixerMissing = LoadMixer();
     QuietAlsa();
     std::string why;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!mixerMissing.empty()) {
+        why = "no sound library: " + mixerMissing;
+    } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = std::string("no audio device: ") + SDL_GetError();
     } else {
-        Mix_Init(MIX_INIT_OGG);
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        mix.Init(MIX_INIT_OGG);
+        if (mix.OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
             why = std::string("no audio device: ") + Mix_GetError();
-            Mix_Quit();
+            mix.Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }
     if (why.empty()) {
-        Mix_AllocateChannels(kChannels);
+        mix.AllocateChannels(kChannels);
         deviceOpen = true;
     } else {
         offReason = why;
@@ -184,8 +240,11 @@ bool AudioDevice::Open(bool sayOff) {
     if (driver && std::string(driver) == "dummy") return Off("SDL_AUDIODRIVER=dummy", sayOff);
     sayWhenProbed = sayOff;
     probed = false;
-    probe = std::jthread([] {
+    // The probe says a missing device itself: a short run may end before it is asked.
+    probe = std::jthread([sayOff] {
         OpenNow();
+        if (sayOff && !deviceOpen && !toldOff.exchange(true))
+            std::cerr << "dovra: sound is off (" + offReason + ")\n";
         probed.store(true, std::memory_order_release);
     });
     return false;
@@ -195,11 +254,11 @@ void AudioDevice::UnloadSounds() {
     TakeProbe(false);
     if (!deviceOpen) return;
     follower.StopAll(mixer);
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    mix.HaltChannel(-1);
+    mix.HaltMusic();
     for (auto& [file, sound] : sounds) {
-        if (sound.chunk) Mix_FreeChunk(sound.chunk);
-        if (sound.music) Mix_FreeMusic(sound.music);
+        if (sound.chunk) mix.FreeChunk(sound.chunk);
+        if (sound.music) mix.FreeMusic(sound.music);
     }
     sounds.clear();
 }
@@ -208,8 +267,8 @@ void AudioDevice::Close() {
     TakeProbe(true);
     if (!deviceOpen) return;
     UnloadSounds();
-    Mix_CloseAudio();
-    Mix_Quit();
+    mix.CloseAudio();
+    mix.Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     deviceOpen = false;
 }
