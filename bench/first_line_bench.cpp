@@ -2,6 +2,7 @@
 // data folder each run) to its first story line on stdout, against the start and end of an
 // empty C++ program, timed in turn in the same run: the ratio is the figure (target 5, and
 // 15 ms to the first line). Pin it to quiet cores: taskset -c 0-1 build/bench/first_line_bench
+// [--dovra PATH] (another build of the program, to compare).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -18,6 +19,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string program = DOVRA_BINARY;
 
 using Clock = std::chrono::steady_clock;
 
@@ -72,7 +75,7 @@ void BM_FirstLineAgainstEmptyProgram(benchmark::State& state) {
         fs::remove_all(data);
         int out = -1;
         auto started = Clock::now();
-        pid_t pid = Start({DOVRA_BINARY, "--data-dir", data.string(), "play", "--chapter", "1"}, out);
+        pid_t pid = Start({program, "--data-dir", data.string(), "play", "--chapter", "1"}, out);
         bool seen = ReadToFirstLine(out);
         auto shown = Clock::now();
         kill(pid, SIGKILL);
@@ -103,4 +106,15 @@ BENCHMARK(BM_FirstLineAgainstEmptyProgram)->UseManualTime()->Unit(benchmark::kMi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--dovra" && i + 1 < argc) program = argv[++i];
+        else rest.push_back(argv[i]);
+    }
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
