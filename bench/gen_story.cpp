@@ -1,10 +1,11 @@
 // gen_story: writes a large story in the real content format, for measurements.
-//   gen_story --out DIR [--size table|table10] [--chapters N] [--scenes N] [--lines N]
+//   gen_story --out DIR [--size table|table3|table10|table30] [--chapters N] [--scenes N] [--lines N]
 //             [--choices N] [--words N] [--languages N] [--seed N]
 // The result is a content folder: `dovra --content DIR check`, `story_bench --content DIR`.
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <string>
 
 #include "story_generator.h"
 
@@ -19,8 +20,10 @@ int main(int argc, char** argv) {
     StoryShape shape;
     int chapters = 0;
     app.add_option("--out", out, "Content folder to write (its Dovra/ is replaced)")->required();
-    app.add_option("--size", size, "table: 20 chapters x 50 scenes, 40,000 lines; table10: ten times the chapters")
-        ->check(CLI::IsMember({"table", "table10"}));
+    app.add_option("--size", size,
+                   "table: 20 chapters x 50 scenes, 40,000 lines; table3, table10, table30: three, ten, thirty times "
+                   "the chapters")
+        ->check(CLI::IsMember({"table", "table3", "table10", "table30"}));
     app.add_option("--chapters", chapters, "Number of chapters (overrides --size)")->check(CLI::Range(1, 100000));
     app.add_option("--scenes", shape.scenesPerChapter, "Scenes per chapter")->check(CLI::Range(1, 100000));
     app.add_option("--lines", shape.linesPerScene, "Lines per scene file")->check(CLI::Range(1, 100000));
@@ -32,7 +35,7 @@ int main(int argc, char** argv) {
     app.add_option("--base", base, "Content folder whose screens, cast and tables are copied");
     CLI11_PARSE(app, argc, argv);
 
-    shape.chapters = chapters ? chapters : TableStory(size == "table10" ? 10 : 1).chapters;
+    shape.chapters = chapters ? chapters : TableStory(size == "table" ? 1 : std::stoi(size.substr(5))).chapters;
     try {
         GeneratedCounts counts = GenerateStory(shape, out, base);
         std::cout << out << ": " << Describe(counts) << "\n";

@@ -4,7 +4,8 @@
 // (20 chapters x 50 scenes, 40,000 lines), and ten times that; or on one content folder:
 //   story_bench [--content DIR] [benchmark flags]
 // Prints, per story, reader time / parse time (from the two benchmarks, and the median of
-// pairs of reads timed in turn) and reader peak memory / parse peak memory.
+// pairs of reads timed in turn) and reader peak memory / parse peak memory; and, in pairs,
+// `dovra check --no-layout`'s work / parse time.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
@@ -22,10 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "app/screen_check.h"
+#include "i18n/font_check.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
+#include "story/content_check.h"
 #include "story/general_global_variables.h"
 #include "story/parser.h"
 #include "story/session.h"
@@ -241,11 +245,56 @@ void BM_ReadAgainstPlain(benchmark::State& state, const Story* story) {
     state.counters["pairs"] = static_cast<double>(ratios.size());
 }
 
+// `dovra check --no-layout` (the screens, the story's files, the fonts) against the plain
+// parse, in pairs as above. The fonts' matches are made once a run and kept, as in one
+// `dovra check`; the first pair pays for them.
+void BM_CheckAgainstPlain(benchmark::State& state, const Story* story) {
+    UseStory(*story);
+    auto files = StoryFiles(story->content);
+    fs::path backgrounds = story->content / "Dovra/XML/backgroundAll.json";
+    std::vector<double> ratios;
+    bool checkFirst = true;
+    size_t messages = 0;
+    for (auto _ : state) {
+        double check = 0, plain = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == checkFirst) {
+                double start = ThreadSeconds();
+                CheckReport screenReport;
+                CheckScreenContent(screenReport);
+                const auto screens = ReadScreenFacts();
+                CheckReport report = CheckContent(screens ? &*screens : nullptr);
+                CheckFonts(report);
+                check = ThreadSeconds() - start;
+                messages = report.messages.size() + screenReport.messages.size();
+                Log::ClearCapture();
+            } else {
+                auto read = std::make_unique<PlainRead>();
+                double start = ThreadSeconds();
+                PlainParse(files, backgrounds, *read);
+                plain = ThreadSeconds() - start;
+                benchmark::DoNotOptimize(read->visited);
+                state.PauseTiming();
+                read.reset();
+                state.ResumeTiming();
+            }
+        }
+        checkFirst = !checkFirst;
+        if (plain > 0) ratios.push_back(check / plain);
+    }
+    if (ratios.empty()) return;
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["pairs"] = static_cast<double>(ratios.size());
+    state.counters["messages"] = static_cast<double>(messages);
+}
+
 // Console output as usual; each run's time and peak memory kept for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, std::pair<double, double>> runs;  // name -> (cpu time, peak MB)
     std::map<std::string, double> pairedRatios;             // story label -> median pair's ratio
+    std::map<std::string, double> checkRatios;              // the same for the check
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const auto& run : reports)
             if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
@@ -256,6 +305,9 @@ public:
                 if (auto ratio = run.counters.find("ratio");
                     ratio != run.counters.end() && name.starts_with("ReadAgainstPlain/"))
                     pairedRatios[name.substr(std::strlen("ReadAgainstPlain/"))] = ratio->second;
+                if (auto ratio = run.counters.find("ratio");
+                    ratio != run.counters.end() && name.starts_with("CheckAgainstPlain/"))
+                    checkRatios[name.substr(std::strlen("CheckAgainstPlain/"))] = ratio->second;
             }
         ConsoleReporter::ReportRuns(reports);
     }
@@ -307,6 +359,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("ReadAgainstPlain/" + story.label).c_str(), BM_ReadAgainstPlain, &story)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2.0);
+        benchmark::RegisterBenchmark(("CheckAgainstPlain/" + story.label).c_str(), BM_CheckAgainstPlain, &story)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
     }
 
     RatioReporter reporter;
@@ -330,6 +385,9 @@ int main(int argc, char** argv) {
         if (separate && p->second.second > 0)
             std::printf(", peak memory %.2f (target <= 2)", r->second.second / p->second.second);
         std::printf("\n");
+        if (auto check = reporter.checkRatios.find(story.label); check != reporter.checkRatios.end())
+            std::printf("%-10s check --no-layout / plain parse: time %.2f in pairs (target <= 1.5)\n",
+                        story.label.c_str(), check->second);
     }
     std::error_code ec;
     if (!generatedRoot.empty()) fs::remove_all(generatedRoot, ec);

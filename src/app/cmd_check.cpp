@@ -25,7 +25,7 @@ void AddCheckCommand(CLI::App& app, CommandContext& ctx) {
                     "Skip the layout check (every screen and story line laid out in every language; the slow part "
                     "on a long story)");
     check->callback([&ctx] {
-        if (!ctx.Prepare(false)) return;
+        if (!ctx.PrepareToRead(false)) return;
         Log::SetStderr(Log::StderrMode::Off);  // the loader's lines come back as check messages
         // The screens are checked first (a loader reports a file's faults on its first read
         // only); their messages still follow the story's.

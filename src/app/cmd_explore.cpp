@@ -27,7 +27,7 @@ void AddExploreCommand(CLI::App& app, CommandContext& ctx) {
     cmd->callback([cmd, &ctx] {
         // A typed 0 or less is -1, which the walk answers with the chapters there are.
         if (cmd->count("--chapter") && options.chapter < 1) options.chapter = -1;
-        if (!ctx.Prepare(false)) return;
+        if (!ctx.PrepareToRead(false)) return;
         if (!GeneralGlobalVariables::IsListedLanguage(language)) {
             ctx.exitCode = UsageError("unknown language suffix " + language);
             return;

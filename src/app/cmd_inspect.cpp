@@ -244,7 +244,7 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
     auto* book = inspect->add_subcommand(
         "book", "The story book as the main menu builds it, with the saved progress of the data folder");
     book->callback([&ctx] {
-        if (!ctx.Prepare()) return;
+        if (!ctx.PrepareToRead()) return;
         int64_t errors = Log::ErrorCount();
         Print(BookJson(BuildBook()));
         ctx.exitCode = StatusSince(errors);
@@ -265,7 +265,7 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
         int chapterNumber = 0;
         if (!ParseInt(chapterArg, chapterNumber))
             return void(ctx.exitCode = UsageError("CHAPTER must be " + counted + ", not \"" + chapterArg + "\""));
-        if (!ctx.Prepare()) return;
+        if (!ctx.PrepareToRead()) return;
         int64_t errors = Log::ErrorCount();
         StoryBook& story = BuildBook();
         const int64_t chapterIndex = int64_t{chapterNumber} - first;
@@ -299,7 +299,7 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
         if (avatarSetArg.empty() || avatarSetArg.find_first_of("/\\") != std::string::npos)
             return void(ctx.exitCode =
                             UsageError("SET must be a plain name such as Me or Avatar, not \"" + avatarSetArg + "\""));
-        if (!ctx.Prepare()) return;
+        if (!ctx.PrepareToRead()) return;
         int64_t errors = Log::ErrorCount();
         MyAvatarParameter set(avatarSetArg);
         auto file = DataFilePath(set.FileName());
@@ -328,7 +328,7 @@ void AddInspectCommand(CLI::App& app, CommandContext& ctx) {
         "next",
         "Where the story goes from the saved cursor: the chapter's start scene and the scene after the current one");
     next->callback([&ctx] {
-        if (!ctx.Prepare()) return;
+        if (!ctx.PrepareToRead()) return;
         int64_t errors = Log::ErrorCount();
         StoryBook& story = BuildBook();
         story.GetCurrentScene();

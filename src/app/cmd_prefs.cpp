@@ -21,7 +21,7 @@ void AddPrefsCommand(CLI::App& app, CommandContext& ctx) {
 
     auto* list = prefs->add_subcommand("list", "Print every key with its kind and value, one a line");
     list->callback([&ctx] {
-        if (!ctx.Prepare()) return;
+        if (!ctx.PrepareToRead()) return;
         // Keys and values may hold anything: control characters never reach the terminal.
         for (const auto& [key, value] : Prefs::All())
             std::cout << ForTerminal(key) << '\t' << PrefKindName(value.kind) << '\t' << ForTerminal(value.ToString())
@@ -34,7 +34,7 @@ void AddPrefsCommand(CLI::App& app, CommandContext& ctx) {
     auto* get = prefs->add_subcommand("get", "Print the value of KEY (exit 1 when it is absent)");
     get->add_option("KEY", key, "Preference key")->required();
     get->callback([&ctx] {
-        if (!ctx.Prepare()) return;
+        if (!ctx.PrepareToRead()) return;
         auto v = Prefs::Get(key);
         if (!v) {
             std::cerr << "dovra: no preference \"" << key << "\"\n";

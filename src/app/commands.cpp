@@ -81,7 +81,11 @@ std::string ParseErrorText(const CLI::App& app, const CLI::ParseError& error) {
     return reason + " (see " + command + " --help)";
 }
 
-bool CommandContext::Prepare(bool openPrefs) {
+bool CommandContext::Prepare(bool openPrefs) { return PrepareFor(openPrefs, false); }
+
+bool CommandContext::PrepareToRead(bool openPrefs) { return PrepareFor(openPrefs, true); }
+
+bool CommandContext::PrepareFor(bool openPrefs, bool onlyReading) {
     Log::SetStderr(verbose ? Log::StderrMode::All : Log::StderrMode::Errors);
     if (!logFile.empty() && !Log::OpenFile(logFile)) {
         std::cerr << "dovra: can't open log file " << logFile << '\n';
@@ -91,17 +95,17 @@ bool CommandContext::Prepare(bool openPrefs) {
     Resources::SetContentRoot(contentDir);
     fs::path data = dataDir.empty() ? DataFolder::DefaultPath() : fs::path(dataDir);
     std::error_code ec;
-    fs::create_directories(data, ec);
+    if (!onlyReading) fs::create_directories(data, ec);
     if (ec) {
         std::cerr << "dovra: can't create data folder " << data.string() << ": " << ec.message() << '\n';
         exitCode = 2;
         return false;
     }
     DataFolder::Set(data);
-    DataFolder::RemoveStaleTemporaries();
+    if (!onlyReading) DataFolder::RemoveStaleTemporaries();
     // A store that is busy or can't be opened is left as it is, and nothing runs on an empty
     // stand-in: what it holds would look lost.
-    if (openPrefs && !Prefs::Open(data)) {
+    if (openPrefs && !(onlyReading ? Prefs::OpenForReading(data) : Prefs::Open(data))) {
         std::cerr << "dovra: the saved progress can't be used: " << Prefs::CheckWritable().value_or("") << '\n';
         exitCode = 1;
         return false;

@@ -20,6 +20,12 @@ struct CommandContext {
     // Applies the global options: content root, data folder (created), log sinks, and opens
     // the preference store. False, with a message on stderr, when that can't be done.
     bool Prepare(bool openPrefs = true);
+    // For the commands that only read (they save nothing): no data folder is made, no
+    // unfinished write removed, and the store, when `openPrefs`, is opened for reading.
+    bool PrepareToRead(bool openPrefs = true);
+
+private:
+    bool PrepareFor(bool openPrefs, bool onlyReading);
 };
 
 // A user-facing failure: "dovra: <message>" on stderr, wrapped at kTerminalColumns, exit

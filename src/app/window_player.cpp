@@ -92,6 +92,7 @@ int GameWindow::Run() {
         if (!loaded && failed.empty()) failed = name;
     });
     AudioDevice::Open();
+    AudioDevice::WaitUntilProbed();  // its SDL calls are not made beside this thread's
     {
         Painter painter(renderer);
         DrawList shown;  // what the player sees: taps land on it

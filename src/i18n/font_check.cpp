@@ -1,5 +1,6 @@
 #include "i18n/font_check.h"
 
+#include <map>
 #include <set>
 
 #include "i18n/language_manager.h"
@@ -36,17 +37,20 @@ std::string Shown(const std::string& text, bool rightToLeft) {
     return rightToLeft ? ShapeArabic(text, kShownTextShaping) : text;
 }
 
-// The chapter titles of the story book in one language.
-std::string Titles(const std::string& suffix, bool rightToLeft) {
-    std::string all;
+// The chapter titles of the story book, one text per language suffix (as stored: shaped
+// where shown right to left), from one read of the book.
+std::map<std::string, std::string> TitlesByLanguage() {
+    std::map<std::string, std::string> titles;
     auto book = Resources::LoadText("Dovra/XML/StoryBook");
-    if (!book) return all;
+    if (!book) return titles;
     XmlDoc xml;
     ParseXml(xml, book->text, book->name, true);
-    for (const pugi::xpath_node& lang : xml.doc.select_nodes("//chapter/nameLanguages/lang"))
-        if (suffix == lang.node().attribute("langauge").value())
-            all += Shown(lang.node().child_value(), rightToLeft) + "\n";
-    return all;
+    for (pugi::xml_node chapter : xml.doc.document_element().children("chapter"))
+        for (pugi::xml_node lang : chapter.child("nameLanguages").children("lang")) {
+            std::string suffix = lang.attribute("langauge").value();
+            titles[suffix] += Shown(lang.child_value(), GeneralGlobalVariables::IsRightToLeftLanguage(suffix)) + "\n";
+        }
+    return titles;
 }
 
 std::string List(const std::u32string& chars) {
@@ -69,6 +73,7 @@ void CheckFonts(CheckReport& report) {
             for (const auto& root : scene->Roots()) Collect(root.get(), fonts);
     }
     if (fonts.labelFonts.empty() && fonts.fallBackFont.empty()) return;  // no screens name fonts
+    const auto titles = TitlesByLanguage();
     for (const auto& entry : Resources::ListFolder("Dovra/XML/Language")) {
         const std::string prefix = "Language";
         if (!StartsWith(entry, prefix) || !EndsWith(entry, ".xml")) continue;
@@ -90,7 +95,7 @@ void CheckFonts(CheckReport& report) {
             for (const pugi::xpath_node& n : child.select_nodes(".//text()")) text += n.node().value();
             texts += Shown(text, rightToLeft && position <= 30) + "\n";
         }
-        texts += Titles(suffix, rightToLeft);
+        if (auto it = titles.find(suffix); it != titles.end()) texts += it->second;
 
         std::set<std::string> used;
         if (LanguageManager::badLanguages.find(suffix) != std::string::npos) used = {fonts.fallBackFont};

@@ -6,9 +6,14 @@ namespace dovra {
 
 class AudioDevice {
 public:
-    // True when a sound card was opened. Otherwise OffReason says why; with sayOff the
-    // reason is said on stderr at once (else a front end calls SayOff when it can be read).
+    // Starts opening the sound card beside the caller (probing the sound servers can take
+    // 100 ms, which the first line need not wait for); sounds are heard from the frame the
+    // device is there. True when it is open already. When there is none, OffReason says
+    // why; with sayOff the reason is said on stderr once the probe ends (else a front end
+    // calls SayOff when it can be read).
     static bool Open(bool sayOff = true);
+    // Waits for the probe Open started (a window opens its device before its first frame).
+    static void WaitUntilProbed();
     static const char* OffReason();
     // "dovra: sound is off (REASON)" on stderr, once a run.
     static void SayOff();

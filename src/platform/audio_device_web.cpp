@@ -41,6 +41,7 @@ bool AudioDevice::Open(bool) {
     return true;
 }
 
+void AudioDevice::WaitUntilProbed() {}
 const char* AudioDevice::OffReason() { return ""; }
 void AudioDevice::SayOff() {}
 

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "platform/text.h"
@@ -29,7 +30,7 @@ struct Face {
     std::string file;
 };
 
-Face Match(const std::string& family) {
+Face MatchUncached(const std::string& family) {
     Face face;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -54,6 +55,15 @@ Face Match(const std::string& family) {
     return face;
 }
 
+// A family's match, made once a process: fontconfig's match is the costly part of a check
+// (every language's texts are looked at in the same few fonts).
+const Face& Match(const std::string& family) {
+    static std::map<std::string, Face, std::less<>> matches;
+    auto it = matches.find(family);
+    if (it == matches.end()) it = matches.emplace(family, MatchUncached(family)).first;
+    return it->second;
+}
+
 std::vector<std::string> Families(std::string_view pattern) {
     std::vector<std::string> families;
     for (const auto& part : Split(pattern, ','))
@@ -70,19 +80,19 @@ bool NeverMissing(char32_t c) {
 std::vector<FontFace> FontCoverage::Resolve(std::string_view pattern) {
     std::vector<FontFace> faces;
     for (const auto& family : Families(pattern))
-        if (Face f = Match(family); f.match) faces.push_back({family, f.file});
+        if (const Face& f = Match(family); f.match) faces.push_back({family, f.file});
     return faces;
 }
 
 std::u32string FontCoverage::Missing(std::string_view pattern, std::string_view text) {
-    std::vector<Face> faces;
+    std::vector<const Face*> faces;
     for (const auto& family : Families(pattern))
-        if (Face f = Match(family); f.match && f.charset) faces.push_back(std::move(f));
+        if (const Face& f = Match(family); f.match && f.charset) faces.push_back(&f);
     std::u32string missing;
     for (char32_t c : ToUtf32(text)) {
         if (NeverMissing(c) || missing.find(c) != std::u32string::npos) continue;
         bool has =
-            std::any_of(faces.begin(), faces.end(), [c](const Face& f) { return FcCharSetHasChar(f.charset, c); });
+            std::any_of(faces.begin(), faces.end(), [c](const Face* f) { return FcCharSetHasChar(f->charset, c); });
         if (!has) missing.push_back(c);
     }
     return missing;

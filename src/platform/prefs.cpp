@@ -32,6 +32,8 @@ fs::path filePath;
 // Set when Open could not give a store on disk and fell back to memory: saves then fail.
 std::string unsavable;
 std::string saveError;
+// Opened for a command that only reads: saves keep their writes in memory and touch no file.
+bool readOnly = false;
 std::map<std::string, PrefValue, std::less<>> values;
 std::vector<PendingWrite> pending;
 
@@ -48,9 +50,11 @@ bool Exec(const char* sql) {
 // Reads every row into `values`. An SQLite result code: SQLITE_OK when the file is a
 // usable store, else `why` says what went wrong.
 int LoadAll(std::string& why) {
+    values.clear();
     char* err = nullptr;
-    int rc = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)", nullptr,
-                          nullptr, &err);
+    int rc = readOnly ? SQLITE_OK
+                      : sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)",
+                                     nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         why = err ? err : "can't create table";
         sqlite3_free(err);
@@ -59,9 +63,10 @@ int LoadAll(std::string& why) {
     sqlite3_stmt* st = nullptr;
     if ((rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr)) != SQLITE_OK) {
         why = sqlite3_errmsg(db);
+        // A reader finds a store without the table (never written) simply empty.
+        if (readOnly && why.starts_with("no such table")) return SQLITE_OK;
         return rc;
     }
-    values.clear();
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         // A store written by something else may hold rows without a key; they can't be read.
         auto* keyText = sqlite3_column_text(st, 0);
@@ -119,15 +124,38 @@ int CheckIntegrity(std::string& why) {
     return rc;
 }
 
+// SQLITE_BUSY (with `why`) when another program holds the store's write lock past the wait:
+// in WAL mode its readers are not blocked, but nothing of ours could be saved.
+// Any other refusal (a read-only file) is left for CheckWritable and the saves to report.
+int WaitForWriteLock(std::string& why) {
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) return SQLITE_OK;
+    why = sqlite3_errmsg(db);
+    return rc;
+}
+
 // SQLITE_OK with the store open and read, else the SQLite result code with `why`.
 int OpenFile(const fs::path& file, std::string& why) {
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A reader opens read-write too (without creating), to wait for a writer as a writer
+    // would; it never changes the mode or commits anything.
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | (readOnly ? 0 : SQLITE_OPEN_CREATE), nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, kBusyWaitMs);
-        // Rollback journal with full sync: a returned COMMIT is on disk.
-        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        rc = LoadAll(why);
+        // Write-ahead log, synced at checkpoints only: a COMMIT that returned is in the file
+        // system and survives the process being killed at any moment after it (a power cut
+        // may undo the last commits, never leave a torn store). One write a save, no journal
+        // file made and removed each time.
+        if (!readOnly) {
+            rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) why = sqlite3_errmsg(db);
+            // A read-only file keeps its mode; CheckWritable and the saves report it.
+            if ((rc & 0xff) == SQLITE_READONLY) rc = SQLITE_OK;
+            sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        }
+        if (rc == SQLITE_OK) rc = LoadAll(why);
         if (rc == SQLITE_OK) rc = CheckIntegrity(why);
+        if (rc == SQLITE_OK) rc = WaitForWriteLock(why);
         if (rc == SQLITE_OK) return rc;
     } else {
         why = db ? sqlite3_errmsg(db) : "can't open";
@@ -165,10 +193,21 @@ bool RunKeyed(const char* sql, const std::string& key, const PrefValue* value) {
 }
 
 // SQLite's reason for a failed write, with what the player can do about it.
+// The system's reason for the last failed write to the write-ahead log: SQLite keeps it with
+// the file, and its own sqlite3_system_errno has lost it by the time a COMMIT returns.
+int LogFileError() {
+    sqlite3_file* log = nullptr;
+    int error = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log && log->pMethods)
+        log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &error);
+    return error;
+}
+
 std::string WithWayOut(int rc, std::string why) {
     // SQLite's "disk I/O error" says more with the system's reason ("File too large").
-    if (int error = db ? sqlite3_system_errno(db) : 0; error != 0 && (rc & 0xff) == SQLITE_IOERR)
-        why += std::string(" (") + std::strerror(error) + ")";
+    int error = db && (rc & 0xff) == SQLITE_IOERR ? sqlite3_system_errno(db) : 0;
+    if (db && (rc & 0xff) == SQLITE_IOERR && error == 0) error = LogFileError();
+    if (error != 0) why += std::string(" (") + std::strerror(error) + ")";
     switch (rc & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED: return why + " (another program is using " + filePath.string() + "; close it and try again)";
@@ -212,6 +251,10 @@ std::string PrefValue::ToString() const {
     return textValue;
 }
 
+namespace {
+bool OpenFailed(int rc, const std::string& why);
+}
+
 bool Prefs::Open(const fs::path& dataDir) {
     Close();
     std::error_code ec;
@@ -220,12 +263,39 @@ bool Prefs::Open(const fs::path& dataDir) {
     std::string why;
     int rc = OpenFile(filePath, why);
     if (rc == SQLITE_OK) return true;
+    return OpenFailed(rc, why);
+}
 
+bool Prefs::OpenForReading(const fs::path& dataDir) {
+    Close();
+    readOnly = true;
+    filePath = dataDir / "prefs.sqlite3";
+    std::error_code ec;
+    if (!fs::exists(filePath, ec)) return true;  // nothing saved yet: an empty store, and no file made
+    std::string why;
+    int rc = OpenFile(filePath, why);
+    if (rc == SQLITE_OK) return true;
+    if (IsDamaged(rc)) {
+        // Setting the file aside is a write: the next command that saves does it.
+        Log::Error("Preference store " + filePath.string() + " is unreadable (" + why +
+                   "); reading what it still gave, and leaving it as it is");
+        sqlite3_close(db);
+        db = nullptr;
+        return true;
+    }
+    return OpenFailed(rc, why);
+}
+
+namespace {
+// After OpenFile failed with `rc`: a store that is busy or can't be opened is left alone, a
+// damaged one set aside with what it still gave moved into a new one.
+bool OpenFailed(int rc, const std::string& why) {
+    std::error_code ec;
     if (!IsDamaged(rc)) {
         // Busy (another program holds it past the wait), unreadable for this user, a folder
         // in its place: the file may be whole, so it stays where it is and nothing is saved.
         fs::path wanted = filePath;
-        OpenInMemory();
+        Prefs::OpenInMemory();
         bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
         unsavable = busy ? "the store " + wanted.string() + " is in use by another program (" + why +
                                "); close that program and try again"
@@ -248,7 +318,7 @@ bool Prefs::Open(const fs::path& dataDir) {
         Log::Error("Preference store " + filePath.string() + " is damaged (" + why + ") and can't be moved aside (" +
                    ec.message() + "); using the values it gave in memory");
         fs::path wanted = filePath;
-        OpenInMemory();
+        Prefs::OpenInMemory();
         values = std::move(salvaged);
         unsavable = "the store " + wanted.string() + " is damaged (" + why + "); move it away to start a new one";
         return false;
@@ -265,7 +335,7 @@ bool Prefs::Open(const fs::path& dataDir) {
         Log::Error("Preference store " + filePath.string() + " is damaged (" + why + "); moved it to " +
                    aside.string() + ", and a new one can't be created (" + createWhy + "); using memory only");
         fs::path wanted = filePath;
-        OpenInMemory();
+        Prefs::OpenInMemory();
         values = std::move(salvaged);
         unsavable = "the store " + wanted.string() + " can't be created (" + createWhy + ")";
         return false;
@@ -275,12 +345,14 @@ bool Prefs::Open(const fs::path& dataDir) {
                                  : " and started a new store with the " + std::to_string(salvaged.size()) +
                                        " values it still gave"));
     for (const auto& [key, value] : salvaged) Set(key, value);
-    if (!Save()) {
+    if (!Prefs::Save()) {
         unsavable = saveError;
         return false;
     }
     return true;
 }
+
+}  // namespace
 
 void Prefs::OpenInMemory() {
     Close();
@@ -295,6 +367,7 @@ void Prefs::Close() {
     filePath.clear();
     unsavable.clear();
     saveError.clear();
+    readOnly = false;
 }
 
 const fs::path& Prefs::FilePath() { return filePath; }
@@ -379,6 +452,10 @@ void Prefs::DeleteAll() {
 bool Prefs::HasPendingWrites() { return !pending.empty(); }
 
 bool Prefs::Save() {
+    if (readOnly) {
+        pending.clear();
+        return true;
+    }
     if (!db && !unsavable.empty() && !pending.empty()) {
         saveError = unsavable;
         Log::Error("Preference store: save failed: " + saveError);

@@ -2,6 +2,7 @@
 // The process-wide preference store: integer, float and text values by key, kept in SQLite
 // in the data folder. Writes change the in-memory view at once and pend until Save, which
 // commits them in one transaction; a process that dies before Save loses only those writes.
+// A save point (a scene change, leaving the story, a choice's stored value) is one Save.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@ public:
     // file this user can't open) leaves the file alone: false, with the reason in
     // CheckWritable, and an empty store in memory whose saves fail.
     static bool Open(const std::filesystem::path& dataDir);
+    // For commands that only read: the same store, its busy and open failures reported as
+    // by Open, but nothing is written: no file or folder is made when there is none, a
+    // damaged file is read as far as it goes and left where it is, and Save keeps the
+    // writes in memory.
+    static bool OpenForReading(const std::filesystem::path& dataDir);
     // A store that lives in memory only (tests, tools that must not touch a data folder).
     static void OpenInMemory();
     static void Close();  // pending writes are dropped, as in a process that ends without Save

@@ -140,8 +140,8 @@ void SoundManager::SoundBackgroundAction(std::string sound) {
     StoryBook* book = Session::Current().globals.storyBook.get();
     StoryScene* scene = book ? book->GetCurrentScene() : nullptr;
     if (scene) {
+        // Saved with the scene's end (or the story left), as the scene's other values.
         Prefs::SetString("backAudio_" + scene->nameScene, sound);
-        Prefs::Save();
     }
     SoundBackgroundSet(std::move(sound));
 }

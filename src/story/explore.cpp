@@ -31,31 +31,18 @@ public:
     }
     bool IsZero() const { return limbs.empty(); }
     BigCount& operator+=(const BigCount& o) {
-        uint32_t carry = 0;
-        for (size_t i = 0; i < o.limbs.size() || carry; ++i) {
-            if (i == limbs.size()) limbs.push_back(0);
-            uint64_t sum = uint64_t(limbs[i]) + carry + (i < o.limbs.size() ? o.limbs[i] : 0);
-            limbs[i] = uint32_t(sum % kBase);
-            carry = uint32_t(sum / kBase);
-        }
+        if (limbs.size() < o.limbs.size()) limbs.resize(o.limbs.size(), 0);
+        AddAt(limbs, o.limbs, 0);
         return *this;
     }
     friend BigCount operator*(const BigCount& a, const BigCount& b) {
         BigCount out;
         if (a.IsZero() || b.IsZero()) return out;
-        std::vector<uint64_t> acc(a.limbs.size() + b.limbs.size() + 1, 0);
-        for (size_t i = 0; i < a.limbs.size(); ++i) {
-            uint64_t carry = 0;
-            for (size_t j = 0; j < b.limbs.size() || carry; ++j) {
-                uint64_t cur = acc[i + j] + carry + (j < b.limbs.size() ? uint64_t(a.limbs[i]) * b.limbs[j] : 0);
-                acc[i + j] = cur % kBase;
-                carry = cur / kBase;
-            }
-        }
-        while (!acc.empty() && acc.back() == 0) acc.pop_back();
-        out.limbs.assign(acc.begin(), acc.end());
+        out.limbs = Multiply(a.limbs.data(), a.limbs.size(), b.limbs.data(), b.limbs.size());
+        Trim(out.limbs);
         return out;
     }
+    void Free() { std::vector<uint32_t>().swap(limbs); }
     std::string ToString() const {
         if (limbs.empty()) return "0";
         std::string out = std::to_string(limbs.back());
@@ -68,7 +55,71 @@ public:
 
 private:
     static constexpr uint32_t kBase = 1000000000;
-    std::vector<uint32_t> limbs;
+    using Limbs = std::vector<uint32_t>;
+    Limbs limbs;
+
+    static void Trim(Limbs& x) {
+        while (!x.empty() && x.back() == 0) x.pop_back();
+    }
+    // x += y * base^shift (x long enough to hold the sum).
+    static void AddAt(Limbs& x, const Limbs& y, size_t shift) {
+        uint32_t carry = 0;
+        size_t i = 0;
+        for (; i < y.size() || carry; ++i) {
+            if (shift + i == x.size()) x.push_back(0);
+            uint32_t sum = x[shift + i] + carry + (i < y.size() ? y[i] : 0);
+            carry = sum >= kBase;
+            x[shift + i] = carry ? sum - kBase : sum;
+        }
+    }
+    // x -= y, where x >= y.
+    static void Subtract(Limbs& x, const Limbs& y) {
+        uint32_t borrow = 0;
+        for (size_t i = 0; i < y.size() || borrow; ++i) {
+            uint32_t take = borrow + (i < y.size() ? y[i] : 0);
+            borrow = x[i] < take;
+            x[i] = borrow ? x[i] + kBase - take : x[i] - take;
+        }
+    }
+    // The counts of a long story have thousands of digits, and a scene's paths are the
+    // product of two: long products split in halves (three half products instead of four),
+    // short ones column by column, each column's products summed in 128 bits and carried once.
+    static Limbs Multiply(const uint32_t* a, size_t na, const uint32_t* b, size_t nb) {
+        if (na < nb) return Multiply(b, nb, a, na);
+        Limbs out(na + nb, 0);
+        if (nb == 0) return out;
+        if (nb < 40) {
+            unsigned __int128 column = 0;
+            for (size_t k = 0; k + 1 < na + nb; ++k) {
+                size_t from = k < nb ? 0 : k - nb + 1, to = std::min(k, na - 1);
+                for (size_t i = from; i <= to; ++i) column += uint64_t(a[i]) * b[k - i];
+                out[k] = uint32_t(column % kBase);
+                column /= kBase;
+            }
+            out[na + nb - 1] = uint32_t(column);
+            return out;
+        }
+        const size_t half = na / 2;
+        if (nb <= half) {  // a's halves times all of b
+            AddAt(out, Multiply(a, half, b, nb), 0);
+            AddAt(out, Multiply(a + half, na - half, b, nb), half);
+            return out;
+        }
+        Limbs a0(a, a + half), a1(a + half, a + na), b0(b, b + half), b1(b + half, b + nb);
+        Limbs low = Multiply(a0.data(), a0.size(), b0.data(), b0.size());
+        Limbs high = Multiply(a1.data(), a1.size(), b1.data(), b1.size());
+        AddAt(a0, a1, 0);
+        AddAt(b0, b1, 0);
+        Limbs middle = Multiply(a0.data(), a0.size(), b0.data(), b0.size());
+        Subtract(middle, low);
+        Subtract(middle, high);
+        Trim(low), Trim(middle), Trim(high);
+        AddAt(out, low, 0);
+        AddAt(out, middle, half);
+        AddAt(out, high, 2 * half);
+        return out;
+    }
+
 };
 
 // ---------------------------------------------------------------- the state graph
@@ -548,13 +599,42 @@ ExploreReport Explorer::Run(int only) {
 
     // Counts on the graph without its cycle-closing edges; a single chapter stops at its end.
     auto followed = [&](const Node& n, size_t e) { return !n.back[e] && !(only >= 0 && n.kind == Kind::ChapterEnd); };
+    auto inScope = [&](int c) { return only < 0 ? playable(c) : c == only; };
+    std::vector<std::vector<BigCount>> scenePaths(count);
+    std::vector<std::vector<bool>> reached(count);
+    std::vector<bool> entered(count, false), endReached(count, false);
+    std::vector<BigCount> endingPaths(count);
+    for (int c = 0; c < count; ++c) {
+        scenePaths[c].resize(book.listChapter[c].listStoryScene.size());
+        reached[c].assign(book.listChapter[c].listStoryScene.size(), false);
+    }
+    // A long story's counts have thousands of digits: the paths into a node are kept only
+    // where they are reported (the paths through scene entries and chapter endings, the
+    // paths into stalls and cycles' targets), the paths out of it only until every node
+    // before it has added them, and the product of the two is formed where it is reported.
+    auto throughReported = [](Kind kind) {
+        return kind == Kind::SceneEntry || kind == Kind::ChapterEnd || kind == Kind::FinalLine;
+    };
+    std::vector<char> inReported(nodes.size(), 0), keepOut(nodes.size(), 0), isReached(nodes.size(), 0),
+        outZero(nodes.size(), 0);
+    std::vector<int> addersLeft(nodes.size(), 0);  // followed edges into a node whose source has not added its out
+    for (const Node& n : nodes)
+        for (size_t e = 0; e < n.next.size(); ++e) {
+            if (n.back[e]) inReported[n.next[e]] = 1;
+            if (followed(n, e)) ++addersLeft[n.next[e]];
+        }
+    for (size_t id = 0; id < nodes.size(); ++id) inReported[id] |= nodes[id].kind == Kind::Stall;
+    for (int s : sources) keepOut[s] = 1;
+
     std::vector<BigCount> in(nodes.size()), out(nodes.size());
     for (int s : sources) in[s] += BigCount(1);
     for (auto it = postorder.rbegin(); it != postorder.rend(); ++it) {
         if (in[*it].IsZero()) continue;
+        isReached[*it] = 1;
         const Node& n = nodes[*it];
         for (size_t e = 0; e < n.next.size(); ++e)
             if (followed(n, e)) in[n.next[e]] += in[*it];
+        if (!inReported[*it] && !throughReported(n.kind)) in[*it].Free();
     }
     for (int id : postorder) {
         const Node& n = nodes[id];
@@ -562,33 +642,31 @@ ExploreReport Explorer::Run(int only) {
         for (size_t e = 0; e < n.next.size(); ++e)
             if (followed(n, e)) {
                 any = true;
-                out[id] += out[n.next[e]];
+                int m = n.next[e];
+                out[id] += out[m];
+                if (--addersLeft[m] == 0 && !keepOut[m]) out[m].Free();
             }
         bool endsHere = IsTerminal(n.kind) || (n.kind == Kind::ChapterEnd && (only >= 0 || n.next.empty()));
         if (!any && endsHere) out[id] = BigCount(1);
+        outZero[id] = out[id].IsZero();
+        if (isReached[id] && throughReported(n.kind)) {
+            BigCount through = in[id] * out[id];
+            if (n.kind == Kind::SceneEntry) scenePaths[n.chapter][n.scene] += through;
+            else endingPaths[n.chapter] += through;
+            if (!inReported[id]) in[id].Free();
+        }
+        if (addersLeft[id] == 0 && !keepOut[id]) out[id].Free();
     }
 
-    auto inScope = [&](int c) { return only < 0 ? playable(c) : c == only; };
-    std::vector<std::vector<BigCount>> scenePaths(count);
-    std::vector<std::vector<bool>> reached(count);
-    std::vector<bool> entered(count, false), endReached(count, false);
-    std::vector<BigCount> endingPaths(count);
     std::map<std::tuple<int, int, int>, bool> choiceSame;  // (chapter, scene, item) → every state leads one way
-    for (int c = 0; c < count; ++c) {
-        scenePaths[c].resize(book.listChapter[c].listStoryScene.size());
-        reached[c].assign(book.listChapter[c].listStoryScene.size(), false);
-    }
     for (size_t id = 0; id < nodes.size(); ++id) {
         const Node& n = nodes[id];
-        if (in[id].IsZero()) continue;
-        BigCount through = in[id] * out[id];
+        if (!isReached[id]) continue;
         if (n.kind == Kind::SceneEntry) {
             reached[n.chapter][n.scene] = true;
             entered[n.chapter] = true;
-            scenePaths[n.chapter][n.scene] += through;
         } else if (n.kind == Kind::ChapterEnd || n.kind == Kind::FinalLine) {
             endReached[n.chapter] = true;
-            endingPaths[n.chapter] += through;
         } else if (n.kind == Kind::Choice) {
             bool same =
                 n.next.size() > 1 && std::all_of(n.next.begin(), n.next.end(), [&](int m) { return m == n.next[0]; });
@@ -604,14 +682,14 @@ ExploreReport Explorer::Run(int only) {
     std::set<std::tuple<int, std::string, std::string>> cycleSeen;
     for (size_t id = 0; id < nodes.size(); ++id) {
         const Node& n = nodes[id];
-        if (in[id].IsZero()) continue;
+        if (!isReached[id]) continue;
         for (size_t e = 0; e < n.next.size(); ++e) {
             if (!n.back[e] || !inScope(n.chapter)) continue;
             const Node& to = nodes[n.next[e]];
             std::string from = SceneName(n.chapter, n.scene), target = SceneName(to.chapter, to.scene);
             if (!cycleSeen.insert({n.chapter, from, target}).second) continue;
             report.cycles.push_back({book.listChapter[n.chapter].name, from, target});
-            if (out[n.next[e]].IsZero())
+            if (outZero[n.next[e]])
                 report.stalls.push_back(
                     {book.listChapter[n.chapter].name, from, n.item,
                      "the story goes round from " + from + " back to " + target + " and never leaves",

@@ -311,8 +311,8 @@ void GlobalVariables::SetNextScene(std::string_view value) {
         Log::Error("SetNextScene: no current scene for \"" + std::string(value) + "\"");
         return;
     }
+    // Saved with the save point it belongs to: the answer that stored it, else the scene's end.
     Prefs::SetString("NextScene_" + scene->nameScene, value);
-    Prefs::Save();
 }
 
 int32_t GlobalVariables::GetNextScene() {

@@ -2,6 +2,7 @@
 
 #include "platform/arabic_shaper.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/text.h"
 #include "story/general_global_variables.h"
 #include "story/session.h"
@@ -219,8 +220,10 @@ void StoryFlow::ChooseFromScreen(int index) {
     Emit(StoryEventKind::AnswerChosen, PositionOf(book), index);
     if (presenter) presenter->TakeAnswerDown(index);
     Resume();
-    // After the response's first line has been handed over.
+    // After the response's first line has been handed over. The values they store are one
+    // save point, saved together.
     for (const ActionStory& action : actions) Act(action);
+    Prefs::Save();
 }
 
 // ---------------------------------------------------------------- ends

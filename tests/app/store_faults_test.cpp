@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 
 #include <sqlite3.h>
 
@@ -227,10 +228,60 @@ TEST_F(StoreFaults, TemporaryFilesOfKilledWritesAreRemoved) {
     for (const auto& f : {old, fresh, other}) std::ofstream(f) << "{";
     fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(1));
     fs::last_write_time(other, fs::file_time_type::clock::now() - std::chrono::hours(1));
-    EXPECT_EQ(Dovra({"prefs", "list"}).exitCode, 0);
+    EXPECT_EQ(Dovra({"prefs", "set", "k", "v"}).exitCode, 0);
     EXPECT_FALSE(fs::exists(old));
     EXPECT_TRUE(fs::exists(fresh)) << "a write of another program may be under way";
     EXPECT_TRUE(fs::exists(other)) << "not a name our writes give";
+}
+
+// Every file of a folder, with its bytes and modification time.
+std::map<std::string, std::pair<std::string, fs::file_time_type>> FilesOf(const fs::path& folder) {
+    std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(folder, ec))
+        if (e.is_regular_file()) files[e.path().lexically_relative(folder).string()] = {ReadAll(e.path()), e.last_write_time()};
+    return files;
+}
+
+// The commands that only read change nothing in the data folder: not the store (no table,
+// mode or journal written, no old temporary removed, a damaged store read and left where it
+// is), and no folder is made where there is none.
+TEST_F(StoreFaults, ReadingCommandsWriteNothing) {
+    const std::vector<std::vector<std::string>> readers{
+        {"prefs", "list"}, {"prefs", "get", "myname"}, {"inspect", "book"}, {"inspect", "next"},
+        {"inspect", "scene", "1", "1"}, {"check", "--no-layout"}, {"explore", "--chapter", "1"}};
+    for (const auto& args : readers) {
+        auto run = Dovra(args);
+        EXPECT_LE(run.exitCode, 1) << args[0] << " " << args[1] << ": " << run.err;
+        EXPECT_FALSE(fs::exists(data)) << args[0] << " " << args[1] << " made the data folder";
+    }
+
+    PlayedALittle();
+    fs::path stale = data / "BackgroundSound.json.tmp-Ab12Cd";
+    std::ofstream(stale) << "{";
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto before = FilesOf(data);
+    ASSERT_TRUE(before.count("prefs.sqlite3"));
+    for (const auto& args : readers) {
+        auto run = Dovra(args);
+        EXPECT_LE(run.exitCode, 1) << args[0] << " " << args[1] << ": " << run.err;
+        EXPECT_TRUE(FilesOf(data) == before) << args[0] << " " << args[1] << " changed the data folder";
+    }
+    EXPECT_EQ(Dovra({"prefs", "get", "myname"}).out, "Ana\n");
+
+    // A store SQLite finds damaged: read as far as it goes, set aside only by a command that saves.
+    {
+        std::fstream f(store, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4096);
+        f << std::string(4096, '\xff');
+    }
+    const auto damaged = FilesOf(data);
+    auto list = Dovra({"prefs", "list"});
+    EXPECT_NE(list.err.find("is unreadable"), std::string::npos) << list.err;
+    EXPECT_TRUE(FilesOf(data) == damaged);
+    EXPECT_TRUE(SetAside(data).empty());
+    EXPECT_EQ(Dovra({"prefs", "set", "k", "v"}).exitCode, 0);
+    EXPECT_EQ(SetAside(data).size(), 1u);
 }
 
 // Names from the command line and from the store: never longer than the name panel takes,

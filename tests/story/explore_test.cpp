@@ -157,6 +157,57 @@ TEST_F(Explore, CountsOutgrowSixtyFourBits) {
     EXPECT_LT(r.states, 200u);  // merged: one state per choice, not per path
 }
 
+// base^exponent in decimal, digit by digit: a reference that shares nothing with the explorer's counts.
+std::string DecimalPower(int base, int exponent) {
+    std::vector<int> digits{1};  // least significant first
+    for (int e = 0; e < exponent; ++e) {
+        int carry = 0;
+        for (int& d : digits) {
+            int v = d * base + carry;
+            d = v % 10;
+            carry = v / 10;
+        }
+        for (; carry; carry /= 10) digits.push_back(carry % 10);
+    }
+    std::string text;
+    for (auto d = digits.rbegin(); d != digits.rend(); ++d) text += char('0' + *d);
+    return text;
+}
+
+// The paths through a scene are the paths into it times the paths out of it: with hundreds
+// of digits on both sides (and on one side twice as many), as in a long story's counts.
+TEST_F(Explore, PathsThroughAScenePastHundredsOfDigits) {
+    struct Case {
+        int twoWayBefore, threeWayAfter;
+    };
+    for (const Case c : {Case{1300, 900}, Case{1300, 1800}}) {
+        std::string before, after;
+        for (int i = 0; i < c.twoWayBefore; ++i) before += Choice({"", ""});
+        for (int i = 0; i < c.threeWayAfter; ++i) after += Choice({"", "", ""});
+        WriteStory({{"1", {{"scene_1", before}, {"scene_2", Block("Between.")}, {"scene_3", after}}}});
+        ExploreReport r = Run();
+        const std::string into = DecimalPower(2, c.twoWayBefore), outOf = DecimalPower(3, c.threeWayAfter);
+        std::string through;
+        {  // into * outOf, digit by digit
+            std::vector<int> product(into.size() + outOf.size(), 0);
+            for (size_t i = 0; i < into.size(); ++i)
+                for (size_t j = 0; j < outOf.size(); ++j)
+                    product[i + j + 1] += (into[i] - '0') * (outOf[j] - '0');
+            for (size_t k = product.size(); k-- > 1;) {
+                product[k - 1] += product[k] / 10;
+                product[k] %= 10;
+            }
+            size_t first = 0;
+            while (first + 1 < product.size() && product[first] == 0) ++first;
+            for (size_t k = first; k < product.size(); ++k) through += char('0' + product[k]);
+        }
+        EXPECT_EQ(r.paths, through) << c.twoWayBefore << " " << c.threeWayAfter;
+        EXPECT_EQ(ScenePaths(r)["scene_2"], through);
+        EXPECT_EQ(ScenePaths(r)["scene_3"], through);
+        EXPECT_EQ(EndingPaths(r)["1"], through);
+    }
+}
+
 TEST_F(Explore, OneChapterIsEnteredAsTheChaptersBeforeItLeaveIt) {
     WriteStory({{"2", {{"scene_7", Choice({"NextScene_8b", "NextScene_AnswerB", ""})}}},
                 {"3", {{"scene_8a", Block("Dark.")}, {"scene_8b", Block("Lit.")}}, "Lock"}});
