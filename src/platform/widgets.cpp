@@ -707,7 +707,8 @@ void AddHandlerFields(const char* kindName, const std::string& prefix, HandlerLi
         .Op("SetFillAmount", &Image::SetFillAmount)
         .Field("color", &Image::color)
         .Field("fillAmount", &Image::fillAmount)
-        .Field("raycastTarget", &Image::raycastTarget);
+        .Field("raycastTarget", &Image::raycastTarget)
+        .Field("cover", &Image::cover);
     RegisterKind<Button>("Button")
         .Op("Press", &Button::Press)
         .Op("SetInteractable", &Button::SetInteractable)
