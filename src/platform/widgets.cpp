@@ -754,6 +754,8 @@ void AddHandlerFields(const char* kindName, const std::string& prefix, HandlerLi
         .Field("padding", &VerticalLayoutGroup::padding);
     RegisterKind<CanvasGroup>("CanvasGroup")
         .Op("SetAlpha", &CanvasGroup::SetAlpha)
+        .Op("BlockTaps", &CanvasGroup::BlockTaps)
+        .Op("LetTapsThrough", &CanvasGroup::LetTapsThrough)
         .Field("alpha", &CanvasGroup::alpha)
         .Field("interactable", &CanvasGroup::interactable)
         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)

@@ -303,6 +303,9 @@ public:
 
     void SetAlpha(float a) override { alpha = Clamp01(a); }
     float GetAlpha() const override { return alpha; }
+    // For animation events: a cover fading away lets taps through to what it reveals.
+    void BlockTaps() { blocksRaycasts = true; }
+    void LetTapsThrough() { blocksRaycasts = false; }
 };
 
 // A drawing root: screens drawn in sortingOrder, lowest first.

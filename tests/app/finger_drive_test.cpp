@@ -145,6 +145,27 @@ TEST(FingerDrive, BackClosesTheHeartPanelAndLeavesTheSoundEditor) {
     EXPECT_EQ(dumps[5]["screen"], "scene_Template");
 }
 
+// A screen fading in from its cover takes taps as soon as it shows: a tap on the story
+// screen's Menu button (at 115, 92) the moment the screen has loaded goes home; a second
+// tap while the cover closes again over the screen that leaves is not taken.
+TEST(FingerDrive, AScreenTakesTapsWhileItsCoverFadesAway) {
+    TempFolder home;
+    DriveRun run = Drive(home,
+                         "wait 3\npress-label English (US)\nwait 1\n"
+                         "type Canvas/InsertName/Panel/InputField Ana\npress Canvas/InsertName/Panel/ButtonOK\nwait 1\n"
+                         "press Canvas/MainMenu/PlayBtn\nwait 1\n"
+                         "press Canvas/Chapters/Holder_Chapters/ChapterScroll/Scroll/ButtonEmpty_0\nwait 0.45\n"
+                         "tap 115 92\nwait 0.1\ntap 115 92\nwait 2\n");
+    auto screens = run.Of("screen");
+    ASSERT_GE(screens.size(), 2u);
+    EXPECT_EQ(screens[screens.size() - 2]["name"], "scene_Template");
+    EXPECT_EQ(screens.back()["name"], "MainMenu") << "the first tap on Menu was lost";
+    auto taps = run.Of("tap");
+    ASSERT_EQ(taps.size(), 1u);
+    EXPECT_EQ(taps[0]["path"], "Canvas/Panel/ButtonMainMenu");
+    EXPECT_EQ(run.Of("error").size(), 1u) << "the closing cover let the second tap through";
+}
+
 // Closing the name panel with nothing typed is a player's choice, not a fault.
 TEST(FingerDrive, AnEmptyNameLogsNoError) {
     TempFolder home;
