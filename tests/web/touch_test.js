@@ -200,11 +200,18 @@ async function swipesAndSliders(browser, url) {
   await p.context.close();
 }
 
-// The story in Arabic: the page says so (lang "ar", right to left).
+// The story in Arabic on the narrowest phone: every language button is a thumb's 44 CSS px
+// at least, and the page says the story's language (lang "ar", right to left).
 async function rightToLeftPage(browser, url) {
-  const p = await phone(browser);
+  const p = await phone(browser, {width: 360, height: 740});
   await p.page.goto(url);
   await p.d.started();
+  const panel = await p.d.until("the language panel", (s) => labelHit(s, "العربية") && s);
+  const ratio = await p.f.ratio();
+  const languages = panel.hits.filter((h) => h.pressable && h.path === h.button && /LanguageHolder\//.test(h.button));
+  const smallest = Math.min(...languages.map((h) => Math.min(h.box[2], h.box[3]) / ratio));
+  check(languages.length >= 20 && smallest >= 44 - 0.5, "at 360 px wide every language button is 44 CSS px or more",
+        languages.length + " buttons, the smallest side " + smallest.toFixed(1) + " px");
   await tapLabel(p, "العربية");
   await p.d.until("the name panel", (s) => buttonHit(s, "Canvas/InsertName/Panel/ButtonOK"));
   await p.page.waitForTimeout(100);
