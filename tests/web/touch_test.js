@@ -4,7 +4,8 @@
 // its `lang` and `dir` follow the story language; a swipe on the chapter list opens no row
 // and scrolls the avatar editor's rows, a tap on a row opens it, a
 // tap on a colour slider's track puts the handle there and a drag moves it; a phone held
-// sideways is asked to turn.
+// sideways is asked to turn; at 390×844, 360×740 and 412×915 no button covers a language
+// button of the options.
 //
 //   node tests/web/touch_test.js --build-web DIR
 // Exit 0 passed, 1 failed, 77 skipped (the reason on stdout).
@@ -113,6 +114,7 @@ async function main() {
   const browser = await chromium.launch({executablePath: chromiumPath, args: ["--no-sandbox", "--mute-audio"]});
   try {
     await swipesAndSliders(browser, url);
+    await optionsAtEveryPhoneSize(browser, url);
     await rightToLeftPage(browser, url);
     await sideways(browser, url);
   } finally {
@@ -198,6 +200,32 @@ async function swipesAndSliders(browser, url) {
   check((await hueNow()) === 1, "dragged past the end, it stays at the end", String(await hueNow()));
   check((await d.state()).screen === "EditorCharacter", "the sliders' drags left the editor open");
   await p.context.close();
+}
+
+// The options at each phone size: every language button takes the tap at its middle (no
+// other button drawn over it, the name and privacy buttons below included).
+async function optionsAtEveryPhoneSize(browser, url) {
+  for (const viewport of [{width: 390, height: 844}, {width: 360, height: 740}, {width: 412, height: 915}]) {
+    const p = await phone(browser, viewport);
+    await p.page.goto(url);
+    await p.d.started();
+    await tapLabel(p, "English (US)");
+    await tapButton(p, "Canvas/InsertName/Panel/ButtonOK");  // no name typed: the panel closes
+    await p.page.waitForTimeout(1200);
+    await tapButton(p, "Canvas/MainMenu/OptionsBtn");
+    await p.d.until("the options", (s) => buttonHit(s, "Canvas/Options/Panel/LanguageHolder/_ko"));
+    await p.page.waitForTimeout(800);
+    const s = await p.d.state();
+    const buttons = s.hits.filter((h) => h.pressable && h.path === h.button && /Options\/Panel\/LanguageHolder\//.test(h.button));
+    const covered = buttons.filter((b) => {
+      const x = b.box[0] + b.box[2] / 2, y = b.box[1] + b.box[3] / 2;
+      const top = s.hits.slice().reverse().find((h) => x >= h.box[0] && x < h.box[0] + h.box[2] && y >= h.box[1] && y < h.box[1] + h.box[3]);
+      return !top || top.button !== b.button;
+    }).map((b) => b.button.split("/").pop());
+    check(buttons.length >= 20 && covered.length === 0, viewport.width + "x" + viewport.height + ": every language button of the options takes its tap",
+          buttons.length + " buttons" + (covered.length ? ", covered: " + covered.join(" ") : ""));
+    await p.context.close();
+  }
 }
 
 // The story in Arabic on the narrowest phone: every language button is a thumb's 44 CSS px
