@@ -20,21 +20,35 @@ var dovraPage = (function () {
     loadingPictures: 0,
   };
 
-  // ---- layout: portrait, the reference 9:16 band letterboxed on wide screens ----
+  // ---- layout: portrait, filling a phone held upright ----
+  // The canvas takes the whole viewport of a phone held upright (the screens stretch to any
+  // height) and a 9:16 band of a wider screen, at the device's own pixel ratio, held to a
+  // budget of canvas pixels (docs/performance.md has what it costs). A phone held sideways
+  // is asked to turn upright: the story's screens are portrait.
+  const CANVAS_PIXEL_BUDGET = 4.5e6;  // 18 MB at 4 bytes a pixel: a 412×915 phone at 3×
+  const turnBox = document.getElementById("turn");
   function layout() {
     const vw = window.innerWidth, vh = window.innerHeight;
     let w = vw, h = vh;
     if (vw / vh > 9 / 16) w = Math.round(vh * 9 / 16);
     canvas.style.width = w + "px";
     canvas.style.height = h + "px";
-    const ratio = Math.min(window.devicePixelRatio || 1, 2);
+    const ratio = Math.min(window.devicePixelRatio || 1, Math.sqrt(CANVAS_PIXEL_BUDGET / (w * h)));
     canvas.width = Math.round(w * ratio);
     canvas.height = Math.round(h * ratio);
+    turnBox.hidden = !(vw > vh && vh < 600 && window.matchMedia("(pointer: coarse)").matches);
   }
   window.addEventListener("resize", layout);
   layout();
   page.canvasWidth = () => canvas.width;
   page.canvasHeight = () => canvas.height;
+
+  // ---- the story's language: the page's lang and dir, the "turn your phone" text ----
+  page.language = function (tag, rtl, turnPhone) {
+    document.documentElement.lang = tag;
+    document.documentElement.dir = rtl ? "rtl" : "ltr";
+    if (turnPhone) turnBox.querySelector("p").textContent = turnPhone;
+  };
 
   // ---- notices and the stop page ----
   page.notice = function (text) {
@@ -250,15 +264,37 @@ var dovraPage = (function () {
   };
 
   // ---- input ----
+  // One finger (the first) is the player's: put down, moved and lifted it is the engine's
+  // gesture (a tap, a slider following it, a list scrolled by a swipe), as in the window.
+  let finger = null;  // the pointer id of the finger down
+  function canvasPoint(e) {
+    const box = canvas.getBoundingClientRect();
+    return [(e.clientX - box.left) * canvas.width / box.width, (e.clientY - box.top) * canvas.height / box.height];
+  }
   canvas.addEventListener("pointerdown", (e) => {
     e.preventDefault();
     startAudio();
-    if (!page.started || !e.isPrimary) return;
+    if (!page.started || !e.isPrimary || finger !== null) return;
     closeField();  // a tap elsewhere confirms what was typed
-    const box = canvas.getBoundingClientRect();
-    const x = (e.clientX - box.left) * canvas.width / box.width;
-    const y = (e.clientY - box.top) * canvas.height / box.height;
-    if (Module._dovra_tap(x, y) === 2) openField(box);
+    finger = e.pointerId;
+    try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* a synthetic event has no capture */ }
+    Module._dovra_pointer(0, ...canvasPoint(e));
+  });
+  canvas.addEventListener("pointermove", (e) => {
+    if (e.pointerId !== finger) return;
+    e.preventDefault();
+    Module._dovra_pointer(1, ...canvasPoint(e));
+  });
+  canvas.addEventListener("pointerup", (e) => {
+    if (e.pointerId !== finger) return;
+    e.preventDefault();
+    finger = null;
+    if (Module._dovra_pointer(2, ...canvasPoint(e)) === 2) openField(canvas.getBoundingClientRect());
+  });
+  canvas.addEventListener("pointercancel", (e) => {
+    if (e.pointerId !== finger) return;
+    finger = null;
+    Module._dovra_pointer(3, 0, 0);
   });
   // Typing: the page's own input over the tapped field brings up the phone's keyboard;
   // Enter (or leaving it) gives the text to the field as the player's typing.

@@ -270,6 +270,19 @@ private:
         if (!Points(rest, p)) return Error("tap needs X and Y in pixels of the 1080x1920 screen");
         DrawList shown = BuildDrawList(1080, 1920);
         const HitRegion* hit = HitAt(shown, p[0], p[1]);
+        if (hit && !hit->slider.empty()) {
+            // A tap on a slider's track puts the handle there.
+            PointerGesture finger;
+            finger.Down(shown, {p[0], p[1]});
+            std::string sliderPath = finger.SliderPath();
+            finger.Up(shown);
+            if (Node* node = sliderPath.empty() ? nullptr : Engine::Find(sliderPath)) {
+                Emit({{"event", "tap"}, {"x", p[0]}, {"y", p[1]}, {"path", sliderPath},
+                      {"value", node->GetComponent<Slider>()->value}});
+                Frame();
+                return;
+            }
+        }
         if (!hit || hit->button.empty()) return Error("nothing that takes a tap is drawn there");
         TapResult r = TapButton(hit->button);
         if (!hit->pressable || !r.Pressed()) return Error("\"" + hit->button + "\" " + r.Reason());
@@ -282,7 +295,7 @@ private:
         std::vector<float> p(4);
         if (!Points(rest, p)) return Error("drag needs X1 Y1 X2 Y2 in pixels of the 1080x1920 screen");
         PointerGesture finger;
-        finger.Down({p[0], p[1]});
+        finger.Down(BuildDrawList(1080, 1920), {p[0], p[1]});
         constexpr int kSteps = 8;
         for (int i = 1; i <= kSteps; ++i) {
             float f = static_cast<float>(i) / kSteps;
@@ -290,8 +303,14 @@ private:
             Frame();
         }
         bool dragged = finger.Dragging();
+        std::string sliderPath = finger.SliderPath();
         finger.Up(BuildDrawList(1080, 1920));
-        Emit({{"event", "drag"}, {"from", {p[0], p[1]}}, {"to", {p[2], p[3]}}, {"dragged", dragged}, {"t", Now()}});
+        OrderedJson event = {{"event", "drag"}, {"from", {p[0], p[1]}}, {"to", {p[2], p[3]}}, {"dragged", dragged}};
+        // A slider under the finger followed it: where it was left.
+        if (Node* node = sliderPath.empty() ? nullptr : Engine::Find(sliderPath))
+            event["slider"] = {{"path", sliderPath}, {"value", node->GetComponent<Slider>()->value}};
+        event["t"] = Now();
+        Emit(event);
     }
 
     void Type(std::string rest) {

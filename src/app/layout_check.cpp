@@ -35,7 +35,9 @@ namespace dovra {
 
 namespace {
 
-constexpr float kMinTapTarget = 120;  // reference pixels, at 1080×1920
+// A thumb's 44 CSS px on the narrowest phone the web player is made for (360 px wide shows
+// the 1080 reference pixels at a third), in reference pixels.
+constexpr float kMinTapTarget = 132;
 constexpr float kSlack = 3;           // pixels a measure may be off by (rounding, hinting)
 
 bool Inside(const std::string& path, const std::string& owner) {
@@ -215,7 +217,7 @@ std::vector<LayoutFault> FindLayoutFaults(const DrawList& list, Fonts& fonts) {
         }
         if (std::min(r.width, r.height) < kMinTapTarget * scale - 0.5f)
             faults.push_back({button.path, "the tap target is " + Size(Rect{0, 0, r.width / scale, r.height / scale}) +
-                                               " px, smaller than 120 px"});
+                                               " px, smaller than 132 px (a thumb's 44 px on a phone 360 px wide)"});
     }
     // Buttons that collide, or one covering another where a player taps it.
     for (size_t a = 0; a < buttons.size(); ++a) {

@@ -7,10 +7,13 @@
 #include <emscripten.h>
 
 #include <iostream>
+#include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "app/story_session.h"
+#include "i18n/language_manager.h"
 #include "platform/audio_device.h"
 #include "platform/device.h"
 #include "platform/engine.h"
@@ -24,6 +27,8 @@
 #include "platform/widgets.h"
 #include "render/canvas_painter.h"
 #include "render/draw_list.h"
+#include "story/general_global_variables.h"
+#include "story/session.h"
 
 namespace dovra {
 namespace {
@@ -33,10 +38,36 @@ namespace {
 EM_JS(int, PageCanvasWidth, (), { return dovraPage.canvasWidth(); });
 EM_JS(int, PageCanvasHeight, (), { return dovraPage.canvasHeight(); });
 EM_JS(void, PagePersist, (), { dovraPage.persist(); });
+EM_JS(void, PageLanguage, (const char* tag, int rtl, const char* turnPhone), {
+    dovraPage.language(UTF8ToString(tag), rtl !== 0, UTF8ToString(turnPhone));
+});
 EM_JS(void, PageStopped, (const char* title, const char* reason), {
     dovraPage.stopped(UTF8ToString(title), UTF8ToString(reason));
 });
 // clang-format on
+
+// The page's `lang` for a story language (BCP 47; the bundled tables' suffixes).
+std::string LanguageTag(const std::string& suffix) {
+    static const std::map<std::string, std::string> tags = {
+        {"_usa", "en-US"}, {"_eng", "en-GB"}, {"_srb", "sr"}, {"_ru", "ru"},     {"_fr", "fr"}, {"_de", "de"},
+        {"_es", "es"},     {"_pt", "pt-PT"},  {"_ita", "it"}, {"_tr", "tr"},     {"_pl", "pl"}, {"_el", "el"},
+        {"_hols", "nl"},   {"_br", "pt-BR"},  {"_ar", "ar"},  {"_ir", "fa"},     {"_ja", "ja"}, {"_id", "id"},
+        {"_ko", "ko"},     {"_ch", "zh-CN"}};
+    auto it = tags.find(suffix);
+    return it == tags.end() ? "en" : it->second;
+}
+
+// Tells the page the story's language whenever it changes: its `lang` and `dir`, and the
+// text it shows on a phone held sideways.
+void FollowLanguage() {
+    static std::string told = "?";
+    const std::string& language = Session::Current().general.strMyLanguage;
+    std::string turn = LanguageManager::HasNamedText("turnPhone") ? LanguageManager::NamedText("turnPhone") : "";
+    if (language + "|" + turn == told) return;
+    told = language + "|" + turn;
+    PageLanguage(LanguageTag(language).c_str(), GeneralGlobalVariables::IsRightToLeftLanguage(language) ? 1 : 0,
+                 turn.c_str());
+}
 
 struct WebPlayer {
     DrawList shown;  // what the player sees: taps land on it
@@ -47,7 +78,9 @@ struct WebPlayer {
     double behind = 0;  // page time not yet stepped, in seconds
     double busyMs = 0;  // time spent in frames (engine, draw list, canvas), for the benchmark
     int busyFrames = 0;
-    std::string editing;  // the text field the page's input types into
+    PointerGesture gesture;  // the finger on the canvas
+    Vec2 pressed{};          // where it went down
+    std::string editing;     // the text field the page's input types into
     Rect editingBox;
 };
 
@@ -81,6 +114,7 @@ void Frame() {
         PageStopped("The story stopped", reason.c_str());
         return;
     }
+    FollowLanguage();
     int w = PageCanvasWidth(), h = PageCanvasHeight();
     if (w <= 0 || h <= 0) return;
     Screen::width = w;
@@ -98,19 +132,38 @@ using namespace dovra;
 
 extern "C" {
 
-// A tap at canvas pixel (x, y): 1 when a button took it, 2 when it landed on a text field
-// that takes typing (the page then opens its own input over the field: dovra_field), else 0.
-EMSCRIPTEN_KEEPALIVE int dovra_tap(double x, double y) {
-    float fx = static_cast<float>(x), fy = static_cast<float>(y);
-    if (const HitRegion* hit = HitAt(player.shown, fx, fy)) {
+// A finger (or the mouse) at canvas pixel (x, y): `phase` 0 put down, 1 moved, 2 lifted. It
+// is the window's gesture: a tap on the button under it, a slider following it, a list
+// scrolled by a swipe; 3 is a finger the browser took back (a system gesture): nothing is
+// tapped. Lifted as a tap on a text field that takes typing, it returns 2 (the
+// page then opens its own input over the field: dovra_field), else 0.
+EMSCRIPTEN_KEEPALIVE int dovra_pointer(int phase, double x, double y) {
+    Vec2 at{static_cast<float>(x), static_cast<float>(y)};
+    if (phase == 0) {
+        player.pressed = at;
+        player.gesture.Down(player.shown, at);
+        return 0;
+    }
+    if (phase == 1) {
+        player.gesture.Move(player.shown, at);
+        return 0;
+    }
+    if (phase == 3) {
+        player.gesture = PointerGesture{};
+        return 0;
+    }
+    bool tapped = !player.gesture.Dragging() && !player.gesture.Sliding();
+    if (const HitRegion* hit = tapped ? HitAt(player.shown, player.pressed.x, player.pressed.y) : nullptr) {
         Node* node = Engine::Find(hit->path);
         if (auto* field = node ? node->GetComponent<InputField>() : nullptr; field && field->CanEdit()) {
+            player.gesture = PointerGesture{};
             player.editing = hit->path;
             player.editingBox = hit->box;
             return 2;
         }
     }
-    return TapAt(player.shown, fx, fy) ? 1 : 0;
+    player.gesture.Up(player.shown);
+    return 0;
 }
 
 // The field being typed into: its text, character limit and box in canvas pixels.
@@ -159,7 +212,7 @@ EMSCRIPTEN_KEEPALIVE void dovra_pause(int paused) {
 }
 
 // What is on screen, for the page's tests and tools: the screen, the story's line and
-// answers, where the story is, and every tap region in canvas pixels.
+// answers, where the story is, every tap region and slider in canvas pixels.
 EMSCRIPTEN_KEEPALIVE const char* dovra_state() {
     static std::string out;
     nlohmann::json j;
@@ -183,6 +236,16 @@ EMSCRIPTEN_KEEPALIVE const char* dovra_state() {
                         {"button", h.button},
                         {"pressable", h.pressable},
                         {"box", {h.box.x, h.box.y, h.box.width, h.box.height}}});
+    // The sliders a finger can reach, once each, with their values and tracks.
+    auto& sliders = j["sliders"] = nlohmann::json::array();
+    std::set<std::string> listed;
+    for (const auto& h : player.shown.hits) {
+        Node* node = h.slider.empty() || !listed.insert(h.slider).second ? nullptr : Engine::Find(h.slider);
+        if (auto* slider = node ? node->GetComponent<Slider>() : nullptr)
+            sliders.push_back({{"path", h.slider},
+                               {"value", slider->value},
+                               {"track", {h.trackFrom.x, h.trackFrom.y, h.trackTo.x, h.trackTo.y}}});
+    }
     auto& texts = j["texts"] = nlohmann::json::array();
     for (const auto& c : player.shown.commands)
         if (c.kind == DrawCommand::Kind::Text) texts.push_back({{"path", c.path}, {"text", c.text}});

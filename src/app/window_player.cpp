@@ -113,7 +113,7 @@ int GameWindow::Run() {
                             AppInput::PressBack();
                             break;
                         }
-                        if (e.button.button == SDL_BUTTON_LEFT) gesture.Down(ToDrawing(e.button.x, e.button.y));
+                        if (e.button.button == SDL_BUTTON_LEFT) gesture.Down(shown, ToDrawing(e.button.x, e.button.y));
                         break;
                     case SDL_MOUSEMOTION:
                         if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
@@ -134,7 +134,7 @@ int GameWindow::Run() {
                         ScrollAt(shown, at.x, at.y, -dx * notch, dy * notch);
                         break;
                     }
-                    case SDL_FINGERDOWN: gesture.Down({e.tfinger.x * shown.width, e.tfinger.y * shown.height}); break;
+                    case SDL_FINGERDOWN: gesture.Down(shown, {e.tfinger.x * shown.width, e.tfinger.y * shown.height}); break;
                     case SDL_FINGERMOTION:
                         gesture.Move(shown, {e.tfinger.x * shown.width, e.tfinger.y * shown.height});
                         break;

@@ -707,7 +707,8 @@ void AddHandlerFields(const char* kindName, const std::string& prefix, HandlerLi
         .Op("SetFillAmount", &Image::SetFillAmount)
         .Field("color", &Image::color)
         .Field("fillAmount", &Image::fillAmount)
-        .Field("raycastTarget", &Image::raycastTarget);
+        .Field("raycastTarget", &Image::raycastTarget)
+        .Field("cover", &Image::cover);
     RegisterKind<Button>("Button")
         .Op("Press", &Button::Press)
         .Op("SetInteractable", &Button::SetInteractable)
@@ -753,6 +754,8 @@ void AddHandlerFields(const char* kindName, const std::string& prefix, HandlerLi
         .Field("padding", &VerticalLayoutGroup::padding);
     RegisterKind<CanvasGroup>("CanvasGroup")
         .Op("SetAlpha", &CanvasGroup::SetAlpha)
+        .Op("BlockTaps", &CanvasGroup::BlockTaps)
+        .Op("LetTapsThrough", &CanvasGroup::LetTapsThrough)
         .Field("alpha", &CanvasGroup::alpha)
         .Field("interactable", &CanvasGroup::interactable)
         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)

@@ -101,6 +101,9 @@ public:
     Color color{};
     float fillAmount = 1;  // 0..1, the part of the image shown
     bool raycastTarget = true;
+    // The sprite keeps its proportions and covers the whole rectangle, what overflows cut
+    // evenly from both ends (a backdrop on a screen taller or wider than its picture).
+    bool cover = false;
 
     void SetSprite(const Sprite* s) { sprite = s ? std::optional<Sprite>(*s) : std::nullopt; }
     void SetFillAmount(float amount) { fillAmount = Clamp01(amount); }
@@ -300,6 +303,9 @@ public:
 
     void SetAlpha(float a) override { alpha = Clamp01(a); }
     float GetAlpha() const override { return alpha; }
+    // For animation events: a cover fading away lets taps through to what it reveals.
+    void BlockTaps() { blocksRaycasts = true; }
+    void LetTapsThrough() { blocksRaycasts = false; }
 };
 
 // A drawing root: screens drawn in sortingOrder, lowest first.

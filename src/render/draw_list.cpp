@@ -79,6 +79,8 @@ struct Frame {
     float alpha = 1;  // canvas groups' alpha
     bool blocksTaps = true;
     Node* button = nullptr;  // nearest node above with a button
+    Node* slider = nullptr;  // nearest node above with a slider, and its track's ends in target pixels
+    Vec2 trackFrom{}, trackTo{};
     Rect clip{0, 0, -1, -1};  // target pixels a scroll view above shows its content in
 };
 
@@ -86,6 +88,22 @@ Rect Intersect(const Rect& a, const Rect& b) {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
     return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+// Cuts the source rectangle to the box's proportions, evenly from both ends of its longer
+// side, so that the picture covers the box undistorted.
+void CoverBox(Rect& source, const Rect& box) {
+    if (source.width <= 0 || source.height <= 0 || box.width <= 0 || box.height <= 0) return;
+    float boxAspect = box.width / box.height;
+    if (source.width / source.height > boxAspect) {
+        float width = source.height * boxAspect;
+        source.x += (source.width - width) / 2;
+        source.width = width;
+    } else {
+        float height = source.width / boxAspect;
+        source.y += (source.height - height) / 2;
+        source.height = height;
+    }
 }
 
 struct Pending {
@@ -188,6 +206,13 @@ struct Builder {
             f.blocksTaps = (group->ignoreParentGroups || f.blocksTaps) && group->blocksRaycasts;
         }
         if (f.onCanvas && node->GetComponent<Button>()) f.button = node;
+        if (f.onCanvas && node->GetComponent<Slider>()) {
+            // The track runs along the slider's width through its middle, wherever it turns.
+            float midY = (f.min.y + f.max.y) / 2;
+            f.slider = node;
+            f.trackFrom = canvasView.ToPixels(f.m({f.min.x, midY}));
+            f.trackTo = canvasView.ToPixels(f.m({f.max.x, midY}));
+        }
         if (f.onCanvas) DrawCanvasObject(node, f);
         else DrawWorldObject(node, f);
         // A scrolled list shows its content inside the view only, and takes taps there (its
@@ -228,6 +253,7 @@ struct Builder {
                     cmd.sheet = image->sprite->sheet;
                     cmd.sprite = image->sprite->name;
                     cmd.source = image->sprite->rect;
+                    if (image->cover) CoverBox(cmd.source, cmd.box);
                     cmd.source.width *= image->fillAmount;
                 }
                 AddCanvas(std::move(cmd), f);
@@ -262,6 +288,11 @@ struct Builder {
             if (f.button) {
                 hit.button = f.button->Path();
                 hit.pressable = f.button->GetComponent<Button>()->CanPress();
+            }
+            if (f.slider) {
+                hit.slider = f.slider->Path();
+                hit.trackFrom = f.trackFrom;
+                hit.trackTo = f.trackTo;
             }
             hits.push_back({f.order, std::move(hit)});
         }
@@ -409,16 +440,40 @@ bool ScrollAt(const DrawList& list, float x, float y, float dx, float dy) {
     return false;
 }
 
-// A press becomes a tap when it is let go where it went down, or a drag of the scrolled
-// list under it once it has moved further than a finger wobbles.
-void PointerGesture::Down(Vec2 at) {
+// A press on a slider moves its handle; elsewhere it becomes a tap when it is let go where
+// it went down, or a drag of the scrolled list under it once it has moved further than a
+// finger wobbles.
+void PointerGesture::Down(const DrawList& shown, Vec2 at) {
     down = true;
     dragging = false;
     start = last = at;
+    slider.clear();
+    const HitRegion* hit = HitAt(shown, at.x, at.y);
+    if (!hit || hit->slider.empty()) return;
+    slider = hit->slider;
+    trackFrom = hit->trackFrom;
+    trackTo = hit->trackTo;
+    if (!Slide(at)) slider.clear();  // a slider that shows a value only (a loading bar)
+}
+
+// The value at the point's place along the track (its projection), held to the range.
+bool PointerGesture::Slide(Vec2 at) const {
+    Node* node = Engine::Find(slider);
+    auto* s = node ? node->GetComponent<Slider>() : nullptr;
+    Vec2 along{trackTo.x - trackFrom.x, trackTo.y - trackFrom.y};
+    float length2 = along.x * along.x + along.y * along.y;
+    if (!s || length2 <= 0) return false;
+    float t = Clamp01(((at.x - trackFrom.x) * along.x + (at.y - trackFrom.y) * along.y) / length2);
+    return s->Drag(Lerp(s->minValue, s->maxValue, t));
 }
 
 void PointerGesture::Move(const DrawList& shown, Vec2 at) {
     if (!down) return;
+    if (!slider.empty()) {
+        Slide(at);
+        last = at;
+        return;
+    }
     const float wobble = 24 * shown.canvasScale;
     if (!dragging && std::hypot(at.x - start.x, at.y - start.y) > wobble) dragging = true;
     if (dragging) ScrollAt(shown, start.x, start.y, at.x - last.x, at.y - last.y);
@@ -426,8 +481,9 @@ void PointerGesture::Move(const DrawList& shown, Vec2 at) {
 }
 
 void PointerGesture::Up(const DrawList& shown) {
-    if (down && !dragging) TapAt(shown, start.x, start.y);
+    if (down && !dragging && slider.empty()) TapAt(shown, start.x, start.y);
     down = dragging = false;
+    slider.clear();
 }
 
 }  // namespace dovra

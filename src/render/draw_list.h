@@ -67,6 +67,10 @@ struct HitRegion {
     std::string button;  // "" for a cover without a button
     Rect box;            // bounds in target pixels
     bool pressable = false;
+    // The nearest slider on the object or above it ("" for none): a finger on it sets the
+    // value where it is along the track, from `trackFrom` (minimum) to `trackTo` (maximum).
+    std::string slider;
+    Vec2 trackFrom{}, trackTo{};
 };
 
 // A scrolled area a finger can drag (an active, visible scroll view that takes input).
@@ -98,19 +102,26 @@ bool TapAt(const DrawList& list, float x, float y);
 // the topmost scroll view under the point moves its content. True when it moved.
 bool ScrollAt(const DrawList& list, float x, float y, float dx, float dy);
 
-// A finger (or the mouse's left button) on the drawn screen, in target pixels: let go where
-// it went down, it taps (TapAt); moved further than a finger wobbles, it drags the scrolled
-// list it went down on (ScrollAt) and taps nothing.
+// A finger (or the mouse's left button) on the drawn screen, in target pixels. Put down on
+// a slider, the handle goes where the finger is and follows it until it is lifted.
+// Elsewhere, let go where it went down, it taps (TapAt); moved further than a finger
+// wobbles, it drags the scrolled list it went down on (ScrollAt) and taps nothing.
 class PointerGesture {
 public:
-    void Down(Vec2 at);
+    void Down(const DrawList& shown, Vec2 at);
     void Move(const DrawList& shown, Vec2 at);
     void Up(const DrawList& shown);
     bool Dragging() const { return dragging; }
+    bool Sliding() const { return !slider.empty(); }
+    const std::string& SliderPath() const { return slider; }  // the slider following the finger
 
 private:
+    bool Slide(Vec2 at) const;  // false when the slider takes no drag
+
     bool down = false, dragging = false;
     Vec2 start{}, last{};
+    std::string slider;  // the slider being moved
+    Vec2 trackFrom{}, trackTo{};
 };
 
 }  // namespace dovra

@@ -60,6 +60,9 @@ void AplicationOptionController::SetName(Node* textOrInput) {
     if (auto* input = textOrInput->GetComponent<InputField>()) name = input->text;
     else if (auto* label = textOrInput->GetComponent<Text>()) name = label->GetText();
     name = Trim(name);  // a name of spaces only is no name
+    // The panel closed without a name: the one there was stays (none is a player's choice,
+    // not a fault, so nothing is logged).
+    if (name.empty()) return;
     Session::Current().globals.SetMyName(name);
     Session::Current().globals.SetMyAvatartName(name);
 }

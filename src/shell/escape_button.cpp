@@ -20,7 +20,8 @@ DOVRA_COMPONENT(EscapeButton, "EscapeButton")
     .Field("btnMomentsExit", &EscapeButton::btnMomentsExit)
     .Field("btnPopUpExitUpdate", &EscapeButton::btnPopUpExitUpdate)
     .Field("btnPopUpExitPrevious", &EscapeButton::btnPopUpExitPrevious)
-    .Field("popUpMenu", &EscapeButton::popUpMenu);
+    .Field("popUpMenu", &EscapeButton::popUpMenu)
+    .Field("panelCloseButtons", &EscapeButton::panelCloseButtons);
 
 namespace {
 void PressIfSet(Button* button) {
@@ -54,6 +55,12 @@ void EscapeButton::Update() {
         else if (ObjectActive(btnPopUpExitPrevious)) btnPopUpExitPrevious->Press();
         return;
     }
+    for (Node* close : panelCloseButtons)
+        if (auto* button = close ? close->GetComponent<Button>() : nullptr;
+            button && button->CanPress() && EffectiveAlpha(close) > 0) {  // a panel faded out is closed
+            button->Press();
+            return;
+        }
     Log::Info("Radimo escape za " + stateToEscape);
     const std::string& s = stateToEscape;
     if (s == "chapters") PressIfSet(btnChapterExit);

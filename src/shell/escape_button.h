@@ -2,6 +2,7 @@
 // The device back key: every frame it went down, presses the button that leaves whatever
 // part of the screen is open (the pop-up first, else the button of the current state).
 #include <string>
+#include <vector>
 
 #include "platform/component.h"
 
@@ -22,6 +23,9 @@ public:
     Button* btnPopUpExitUpdate = nullptr;
     Button* btnPopUpExitPrevious = nullptr;
     Node* popUpMenu = nullptr;
+    // Close buttons of panels opened over the screen (the ♥ panel, the sound editor's
+    // preview): while one of them shows, the back key presses it before anything else.
+    std::vector<Node*> panelCloseButtons;
 
     const std::string& StateToEscape() const { return stateToEscape; }
     void SetStateToEscape(std::string state) { stateToEscape = std::move(state); }

@@ -77,7 +77,7 @@ TEST(LayoutCheck, ReportsEachPlantedFaultAtItsSource) {
                   "Canvas/Options/Panel/SetName/Text: the text \"Choisirunnomdejoueuseoudejoueurpourlhist…\" is cut"},
              Case{"too small button",
                   "Dovra/Screens/MainMenu.json:" + std::to_string(LineOf(menu, "\"name\": \"OptionsBtn\"")),
-                  "Canvas/MainMenu/OptionsBtn: the tap target is 90×90 px, smaller than 120 px"},
+                  "Canvas/MainMenu/OptionsBtn: the tap target is 90×90 px, smaller than 132 px"},
              Case{"emotion without its face",
                   "Dovra/XML/StoryBook.xml:" + std::to_string(LineOf(book, mira)),
                   "the face of Mira has no layers for the emotion Joy"},
