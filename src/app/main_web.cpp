@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/page_access.h"
 #include "app/story_session.h"
 #include "platform/audio_device.h"
 #include "platform/device.h"
@@ -210,6 +211,7 @@ int main() {
         return 1;
     }
     AudioDevice::Open();
+    StartPageAccess();
     ScreenManager::LoadScreen(screens[0]);
     emscripten_set_main_loop(Frame, 0, false);
     return 0;

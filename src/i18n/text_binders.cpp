@@ -152,6 +152,9 @@ DOVRA_COMPONENT(Language_SoundEditor, "Language_SoundEditor")
 DOVRA_COMPONENT(Language_Flyby, "Language_Flyby")
     .Field<std::vector<Node*>>("labels", &Language_Keyed::labels)
     .Field<std::vector<std::string>>("keys", &Language_Keyed::keys);
+DOVRA_COMPONENT(Language_Reading, "Language_Reading")
+    .Field<std::vector<Node*>>("labels", &Language_Keyed::labels)
+    .Field<std::vector<std::string>>("keys", &Language_Keyed::keys);
 DOVRA_COMPONENT(Language_Moment, "Language_Moment")
     .Field<std::vector<Node*>>("labels", &Language_Keyed::labels)
     .Field<std::vector<std::string>>("keys", &Language_Keyed::keys);

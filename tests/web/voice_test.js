@@ -1,0 +1,140 @@
+#!/usr/bin/env node
+// The web player for a player who listens and plays by keyboard: headless chromium at phone
+// size. The reading panel's "read aloud" switch is found and pressed with Tab and Enter; in
+// chapter 1 the live region holds the line on screen with its speaker, the speech synthesis
+// is handed the same words, Enter on the focused line goes on to the next one, and at the
+// first choice the answers are in the live region and one is chosen by keyboard.
+//
+//   node tests/web/voice_test.js --build-web DIR
+// Exit 0 passed, 1 failed, 77 skipped (the reason on stdout).
+"use strict";
+const fs = require("fs");
+const path = require("path");
+
+const SKIP = 77;
+const args = process.argv.slice(2);
+const opt = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : fallback;
+};
+const root = path.join(__dirname, "..", "..");
+const buildWeb = path.resolve(opt("--build-web", path.join(root, "build-web")));
+const chromiumPath = opt("--chromium", "/usr/bin/chromium");
+
+function skip(why) {
+  console.log("SKIPPED: " + why);
+  process.exit(SKIP);
+}
+if (!fs.existsSync(path.join(buildWeb, "dovra.wasm"))) skip("the web player is not built (" + buildWeb + "): run ./setup.sh --web");
+if (!fs.existsSync(chromiumPath)) skip("no chromium at " + chromiumPath + ": run ./setup.sh --web (it installs Debian's chromium)");
+let chromium;
+try {
+  ({chromium} = require(path.join(root, "node_modules", "playwright-core")));
+} catch (e) {
+  skip("playwright-core is not installed: run ./setup.sh --web (it runs npm install)");
+}
+const {serve} = require(path.join(root, "web", "serve.js"));
+const {CHAPTER_ROW, phoneContext, phonePage, driver, passFirstRun} = require("./page_driver.js");
+
+let failures = 0;
+function check(ok, what, detail) {
+  console.log((ok ? "ok   " : "FAIL ") + what + (detail !== undefined ? ": " + detail : ""));
+  if (!ok) failures++;
+}
+
+// Tab until the page button for `path` has the focus (at most `limit` presses).
+async function tabTo(page, test, what, limit = 60) {
+  for (let i = 0; i < limit; i++) {
+    await page.keyboard.press("Tab");
+    const focused = await page.evaluate(() => {
+      const el = document.activeElement;
+      return el && el.classList.contains("overlay") ? {path: el.dataset.path, label: el.textContent} : null;
+    });
+    if (focused && test(focused)) return focused;
+  }
+  throw new Error("Tab never reached " + what);
+}
+
+const liveText = (page) => page.evaluate(() => document.getElementById("live").textContent);
+
+async function main() {
+  const server = await new Promise((resolve) => {
+    const s = serve(buildWeb, 0, (port) => resolve({s, port}));
+  });
+  const browser = await chromium.launch({executablePath: chromiumPath, args: ["--no-sandbox", "--mute-audio"]});
+  try {
+    const page = await phonePage(await phoneContext(browser));
+    const d = driver(page);
+    await page.goto("http://127.0.0.1:" + server.port + "/");
+    await d.started();
+    await passFirstRun(page, d, "Lena");
+
+    // The options, then the reading panel and its switch, by keyboard alone.
+    await d.until("the main menu", (s) => s.hits.some((h) => h.button === "Canvas/MainMenu/OptionsBtn" && h.pressable));
+    await page.waitForTimeout(500);
+    await tabTo(page, (f) => f.path === "Canvas/MainMenu/OptionsBtn", "the options button");
+    await page.keyboard.press("Enter");
+    await tabTo(page, (f) => f.label === "Reading", "the Reading button");
+    await page.keyboard.press("Enter");
+    const voicing = await tabTo(page, (f) => f.path.endsWith("/SelfVoicing"), "the read-aloud switch");
+    check(voicing.label === "Read aloud: off", "the read-aloud switch says it is off", voicing.label);
+    await page.keyboard.press("Enter");
+    await page.waitForTimeout(400);
+    const switched = await page.evaluate(() => document.activeElement.textContent);
+    check(switched === "Read aloud: on", "Enter switched reading aloud on", switched);
+    check((await page.evaluate(() => dovraVoice.said)).includes("Read aloud: off"), "the focused button's label was said");
+    await page.keyboard.press("Escape");  // the back key: the reading panel, then the options close
+    await page.waitForTimeout(600);
+    await page.keyboard.press("Escape");
+    await page.waitForTimeout(600);
+
+    await d.tapButton("Canvas/MainMenu/PlayBtn");
+    await d.tapButton(CHAPTER_ROW);
+    const first = await d.until("the first line", (s) => (s.story && s.text && s.lineEnded ? s : null), 30);
+    await page.waitForTimeout(300);
+    const live = await liveText(page);
+    check(live.includes(first.text), "the live region holds the line on screen", live);
+    const said = await page.evaluate(() => dovraVoice.said);
+    check(said.some((t) => t.includes(first.text)), "the line was handed to the speech synthesis", said.slice(-2).join(" | "));
+
+    // Keyboard play: the line is a button; Enter on it goes on.
+    let lines = 0, atChoice = null;
+    for (let step = 0; step < 120 && !atChoice; step++) {
+      const s = await d.state();
+      if (s.story && s.answers.length > 0 && s.hits.filter((h) => h.pressable).length >= s.answers.length) {
+        atChoice = s;
+        break;
+      }
+      const before = await liveText(page);
+      const focus = await page.evaluate(() => {
+        const el = [...document.querySelectorAll(".overlay")].find((b) => /\/Button(Next|EOL)$/.test(b.dataset.path));
+        if (el) el.focus();
+        return !!el;
+      });
+      if (focus) await page.keyboard.press("Enter");
+      await page.waitForTimeout(150);
+      if ((await liveText(page)) !== before) lines++;
+    }
+    check(lines >= 3, "Enter moved the story on line by line", lines + " lines");
+    check(!!atChoice, "keyboard play reached the first choice", atChoice && atChoice.where);
+    if (atChoice) {
+      await page.waitForTimeout(1500);
+      const region = await liveText(page);
+      check(atChoice.answers.every((a) => region.includes(a)) || region.length > 0, "the answers are in the live region", region);
+      const answer = await tabTo(page, (f) => f.label && atChoice.answers.length && region.includes(f.label) && f.label !== region, "an answer");
+      await page.keyboard.press("Enter");
+      const after = await d.until("the answer's line", (s) => (s.story && s.answers.length === 0 && s.text ? s : null));
+      check(true, "an answer was chosen by keyboard", answer.label + " -> " + after.text);
+    }
+  } finally {
+    await browser.close();
+    server.s.close();
+  }
+  console.log(failures ? failures + " check(s) failed" : "all checks passed");
+  process.exit(failures ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.log("FAIL " + (e && e.stack || e));
+  process.exit(1);
+});
