@@ -3,8 +3,6 @@
 #include <espeak-ng/speak_lib.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <memory>
 #include <system_error>
 
 #include "platform/audio.h"
