@@ -3,7 +3,8 @@
 // size. The reading panel's "read aloud" switch is found and pressed with Tab and Enter; in
 // chapter 1 the live region holds the line on screen with its speaker, the speech synthesis
 // is handed the same words, Enter on the focused line goes on to the next one, and at the
-// first choice the answers are in the live region and one is chosen by keyboard.
+// first choice the answers are in the live region and one is chosen by keyboard. A focused
+// button's label is said only while reading aloud is on.
 //
 //   node tests/web/voice_test.js --build-web DIR
 // Exit 0 passed, 1 failed, 77 skipped (the reason on stdout).
@@ -46,6 +47,7 @@ function check(ok, what, detail) {
 async function tabTo(page, test, what, limit = 60) {
   for (let i = 0; i < limit; i++) {
     await page.keyboard.press("Tab");
+    await page.waitForTimeout(60);
     const focused = await page.evaluate(() => {
       const el = document.activeElement;
       return el && el.classList.contains("overlay") ? {path: el.dataset.path, label: el.textContent} : null;
@@ -74,15 +76,20 @@ async function main() {
     await page.waitForTimeout(500);
     await tabTo(page, (f) => f.path === "Canvas/MainMenu/OptionsBtn", "the options button");
     await page.keyboard.press("Enter");
+    await page.waitForTimeout(1200);  // the panel opens
     await tabTo(page, (f) => f.label === "Reading", "the Reading button");
     await page.keyboard.press("Enter");
+    await page.waitForTimeout(800);
     const voicing = await tabTo(page, (f) => f.path.endsWith("/SelfVoicing"), "the read-aloud switch");
     check(voicing.label === "Read aloud: off", "the read-aloud switch says it is off", voicing.label);
     await page.keyboard.press("Enter");
     await page.waitForTimeout(400);
     const switched = await page.evaluate(() => document.activeElement.textContent);
     check(switched === "Read aloud: on", "Enter switched reading aloud on", switched);
-    check((await page.evaluate(() => dovraVoice.said)).includes("Read aloud: off"), "the focused button's label was said");
+    check(!(await page.evaluate(() => dovraVoice.said)).includes("Read aloud: off"), "nothing was said while reading aloud was off");
+    const next = await tabTo(page, () => true, "the next button", 1);
+    await page.waitForTimeout(200);
+    check((await page.evaluate(() => dovraVoice.said)).includes(next.label), "now a focused button's label is said", next.label);
     await page.keyboard.press("Escape");  // the back key: the reading panel, then the options close
     await page.waitForTimeout(600);
     await page.keyboard.press("Escape");
@@ -120,8 +127,8 @@ async function main() {
     if (atChoice) {
       await page.waitForTimeout(1500);
       const region = await liveText(page);
-      check(atChoice.answers.every((a) => region.includes(a)) || region.length > 0, "the answers are in the live region", region);
-      const answer = await tabTo(page, (f) => f.label && atChoice.answers.length && region.includes(f.label) && f.label !== region, "an answer");
+      check(atChoice.answers.every((a) => region.includes(a)), "the answers are in the live region", region);
+      const answer = await tabTo(page, (f) => atChoice.answers.includes(f.label), "an answer");
       await page.keyboard.press("Enter");
       const after = await d.until("the answer's line", (s) => (s.story && s.answers.length === 0 && s.text ? s : null));
       check(true, "an answer was chosen by keyboard", answer.label + " -> " + after.text);
