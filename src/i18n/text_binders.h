@@ -86,6 +86,7 @@ public:
     Text* settings = nullptr;
     Text* privacyPolicy = nullptr;
     Text* reportProblem = nullptr;
+    Text* reading = nullptr;  // the button of the reading panel
     void OnLanguageChange() override;
 
 protected:

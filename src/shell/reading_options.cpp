@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "i18n/language_manager.h"
+#include "i18n/right_to_left_mirror.h"
 #include "platform/registry.h"
 #include "platform/widgets.h"
 #include "story/reading_settings.h"
@@ -38,7 +39,13 @@ std::string ShownState() {
 }  // namespace
 
 void ReadingOptions::Open() {
-    if (panel) panel->SetActive(true);
+    if (!panel) return;
+    panel->SetActive(true);
+    // The rows read from the right in a right-to-left language, also when it was chosen
+    // after the panel was first opened.
+    std::vector<MirrorInRightToLeft*> mirrors;
+    panel->GetComponentsInChildren(mirrors, false);
+    for (MirrorInRightToLeft* mirror : mirrors) mirror->Apply();
     Show();
 }
 
