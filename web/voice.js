@@ -22,14 +22,14 @@ var dovraVoice = (function () {
     return voices.find((v) => v.lang.toLowerCase() === lower) ||
            voices.find((v) => v.lang.toLowerCase().startsWith(lower.split("-")[0])) || null;
   }
-  voice.speak = function (text, tag) {
+  voice.speak = function (text, tag, queued) {
     voice.said.push(text);
     if (!window.speechSynthesis || !window.SpeechSynthesisUtterance) return;
+    if (!queued) speechSynthesis.cancel();  // a new line cuts off the last one
     const u = new SpeechSynthesisUtterance(text);
     u.lang = tag;
     const v = voiceFor(tag);
     if (v) u.voice = v;
-    // Lines and answers queue up; a new screen's first words don't wait for old ones.
     speechSynthesis.speak(u);
   };
   voice.stop = function () {

@@ -1010,7 +1010,7 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
     bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     bool window = mode == PlayMode::Window || (mode == PlayMode::Auto && DisplayAvailable() && !InputIsFed());
     // What self-voicing says: aloud when the player has it on, into files with --voice-out.
-    SelfVoicing aloud([](const Utterance& u) { speech::Speak(u.text, u.language); }, true);
+    SelfVoicing aloud([](const Utterance& u) { speech::Speak(u.text, u.language, u.follows); }, true);
     std::unique_ptr<VoiceOut> voiceOut;
     if (!voiceOutFolder.empty()) {
         if (window || terminal) return UsageError("--voice-out plays line by line: feed the input from a pipe or a file");

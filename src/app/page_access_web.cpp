@@ -63,7 +63,7 @@ DrawList Shown() { return BuildDrawList(Screen::width, Screen::height); }
 }  // namespace
 
 void StartPageAccess() {
-    voicing = std::make_unique<SelfVoicing>([](const Utterance& u) { speech::Speak(u.text, u.language); }, true);
+    voicing = std::make_unique<SelfVoicing>([](const Utterance& u) { speech::Speak(u.text, u.language, u.follows); }, true);
     StoryRunner::Events().Add([](const StoryEvent& e) {
         if (e.kind == StoryEventKind::LineShown || e.kind == StoryEventKind::AnswersOffered ||
             e.kind == StoryEventKind::AnswerChosen)

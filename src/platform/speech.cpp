@@ -3,6 +3,7 @@
 #include <espeak-ng/speak_lib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <system_error>
 
 #include "platform/audio.h"
@@ -17,7 +18,7 @@ struct VoiceEntry {
     std::string_view suffix, voice;
 };
 constexpr VoiceEntry kVoices[] = {
-    {"_usa", "en-us"}, {"_eng", "en-gb"}, {"_srb", "sr"},  {"_ru", "ru"},   {"_fr", "fr"},
+    {"_usa", "en-us"}, {"_eng", "en"},    {"_srb", "sr"},  {"_ru", "ru"},   {"_fr", "fr"},
     {"_de", "de"},     {"_es", "es"},     {"_pt", "pt"},   {"_ita", "it"},  {"_tr", "tr"},
     {"_pl", "pl"},     {"_el", "el"},     {"_hols", "nl"}, {"_br", "pt-br"}, {"_ar", "ar"},
     {"_ir", "fa"},     {"_ja", "ja"},     {"_id", "id"},   {"_ko", "ko"},   {"_ch", "cmn"},
@@ -54,6 +55,8 @@ struct SpokenFiles {
     std::filesystem::path folder;
     AudioPlayer player;
     std::filesystem::path playing;
+    Samples current;  // what the player was given, since `started`
+    std::chrono::steady_clock::time_point started;
     int count = 0;
     ~SpokenFiles() {
         std::error_code ignored;
@@ -98,6 +101,17 @@ Samples Synthesize(std::string_view text, std::string_view languageSuffix) {
     return out;
 }
 
+Samples AfterWhatIsLeft(const Samples& current, double elapsed, Samples next) {
+    if (current.rate != next.rate || elapsed < 0) return next;
+    const size_t done = static_cast<size_t>(elapsed * current.rate);
+    if (done >= current.mono.size()) return next;
+    std::vector<int16_t> joined(current.mono.begin() + static_cast<long>(done), current.mono.end());
+    joined.resize(joined.size() + static_cast<size_t>(current.rate / 4), 0);
+    joined.insert(joined.end(), next.mono.begin(), next.mono.end());
+    next.mono = std::move(joined);
+    return next;
+}
+
 bool WriteWav(const std::filesystem::path& file, const Samples& samples) {
     const uint32_t dataBytes = static_cast<uint32_t>(samples.mono.size() * sizeof(int16_t));
     std::string bytes;
@@ -123,10 +137,14 @@ bool WriteWav(const std::filesystem::path& file, const Samples& samples) {
     return true;
 }
 
-void Speak(std::string_view text, std::string_view languageSuffix) {
-    const Samples samples = Synthesize(text, languageSuffix);
+void Speak(std::string_view text, std::string_view languageSuffix, bool afterWhatIsSaid) {
+    Samples samples = Synthesize(text, languageSuffix);
     if (samples.rate <= 0 || samples.mono.empty()) return;
     SpokenFiles& spoken = Spoken();
+    if (afterWhatIsSaid) {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - spoken.started).count();
+        samples = AfterWhatIsLeft(spoken.current, elapsed, std::move(samples));
+    }
     std::error_code error;
     if (spoken.folder.empty()) {
         spoken.folder = std::filesystem::temp_directory_path(error) / ("dovra-voice-" + std::to_string(getpid()));
@@ -140,8 +158,13 @@ void Speak(std::string_view text, std::string_view languageSuffix) {
     spoken.player.Play();
     if (!spoken.playing.empty()) std::filesystem::remove(spoken.playing, error);
     spoken.playing = file;
+    spoken.started = std::chrono::steady_clock::now();
+    spoken.current = std::move(samples);
 }
 
-void StopSpeaking() { Spoken().player.Stop(); }
+void StopSpeaking() {
+    Spoken().player.Stop();
+    Spoken().current = {};
+}
 
 }  // namespace dovra::speech

@@ -22,11 +22,16 @@ struct Samples {
 // The text spoken in the voice of the language; empty samples (and one error line) when
 // the synthesizer or the voice can't be had. Not in the web build.
 Samples Synthesize(std::string_view text, std::string_view languageSuffix);
+// What is left of `current` after `elapsed` seconds of it were played, a quarter second's
+// pause, then `next`: the answers said after their question without cutting it off. Just
+// `next` when `current` is over or of another rate.
+Samples AfterWhatIsLeft(const Samples& current, double elapsed, Samples next);
 // A 16-bit mono PCM WAV file, written whole.
 bool WriteWav(const std::filesystem::path& file, const Samples& samples);
 
-// Says the text aloud now, cutting off whatever was being said.
-void Speak(std::string_view text, std::string_view languageSuffix);
+// Says the text aloud now, cutting off whatever was being said; with afterWhatIsSaid it
+// is said once what is being said has been (a choice's answers after its question).
+void Speak(std::string_view text, std::string_view languageSuffix, bool afterWhatIsSaid = false);
 void StopSpeaking();
 
 }  // namespace dovra::speech

@@ -9,8 +9,8 @@ namespace dovra::speech {
 namespace {
 
 // clang-format off
-EM_JS(void, dovra_speak, (const char* text, const char* lang), {
-    if (globalThis.dovraVoice) globalThis.dovraVoice.speak(UTF8ToString(text), UTF8ToString(lang));
+EM_JS(void, dovra_speak, (const char* text, const char* lang, int queued), {
+    if (globalThis.dovraVoice) globalThis.dovraVoice.speak(UTF8ToString(text), UTF8ToString(lang), queued != 0);
 });
 EM_JS(void, dovra_stop_speaking, (), {
     if (globalThis.dovraVoice) globalThis.dovraVoice.stop();
@@ -33,10 +33,11 @@ std::string VoiceOf(std::string_view languageSuffix) {
 }
 
 Samples Synthesize(std::string_view, std::string_view) { return {}; }
+Samples AfterWhatIsLeft(const Samples&, double, Samples next) { return next; }
 bool WriteWav(const std::filesystem::path&, const Samples&) { return false; }
 
-void Speak(std::string_view text, std::string_view languageSuffix) {
-    dovra_speak(std::string(text).c_str(), VoiceOf(languageSuffix).c_str());
+void Speak(std::string_view text, std::string_view languageSuffix, bool afterWhatIsSaid) {
+    dovra_speak(std::string(text).c_str(), VoiceOf(languageSuffix).c_str(), afterWhatIsSaid ? 1 : 0);
 }
 
 void StopSpeaking() { dovra_stop_speaking(); }

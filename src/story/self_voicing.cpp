@@ -36,16 +36,16 @@ void SelfVoicing::OnStoryEvent(const StoryEvent& event) {
         Say(LineWords(flow->Current()));
         int number = 0;
         for (const OfferedAnswer& answer : flow->Answers())
-            Say(std::to_string(++number) + ". " + Trim(answer.plainText.empty() ? answer.text : answer.plainText));
+            Say(std::to_string(++number) + ". " + Trim(answer.plainText.empty() ? answer.text : answer.plainText), true);
     }
 }
 
 // A label is taken as drawn: right-to-left letters go back to their written forms.
 void SelfVoicing::SayFocused(std::string_view label) { Say(Trim(WrittenText(label))); }
 
-void SelfVoicing::Say(std::string text) {
+void SelfVoicing::Say(std::string text, bool follows) {
     if (text.empty() || (onlyWhenChosen && !reading::SelfVoicing())) return;
-    sink(Utterance{std::move(text), Session::Current().general.strMyLanguage});
+    sink(Utterance{std::move(text), Session::Current().general.strMyLanguage, follows});
 }
 
 }  // namespace dovra

@@ -14,6 +14,7 @@ namespace dovra {
 struct Utterance {
     std::string text;
     std::string language;  // the story language's suffix, for the voice
+    bool follows = false;  // said after the utterance before it (an answer), not over it
 };
 
 class SelfVoicing {
@@ -34,7 +35,7 @@ public:
 
 private:
     void OnStoryEvent(const StoryEvent& event);
-    void Say(std::string text);
+    void Say(std::string text, bool follows = false);
 
     Sink sink;
     bool onlyWhenChosen;
