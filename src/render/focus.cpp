@@ -42,13 +42,27 @@ std::optional<FocusableButton> KeyboardFocus::Move(const DrawList& list, bool fo
     else if (forward) next = (static_cast<size_t>(at - buttons.begin()) + 1) % buttons.size();
     else next = (static_cast<size_t>(at - buttons.begin()) + buttons.size() - 1) % buttons.size();
     focused = buttons[next].button;
+    focusedBox = buttons[next].box;
     return buttons[next];
 }
 
-std::optional<FocusableButton> KeyboardFocus::Focused(const DrawList& list) const {
+std::optional<FocusableButton> KeyboardFocus::Focused(const DrawList& list) {
     if (focused.empty()) return std::nullopt;
-    for (FocusableButton& b : FocusableButtons(list))
-        if (b.button == focused) return b;
+    const std::vector<FocusableButton> buttons = FocusableButtons(list);
+    for (const FocusableButton& b : buttons)
+        if (b.button == focused) {
+            focusedBox = b.box;
+            return b;
+        }
+    auto same = [this](const Rect& r) {
+        return std::abs(r.x - focusedBox.x) < 1 && std::abs(r.y - focusedBox.y) < 1 &&
+               std::abs(r.width - focusedBox.width) < 1 && std::abs(r.height - focusedBox.height) < 1;
+    };
+    for (const FocusableButton& b : buttons)
+        if (same(b.box)) {
+            focused = b.button;
+            return b;
+        }
     return std::nullopt;
 }
 
@@ -57,7 +71,7 @@ bool KeyboardFocus::Press(const DrawList& list) {
     return b && TapAt(list, b->box.x + b->box.width / 2, b->box.y + b->box.height / 2);
 }
 
-void KeyboardFocus::DrawRing(DrawList& list) const {
+void KeyboardFocus::DrawRing(DrawList& list) {
     const std::optional<FocusableButton> b = Focused(list);
     if (!b) return;
     const float t = std::max(3.f, 8 * list.canvasScale);

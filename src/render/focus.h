@@ -27,13 +27,15 @@ public:
     std::optional<FocusableButton> Move(const DrawList& list, bool forward);
     // Taps the focused button as a finger would. False when it is not on screen any more.
     bool Press(const DrawList& list);
-    // The focused button as it stands now; none once it has left the screen.
-    std::optional<FocusableButton> Focused(const DrawList& list) const;
+    // The focused button as it stands now; none once it has left the screen. A button that
+    // takes its place (the story's "whole line" button becoming "next") takes the focus.
+    std::optional<FocusableButton> Focused(const DrawList& list);
     // Adds the focus ring (four bars around the focused button) to the list's drawing.
-    void DrawRing(DrawList& list) const;
+    void DrawRing(DrawList& list);
 
 private:
     std::string focused;  // the button's path
+    Rect focusedBox;
 };
 
 }  // namespace dovra

@@ -189,8 +189,19 @@ TEST_F(DrawListTest, KeyboardFocusVisitsThePressableButtonsAndEnterTapsTheFocuse
                              bar.y + bar.height <= box.y + 0.01f || bar.y >= box.y + box.height - 0.01f;
         EXPECT_TRUE(outside) << "the ring covers the button's face";
     }
+    // A button put in the focused one's place takes the focus (as the story's "next"
+    // button takes the "whole line" button's).
+    Node* ok = Engine::Find("Popup/Ok");
+    Node* over = Engine::Find("Canvas/Over");
+    over->SetParent(ok->Parent(), false);
+    over->Rect() = ok->Rect();
+    over->localPosition = ok->localPosition;
+    ok->SetActive(false);
+    list = BuildDrawList(1080, 1920);
+    ASSERT_TRUE(focus.Focused(list).has_value());
+    EXPECT_EQ(focus.Focused(list)->button, "Popup/Over");
     // The button gone from the screen: nothing is focused, Enter presses nothing.
-    Engine::Find("Popup/Ok")->SetActive(false);
+    Engine::Find("Popup/Over")->SetActive(false);
     list = BuildDrawList(1080, 1920);
     EXPECT_FALSE(focus.Focused(list).has_value());
     EXPECT_FALSE(focus.Press(list));
