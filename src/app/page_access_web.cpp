@@ -7,6 +7,7 @@
 #include <string>
 
 #include "actors/stage_paths.h"
+#include "platform/arabic_shaper.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/speech.h"
@@ -36,7 +37,7 @@ void Mirror() {
     nlohmann::json j;
     j["language"] = speech::VoiceOf(Session::Current().general.strMyLanguage);  // a language tag
     j["rtl"] = line.rightToLeft;
-    j["speaker"] = line.present ? line.displayName : "";
+    j["speaker"] = line.present ? WrittenText(line.displayName) : "";  // the name plate's is shaped
     j["narrator"] = line.speaker == "Narator" || line.speaker == "Shadow";
     j["text"] = line.present ? line.plainText : "";
     j["question"] = line.question;

@@ -4,7 +4,8 @@
 // chapter 1 the live region holds the line on screen with its speaker, the speech synthesis
 // is handed the same words, Enter on the focused line goes on to the next one, and at the
 // first choice the answers are in the live region and one is chosen by keyboard. A focused
-// button's label is said only while reading aloud is on.
+// button's label is said only while reading aloud is on. An Arabic story's live region
+// reads right to left, its speaker and line as written.
 //
 //   node tests/web/voice_test.js --build-web DIR
 // Exit 0 passed, 1 failed, 77 skipped (the reason on stdout).
@@ -58,6 +59,42 @@ async function tabTo(page, test, what, limit = 60) {
 }
 
 const liveText = (page) => page.evaluate(() => document.getElementById("live").textContent);
+
+// An Arabic story: the live region reads right to left, in Arabic, from the written text
+// (never the shaped letter forms the canvas is given, which a screen reader can't read).
+async function inArabic(browser, url) {
+  const page = await phonePage(await phoneContext(browser));
+  const d = driver(page);
+  await page.goto(url);
+  await d.started();
+  await d.tapLabel("العربية");
+  const field = "Canvas/InsertName/Panel/InputField";
+  const hit = await d.until("the name field", (s) => s.hits.find((h) => h.path === field));
+  await page.touchscreen.tap(hit.box[0] + hit.box[2] / 2, hit.box[1] + hit.box[3] / 2);
+  await page.waitForSelector("#field:not([hidden])");
+  await page.keyboard.type("Lena");
+  await page.keyboard.press("Enter");
+  await d.tapButton("Canvas/InsertName/Panel/ButtonOK");
+  await d.tapButton("Canvas/MainMenu/PlayBtn");
+  await d.tapButton(CHAPTER_ROW);
+  // Tapped on to the first line with a speaker, so the name is checked too.
+  for (let i = 0; i < 40; i++) {
+    const s = await d.state();
+    if (/: /.test(await liveText(page))) break;
+    const next = s.hits.filter((h) => h.pressable && /\/Button(Next|EOL)$/.test(h.button)).pop();
+    if (next) await page.touchscreen.tap(next.box[0] + next.box[2] / 2, next.box[1] + next.box[3] / 2);
+    await page.waitForTimeout(150);
+  }
+  await page.waitForTimeout(300);
+  const live = await page.evaluate(() => {
+    const el = document.getElementById("live");
+    return {dir: el.dir, lang: el.lang, text: el.textContent};
+  });
+  check(live.dir === "rtl" && live.lang === "ar", "the Arabic live region reads right to left, in Arabic", live.dir + " " + live.lang);
+  check(/[\u0600-\u06FF]/.test(live.text) && !/[\uFB50-\uFDFF\uFE70-\uFEFF]/.test(live.text),
+        "it holds the speaker and the line as written, not their shaped forms", live.text);
+  check(live.text.includes(": "), "a speaker's line names the speaker", live.text);
+}
 
 async function main() {
   const server = await new Promise((resolve) => {
@@ -133,6 +170,7 @@ async function main() {
       const after = await d.until("the answer's line", (s) => (s.story && s.answers.length === 0 && s.text ? s : null));
       check(true, "an answer was chosen by keyboard", answer.label + " -> " + after.text);
     }
+    await inArabic(browser, "http://127.0.0.1:" + server.port + "/");
   } finally {
     await browser.close();
     server.s.close();
