@@ -19,6 +19,8 @@ PACKAGES="$PACKAGES libgettextpo-dev"
 PACKAGES="$PACKAGES librsvg2-bin python3"
 # Sound: SDL2_mixer plays it; tools/make-sounds.sh makes the bundled sounds with sox and oggenc.
 PACKAGES="$PACKAGES libsdl2-mixer-dev sox vorbis-tools"
+# Self-voicing speaks with espeak-ng.
+PACKAGES="$PACKAGES libespeak-ng-dev"
 # The window, offscreen pictures and text (Debian's SDL2_ttf shapes with HarfBuzz); Xvfb runs
 # the window test where there is no display.
 PACKAGES="$PACKAGES libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-noto-core \

@@ -34,6 +34,13 @@ endif()
 if(NOT SDL2_MIXER_FOUND)
   list(APPEND DOVRA_MISSING_PACKAGES libsdl2-mixer-dev)
 endif()
+# Self-voicing speaks with espeak-ng.
+if(PkgConfig_FOUND)
+  pkg_check_modules(ESPEAK_NG QUIET IMPORTED_TARGET espeak-ng)
+endif()
+if(NOT ESPEAK_NG_FOUND)
+  list(APPEND DOVRA_MISSING_PACKAGES libespeak-ng-dev)
+endif()
 # Drawing: the window and offscreen pixels (SDL2), text (SDL2_ttf, fonts through
 # fontconfig), pictures (libpng).
 if(PkgConfig_FOUND)

@@ -10,7 +10,7 @@ endif()
 # Desktop files (relative to src/, regular expressions) the web build leaves out: their
 # services come from the browser (*_web.cpp) or belong to the desktop program alone.
 set(DOVRA_DESKTOP_ONLY
-  "platform/audio_device\\.cpp" "platform/font_coverage\\.cpp"
+  "platform/audio_device\\.cpp" "platform/font_coverage\\.cpp" "platform/speech\\.cpp"
   "render/fonts\\.cpp" "render/painter\\.cpp"
   "app/cmd_[a-z_]*\\.cpp" "app/commands\\.cpp" "app/window_player\\.cpp" "app/screen_view\\.cpp"
   "app/editor_view\\.cpp" "app/tour\\.cpp" "app/layout_check\\.cpp")
@@ -37,8 +37,8 @@ function(dovra_web_page)
     -lidbfs.js -sFORCE_FILESYSTEM=1 -sMODULARIZE=0 -sENVIRONMENT=web
     "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','ccall','addRunDependency','removeRunDependency']")
   set_target_properties(dovra PROPERTIES SUFFIX ".js"
-                        LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/page.js")
-  foreach(file index.html page.js)
+                        LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/page.js;${CMAKE_SOURCE_DIR}/web/voice.js")
+  foreach(file index.html page.js voice.js)
     configure_file("${CMAKE_SOURCE_DIR}/web/${file}" "${CMAKE_BINARY_DIR}/${file}" COPYONLY)
   endforeach()
   # Content changes repack the data file.

@@ -23,7 +23,9 @@ set(DOVRA_NOT_ON_NODE
   "render/fonts_test\\.cpp" "render/screenshots_test\\.cpp"
   # One case checks the desktop painter's caches (see above); the rest of the draw list is
   # tested natively and, in the page, by the browser test.
-  "render/draw_list_test\\.cpp")
+  "render/draw_list_test\\.cpp"
+  # Speech is espeak-ng's in the program; the page speaks with the browser's synthesis.
+  "platform/speech_test\\.cpp")
 foreach(pattern IN LISTS DOVRA_NOT_ON_NODE)
   list(FILTER DOVRA_TEST_SOURCES EXCLUDE REGEX "/tests/${pattern}$")
 endforeach()

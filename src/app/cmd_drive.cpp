@@ -22,6 +22,7 @@
 #include "platform/widgets.h"
 #include "platform/xmljson.h"
 #include "render/draw_list.h"
+#include "story/reading_settings.h"
 
 namespace dovra {
 
@@ -36,7 +37,7 @@ struct CommandUsage {
 constexpr CommandUsage kCommands[] = {
     {"wait", "S"}, {"press", "PATH"}, {"press-label", "TEXT"}, {"tap", "X Y"}, {"drag", "X1 Y1 X2 Y2"},
     {"type", "PATH TEXT"}, {"slide", "PATH VALUE"}, {"back", ""}, {"pause", ""}, {"resume", ""}, {"dump", ""},
-    {"screenshot", "FILE"}, {"quit", ""},
+    {"screenshot", "FILE"}, {"set", "KEY VALUE"}, {"quit", ""},
 };
 
 // "wait, press, ..." or, with the arguments, "wait S, press PATH, ...".
@@ -198,6 +199,7 @@ public:
             NoArgs(
                 verb, rest, [] {}, false);
         else if (verb == "screenshot") Screenshot(rest);
+        else if (verb == "set") Set(rest);
         else if (verb == "quit") {
             if (!Trim(rest).empty()) {
                 Error("quit takes no arguments");
@@ -338,6 +340,16 @@ private:
         if (!Visible(node)) return Error("\"" + path + "\" is not visible");
         if (!slider->Drag(value)) return Error("\"" + path + "\" is not interactable");
         Emit({{"event", "slide"}, {"path", path}, {"value", slider->value}});
+        Frame();
+    }
+
+    // A reading setting, stored as the options screen stores it; the next line shows it.
+    void Set(std::string rest) {
+        std::string key;
+        if (!TakeWord(rest, key) || key.empty() || Trim(rest).empty()) return Error("set needs a key and a value");
+        const std::string value = Trim(rest);
+        if (auto problem = reading::SetByName(key, value)) return Error("set: " + *problem);
+        Emit({{"event", "set"}, {"key", key}, {"value", value}, {"t", Now()}});
         Frame();
     }
 

@@ -24,6 +24,7 @@
 #include "app/screen_view.h"
 #include "app/sound_view.h"
 #include "app/story_session.h"
+#include "app/voice_out.h"
 #include "app/window_player.h"
 #include "platform/arabic_shaper.h"
 #include "platform/audio_device.h"
@@ -33,9 +34,11 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/screens.h"
+#include "platform/speech.h"
 #include "platform/text.h"
 #include "platform/widgets.h"
 #include "playback/story_runner.h"
+#include "story/self_voicing.h"
 #include "story/session.h"
 
 namespace dovra {
@@ -994,7 +997,8 @@ bool InputIsFed() {
 }
 }  // namespace
 
-int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, PlayMode mode, int64_t maxFrames) {
+int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, PlayMode mode, int64_t maxFrames,
+            const std::string& voiceOutFolder) {
     if (!ctx.Prepare()) return ctx.exitCode;
     // Before anything is played: progress that can't be saved is said now, not lost later.
     auto unsavable = Prefs::CheckWritable();
@@ -1005,6 +1009,13 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
     }
     bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     bool window = mode == PlayMode::Window || (mode == PlayMode::Auto && DisplayAvailable() && !InputIsFed());
+    // What self-voicing says: aloud when the player has it on, into files with --voice-out.
+    SelfVoicing aloud([](const Utterance& u) { speech::Speak(u.text, u.language, u.follows); }, true);
+    std::unique_ptr<VoiceOut> voiceOut;
+    if (!voiceOutFolder.empty()) {
+        if (window || terminal) return UsageError("--voice-out plays line by line: feed the input from a pipe or a file");
+        if (auto error = VoiceOut::Start(voiceOutFolder, voiceOut)) return UsageError(*error);
+    }
     struct sigaction stop {};
     stop.sa_handler = OnStopSignal;
     sigemptyset(&stop.sa_mask);
@@ -1014,6 +1025,7 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
         WindowOptions options;
         options.maxFrames = maxFrames;
         options.stop = &stopRequested;
+        options.sayFocused = [&aloud](const std::string& label) { aloud.SayFocused(label); };
         std::string whyNot;
         if (auto w = GameWindow::Open(options, whyNot)) {
             // The window is the whole app: from start-up and the main menu, or straight
@@ -1063,9 +1075,12 @@ void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
     static std::string name;
     static bool inWindow = false, inTerminal = false;
     static int64_t frames = 0;
+    static std::string voiceOut;
     auto* w = cmd->add_flag("--window", inWindow, "Play in a window (falls back to the terminal when none can open)");
     cmd->add_flag("--terminal", inTerminal, "Play in the terminal even when there is a display")->excludes(w);
     cmd->add_option("--frames", frames, "Window: close after this many frames (for tests)")->check(MoreThanZero());
+    cmd->add_option("--voice-out", voiceOut,
+                    "Line mode: write what self-voicing says as DIR/0001.wav, ... beside DIR/utterances.jsonl");
     cmd->add_option("--chapter", chapter, "Play chapter N (from 1) directly, as a tap on its row would");
     cmd->add_option("--name", name,
                     "Your name in the story, stored as the name panel would (default: the saved name, "
@@ -1081,7 +1096,7 @@ void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
             return;
         }
         PlayMode mode = inWindow ? PlayMode::Window : inTerminal ? PlayMode::Terminal : PlayMode::Auto;
-        ctx.exitCode = RunPlay(ctx, TypedChapter(cmd->count("--chapter") > 0, chapter), name, mode, frames);
+        ctx.exitCode = RunPlay(ctx, TypedChapter(cmd->count("--chapter") > 0, chapter), name, mode, frames, voiceOut);
     });
 }
 

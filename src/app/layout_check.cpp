@@ -443,16 +443,23 @@ void CheckLayout(CheckReport& report) {
     // Frames of 0.1 s find what frames of 1/60 s find (0.25 s begins to miss a panel still
     // opening) in a sixth of the steps.
     options.frame = 0.1f;
-    WalkTour(options, [&](const TourState& state) {
-        DrawList list = BuildDrawList(static_cast<int>(kReferenceWidth), static_cast<int>(kReferenceHeight));
-        for (const LayoutFault& fault : FindLayoutFaults(list, fonts)) {
-            auto [file, line] = sources.Of(fault.path, state);
-            std::string message = fault.path + ": " + fault.message;
-            if (!seen.insert(file + ":" + std::to_string(line) + ":" + message).second) continue;
-            report.messages.push_back(
-                {file, line, CheckSeverity::Error, message + " (" + state.Name() + ")", "layout"});
-        }
-    });
+    // The story lines at each reading text size the options offer: the box and the wrapping
+    // follow the size, and every size must fit. The screens are walked once.
+    for (int size : {0, 1, 2}) {
+        options.textSize = size;
+        options.storyOnly = size > 0;
+        const std::string atSize = size == 0 ? "" : size == 1 ? " · text size large" : " · text size largest";
+        WalkTour(options, [&](const TourState& state) {
+            DrawList list = BuildDrawList(static_cast<int>(kReferenceWidth), static_cast<int>(kReferenceHeight));
+            for (const LayoutFault& fault : FindLayoutFaults(list, fonts)) {
+                auto [file, line] = sources.Of(fault.path, state);
+                std::string message = fault.path + ": " + fault.message;
+                if (!seen.insert(file + ":" + std::to_string(line) + ":" + message).second) continue;
+                report.messages.push_back(
+                    {file, line, CheckSeverity::Error, message + " (" + state.Name() + atSize + ")", "layout"});
+            }
+        });
+    }
     CheckRigFaces(report);
     CheckFacesOnStage(report);
     Prefs::Close();

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/page_access.h"
 #include "app/story_session.h"
 #include "i18n/language_manager.h"
 #include "platform/audio_device.h"
@@ -273,6 +274,7 @@ int main() {
         return 1;
     }
     AudioDevice::Open();
+    StartPageAccess();
     ScreenManager::LoadScreen(screens[0]);
     emscripten_set_main_loop(Frame, 0, false);
     return 0;

@@ -17,6 +17,7 @@
 #include "platform/widgets.h"
 #include "playback/story_runner.h"
 #include "story/general_global_variables.h"
+#include "story/reading_settings.h"
 #include "story/session.h"
 #include "story/story_model.h"
 
@@ -267,10 +268,11 @@ size_t WalkTour(const TourOptions& options, const std::function<void(const TourS
     for (const auto& language : languages) {
         FreshStore(language);
         for (const auto& screen : screens) {
-            walker.VisitScreen(language, screen);
+            if (!options.storyOnly) walker.VisitScreen(language, screen);
             step();
         }
         FreshStore(language);
+        reading::SetSize(static_cast<TextSize>(options.textSize));
         const bool allLines = !options.storyOnlyWhereTranslated || HasOwnStory(language);
         for (size_t c = 0; c < scenes.size(); ++c)
             for (int s = 0; s < scenes[c]; ++s) {

@@ -37,6 +37,10 @@ struct TourOptions {
     // Story lines only in the languages whose story has its own text (the others show the
     // English text under their own labels; their chapter titles are still visited).
     bool storyOnlyWhereTranslated = false;
+    // The reading text size the story lines are shown at (0 normal, 1 large, 2 largest),
+    // and whether to walk the story lines alone (the screens don't change with it).
+    int textSize = 0;
+    bool storyOnly = false;
 };
 
 // The languages the content ships: those with a language table, in the accepted list.

@@ -20,6 +20,7 @@
 #include "platform/resources.h"
 #include "platform/screens.h"
 #include "render/draw_list.h"
+#include "render/focus.h"
 #include "render/painter.h"
 
 namespace dovra {
@@ -97,6 +98,7 @@ int GameWindow::Run() {
         Painter painter(renderer);
         DrawList shown;  // what the player sees: taps land on it
         PointerGesture gesture;
+        KeyboardFocus focus;
         using clock = std::chrono::steady_clock;
         const auto frame = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(Time::frameTime));
         auto next = clock::now();
@@ -141,6 +143,12 @@ int GameWindow::Run() {
                     case SDL_FINGERUP: gesture.Up(shown); break;
                     case SDL_KEYDOWN:
                         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) AppInput::PressBack();
+                        // Keyboard play: Tab (Shift-Tab back) between the buttons, Enter presses.
+                        if (e.key.keysym.sym == SDLK_TAB) {
+                            auto button = focus.Move(shown, (e.key.keysym.mod & KMOD_SHIFT) == 0);
+                            if (button && options.sayFocused) options.sayFocused(button->label);
+                        }
+                        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) focus.Press(shown);
                         break;
                     default: break;
                 }
@@ -154,6 +162,7 @@ int GameWindow::Run() {
             Screen::width = w;
             Screen::height = h;
             shown = BuildDrawList(w, h);
+            focus.DrawRing(shown);  // drawn only: the ring takes no taps
             painter.Draw(shown);
             SDL_RenderPresent(renderer);
             ++frames;

@@ -2,6 +2,7 @@
 // `dovra play --window`: the story in a desktop window.
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@ struct WindowOptions {
     int width = 0, height = 0;                         // 0: a portrait window as tall as the display allows
     int64_t maxFrames = 0;                             // stop after this many frames (smoke tests); 0 runs until closed
     const volatile std::sig_atomic_t* stop = nullptr;  // set by a signal: save and quit
+    std::function<void(const std::string&)> sayFocused;  // a button's label, when Tab focuses it
 };
 
 // True when $DISPLAY or $WAYLAND_DISPLAY names a display.

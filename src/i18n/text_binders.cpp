@@ -86,6 +86,7 @@ void Language_Options::SetList() {
     Remember(settings);
     Remember(privacyPolicy);
     Remember(reportProblem);
+    Remember(reading);
 }
 void Language_Options::OnLanguageChange() {
     SetFont();
@@ -93,6 +94,7 @@ void Language_Options::OnLanguageChange() {
     Write(settings, LanguageManager::settings);
     Write(privacyPolicy, LanguageManager::privacyPolicy);
     Write(reportProblem, LanguageManager::reportProblem);
+    Write(reading, LanguageManager::NamedText("reading"));
 }
 
 void Language_StartLanguage::SetList() {
@@ -139,7 +141,8 @@ DOVRA_COMPONENT(Language_Options, "Language_Options")
     .Field("setName", &Language_Options::setName)
     .Field("settings", &Language_Options::settings)
     .Field("privacyPolicy", &Language_Options::privacyPolicy)
-    .Field("reportProblem", &Language_Options::reportProblem);
+    .Field("reportProblem", &Language_Options::reportProblem)
+    .Field("reading", &Language_Options::reading);
 DOVRA_COMPONENT(Language_StartLanguage, "Language_StartLanguage")
     .Field("chooseLanguage", &Language_StartLanguage::chooseLanguage);
 DOVRA_COMPONENT(Language_PopUpShare, "Language_PopUpShare").Field("btnShare", &Language_PopUpShare::btnShare);
@@ -150,6 +153,9 @@ DOVRA_COMPONENT(Language_SoundEditor, "Language_SoundEditor")
     .Field<std::vector<Node*>>("labels", &Language_Keyed::labels)
     .Field<std::vector<std::string>>("keys", &Language_Keyed::keys);
 DOVRA_COMPONENT(Language_Flyby, "Language_Flyby")
+    .Field<std::vector<Node*>>("labels", &Language_Keyed::labels)
+    .Field<std::vector<std::string>>("keys", &Language_Keyed::keys);
+DOVRA_COMPONENT(Language_Reading, "Language_Reading")
     .Field<std::vector<Node*>>("labels", &Language_Keyed::labels)
     .Field<std::vector<std::string>>("keys", &Language_Keyed::keys);
 DOVRA_COMPONENT(Language_Moment, "Language_Moment")

@@ -86,6 +86,7 @@ public:
     Text* settings = nullptr;
     Text* privacyPolicy = nullptr;
     Text* reportProblem = nullptr;
+    Text* reading = nullptr;  // the button of the reading panel
     void OnLanguageChange() override;
 
 protected:
@@ -126,6 +127,7 @@ protected:
 class Language_EditorCharacter : public Language_Keyed {};
 class Language_SoundEditor : public Language_Keyed {};
 class Language_Flyby : public Language_Keyed {};
+class Language_Reading : public Language_Keyed {};
 // A moment's caption: the moment is made while a scene plays, so it applies itself when it starts.
 class Language_Moment : public Language_Keyed {
 public:

@@ -110,7 +110,10 @@ void StoryManager::LateUpdate() {
     }
     if (Session::Current().globals.isChoserAnima == 1) {
         if (choiceserTextHolder && box->WorldPosition().y <= choiceserTextHolder->WorldPosition().y) {
-            if (box->Parent() != choiceserTextHolder) box->SetParent(choiceserTextHolder, true);
+            if (box->Parent() != choiceserTextHolder) {
+                box->SetParent(choiceserTextHolder, true);
+                _textBox->ApplyReadingLook();  // the question's holder is behind the text now
+            }
             box->localPosition.y = 10;
         }
     } else if (box->WorldPosition().y <= oldChoiceserTextHolder.y) {
@@ -198,7 +201,10 @@ void StoryManager::OfferAnswers(bool quest, const Line* question, std::vector<Of
         Text* label = labelNode ? labelNode->GetComponent<Text>() : nullptr;
         if (i < answers.size()) {
             button->SetActive(true);
-            offered.push_back({answers[i].text, button->Path()});
+            OfferedAnswer onButton = answers[i];  // the texts as the runner made them
+            onButton.path = button->Path();
+            onButton.pressable = false;  // until its button is revealed
+            offered.push_back(std::move(onButton));
             if (label) label->SetText(answers[i].text);
         } else {
             button->SetActive(false);

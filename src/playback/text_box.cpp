@@ -1,5 +1,7 @@
 #include "playback/text_box.h"
 
+#include <cmath>
+
 #include "sound/sound_manager.h"
 
 #include "actors/actor_manager.h"
@@ -14,13 +16,12 @@
 #include "playback/story_runner.h"
 #include "shell/menu.h"
 #include "story/general_global_variables.h"
+#include "story/reading_settings.h"
 #include "story/session.h"
 
 namespace dovra {
 
 namespace {
-
-constexpr float kTypingStep = 0.03f;
 
 Button* SiblingButton(Node* node, std::string_view name) {
     Node* parent = node ? node->Parent() : nullptr;
@@ -35,6 +36,41 @@ void SetGroupAlpha(Node* node, float alpha) {
 // The name plate's x on the common text panel: its left end, or its right end in a
 // right-to-left language.
 constexpr float kPlateX = 272.f;
+
+// East Asian wide letters take the room of about two Latin ones.
+bool IsWide(char32_t cp) {
+    return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) || (cp >= 0xAC00 && cp <= 0xD7A3) ||
+           (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+           (cp >= 0xFFE0 && cp <= 0xFFE6);
+}
+
+// A word's room in Latin letters; 0 for a word without wide letters (measured by its length).
+size_t WidthOf(const std::string& word) {
+    size_t width = 0;
+    bool wide = false;
+    for (char32_t cp : ToUtf32(word)) {
+        wide = wide || IsWide(cp);
+        width += IsWide(cp) ? 2 : 1;
+    }
+    return wide ? width : 0;
+}
+
+// The word in lines of at most `limit` Latin letters' room.
+std::string BreakWideRun(const std::string& word, size_t limit) {
+    std::string out, line;
+    size_t width = 0;
+    for (char32_t cp : ToUtf32(word)) {
+        const size_t w = IsWide(cp) ? 2 : 1;
+        if (width + w > limit && !line.empty()) {
+            out += line + '\n';
+            line.clear();
+            width = 0;
+        }
+        AppendUtf8(line, cp);
+        width += w;
+    }
+    return out + line;
+}
 
 StoryManager* FindStoryManager() {
     Node* app = Engine::Find("Aplikacija");
@@ -71,6 +107,37 @@ void TextBox::Awake() {
     }
     textLine->alignment = IsRightToLeft() ? TextAnchor::UpperRight : TextAnchor::UpperLeft;
     colTextStart = textLine->color;
+    baseFontSize = textLine->fontSize;
+    baseTextHeight = textLine->GetNode()->Rect().size.y;
+    baseTextY = textLine->GetNode()->localPosition.y;
+}
+
+// The text size and contrast the player chose, put on the text and the panel behind it.
+void TextBox::ApplyReadingLook() {
+    if (!textLine) return;
+    const float scale = reading::SizeScale();
+    textLine->fontSize = static_cast<int>(std::lround(static_cast<float>(baseFontSize) * scale));
+    // The text's area grows downwards: the first line stays where it is at the normal size.
+    Node* text = textLine->GetNode();
+    text->Rect().size.y = baseTextHeight * scale;
+    text->localPosition.y = baseTextY - (text->Rect().size.y - baseTextHeight) / 2;
+    if (reading::HighContrast())
+        if (Image* backing = BackingImage()) {
+            backing->SetSprite(nullptr);  // a plain fill: no picture under the text
+            backing->color = reading::kContrastBox;
+        }
+}
+
+// The picture behind the text where the box sits now: an actor panel's "Background", the
+// common text panel's own picture, or the question's holder.
+Image* TextBox::BackingImage() {
+    Node* slot = GetNode()->Parent();
+    Node* holder = slot ? slot->Parent() : nullptr;
+    Node* panel = holder ? holder->Parent() : nullptr;
+    if (!panel) return nullptr;
+    for (Node* candidate : {panel->FindChild("Background"), holder, panel})
+        if (Image* image = candidate ? candidate->GetComponent<Image>() : nullptr) return image;
+    return nullptr;
 }
 
 void TextBox::Start() {
@@ -84,17 +151,27 @@ void TextBox::SetButtonActive(Button* button, bool active) {
 
 std::string TextBox::FormatLine(std::string text) const {
     const bool rtl = IsRightToLeft();
-    const size_t limit = rtl ? 42 : 37;
+    // Wrapped at a number of characters that shrinks as the text size grows.
+    const size_t limit = static_cast<size_t>((rtl ? 42.f : 37.f) / reading::SizeScale());
     text = ReplaceAll(std::move(text), "****", Session::Current().globals.strMyName);
     text = ReplaceAll(std::move(text), "++++", Session::Current().globals.strMyAvatarName);
 
     std::string display;
-    if (CodePointCount(text) <= limit) {
+    if (CodePointCount(text) <= limit && WidthOf(text) <= limit) {
         display = std::move(text);
     } else {
         const std::vector<std::string> words = Split(text, ' ');
         size_t running = 0;
         for (size_t i = 0; i < words.size(); ++i) {
+            if (WidthOf(words[i]) > limit) {
+                // A run of wide letters (a Japanese or Chinese phrase) wider than the box
+                // at this text size: broken between letters, as those languages break.
+                if (running > 0) display += '\n';
+                display += BreakWideRun(words[i], limit);
+                running = CodePointCount(display.substr(display.rfind('\n') + 1)) + 1;
+                if (i + 1 < words.size()) display += ' ';
+                continue;
+            }
             const size_t length = CodePointCount(words[i]);
             if (length + running < limit) {
                 running += length + 1;
@@ -140,6 +217,7 @@ void TextBox::SetPosition(Node* actorPanel) {
     if (animator) {
         wasClosed = _menuManager ? _menuManager->PlayOpenSingleAnimaton(animator) : SetOpenFlag(*animator, true);
     }
+    ApplyReadingLook();
     if (wasClosed) SetColor();  // the opening animation's event starts the typing
     else AnimScaleFinish();
 }
@@ -163,6 +241,7 @@ void TextBox::PresentFor(const Line* line) {
 
 void TextBox::AnimScaleFinish() {
     PresentFor(GetLine());
+    ApplyReadingLook();
     if (_line && textLine) {
         const std::string& text = _line->textLine;
         if (IsThought(text)) {
@@ -179,7 +258,7 @@ void TextBox::AnimScaleFinish() {
 }
 
 void TextBox::SetColor() {
-    if (_line && textLine) textLine->color = colTextStart;
+    if (_line && textLine) textLine->color = reading::HighContrast() ? reading::kContrastText : colTextStart;
 }
 
 Routine TextBox::ShowText(std::string text) {
@@ -189,8 +268,10 @@ Routine TextBox::ShowText(std::string text) {
     SetButtonActive(btnNext, false);
     if (imgArrow) imgArrow->SetActive(false);
     textLine->SetText("");
-    // Any other speed than the normal one shows the whole line at once.
-    const bool typed = Session::Current().general.speed == 1.f;
+    // Any other game speed than the normal one shows the whole line at once, and so does
+    // the instant text speed.
+    const float typingStep = reading::TypingStep();
+    const bool typed = Session::Current().general.speed == 1.f && typingStep > 0.f;
 
     if (!IsRightToLeft()) {
         const std::u32string codePoints = ToUtf32(text);
@@ -201,7 +282,7 @@ Routine TextBox::ShowText(std::string text) {
             for (char32_t cp : codePoints) {
                 AppendUtf8(shown, cp);
                 textLine->SetText(shown);
-                co_await WaitSeconds(kTypingStep);
+                co_await WaitSeconds(typingStep);
             }
         }
     } else {
@@ -215,11 +296,11 @@ Routine TextBox::ShowText(std::string text) {
             }
             for (size_t i = 1; i <= codePoints.size(); ++i) {
                 textLine->SetText(finished + ToUtf8(std::u32string_view(codePoints).substr(codePoints.size() - i)));
-                co_await WaitSeconds(kTypingStep);
+                co_await WaitSeconds(typingStep);
             }
             finished = textLine->text + "\n";
             textLine->SetText(finished);
-            co_await WaitSeconds(kTypingStep);
+            co_await WaitSeconds(typingStep);
         }
         textLine->SetText(finished);
     }
@@ -260,7 +341,11 @@ void TextBox::SetText(std::string text) {
     // A question waits for an answer, not for a tap on the box.
     if (imgArrow) imgArrow->SetActive(false);
     if (IsThought(text)) text = RemoveThoughtMarks(text);
-    if (textLine) textLine->SetText(FormatLine(std::move(text)));
+    ApplyReadingLook();
+    if (textLine) {
+        textLine->color = reading::HighContrast() ? reading::kContrastText : colTextStart;
+        textLine->SetText(FormatLine(std::move(text)));
+    }
     StopTalk();
 }
 

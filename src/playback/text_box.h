@@ -30,6 +30,9 @@ public:
     Node* imgArrow = nullptr;        // "HolderTexBox/Arrow" of the panel it sits in, if any
     std::optional<Line> _line;       // the line shown; none while a question is shown
     Color colTextStart{};
+    int baseFontSize = 0;        // the text's size and height at the normal text size
+    float baseTextHeight = 0;
+    float baseTextY = 0;
 
     void Awake() override;
     void Start() override;
@@ -42,6 +45,8 @@ public:
     void Next();
     std::string FormatLine(std::string text) const;
     void SetColor();
+    // Puts the player's text size and contrast on the text and the picture behind it.
+    void ApplyReadingLook();
 
     void SetLine(const Line* line) { _line = line ? std::optional<Line>(*line) : std::nullopt; }
     const Line* GetLine() const { return _line ? &*_line : nullptr; }
@@ -54,6 +59,7 @@ public:
 
 private:
     void PresentFor(const Line* line);
+    Image* BackingImage();
     Routine ShowText(std::string text);
     void LineEnded();
     void StopTalk();

@@ -16,6 +16,7 @@ DOVRA_COMPONENT(EscapeButton, "EscapeButton")
     .Field("btnHome", &EscapeButton::btnHome)
     .Field("btnOptionsExit", &EscapeButton::btnOptionsExit)
     .Field("btnSetNameExit", &EscapeButton::btnSetNameExit)
+    .Field("btnReadingExit", &EscapeButton::btnReadingExit)
     .Field("btnChapterExit", &EscapeButton::btnChapterExit)
     .Field("btnMomentsExit", &EscapeButton::btnMomentsExit)
     .Field("btnPopUpExitUpdate", &EscapeButton::btnPopUpExitUpdate)
@@ -67,6 +68,7 @@ void EscapeButton::Update() {
     else if (s == "moments") PressIfSet(btnMomentsExit);
     else if (s == "options") PressIfSet(btnOptionsExit);
     else if (s == "name") PressIfSet(btnSetNameExit);
+    else if (s == "reading") PressIfSet(btnReadingExit);
     else if (s == "story" || s == "editor" || s == "owlscene") PressIfSet(btnHome);
 }
 

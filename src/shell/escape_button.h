@@ -18,6 +18,7 @@ public:
     Button* btnHome = nullptr;
     Button* btnOptionsExit = nullptr;
     Button* btnSetNameExit = nullptr;
+    Button* btnReadingExit = nullptr;  // the options' reading panel
     Button* btnChapterExit = nullptr;
     Button* btnMomentsExit = nullptr;
     Button* btnPopUpExitUpdate = nullptr;

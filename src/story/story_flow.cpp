@@ -186,12 +186,13 @@ void StoryFlow::ShowChoice(bool quest) {
     if (const std::vector<Answer>* list = book->GetListAnswer())
         for (size_t i = 0; i < 4 && i < list->size(); ++i) {
             std::string text = (*list)[i].textAnswer;
+            std::string plain = PutNamesIn(text);
             if (rtl) {
                 GlobalVariables::SetTackaForArabian(text);
                 text = ShapeArabic(text, kShownTextShaping);
             }
             // Names go in after shaping, as typed.
-            offered.push_back({PutNamesIn(std::move(text)), "", !presenter});
+            offered.push_back({PutNamesIn(std::move(text)), "", !presenter, std::move(plain)});
         }
     const Line* question = book->GetCurrentQuestion();
     if (presenter) presenter->OfferAnswers(quest, question, offered);

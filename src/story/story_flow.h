@@ -67,6 +67,7 @@ struct OfferedAnswer {
     std::string text;  // as the button shows it: shaped for right-to-left, names put in
     std::string path;  // the button's object path; "" with no presenter
     bool pressable = false;
+    std::string plainText;  // names put in, not shaped: for reading aloud
 };
 
 // How a run stands after the story left the current scene.

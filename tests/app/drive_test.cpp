@@ -7,6 +7,7 @@
 
 #include "../platform/run_dovra.h"
 #include "../platform/temp_folder.h"
+#include "platform/arabic_shaper.h"
 #include "platform/xmljson.h"
 
 namespace dovra {
@@ -288,7 +289,8 @@ TEST(Drive, BadCommandsAreErrorsNamingTheirLineAndTheRunGoesOn) {
     TempFolder home;
     DriveRun run = Drive(home,
                          "wait 3\njump\nwait soon\npress\npress Canvas/Nowhere\n"
-                         "press-label Nothing\ntype Canvas/MainMenu/PlayBtn x\ndump extra\npress Canvas/\xff\nwait 0.5\n");
+                         "press-label Nothing\ntype Canvas/MainMenu/PlayBtn x\ndump extra\npress Canvas/\xff\n"
+                         "set TextSize huge\nset Volume 3\nset HighContrast\nwait 0.5\n");
     EXPECT_EQ(run.exitCode, 1);
     struct Case {
         int line;
@@ -297,7 +299,7 @@ TEST(Drive, BadCommandsAreErrorsNamingTheirLineAndTheRunGoesOn) {
     const Case cases[] = {
         {2,
          "unknown command \"jump\" (wait, press, press-label, tap, drag, type, slide, back, pause, resume, dump, "
-         "screenshot, quit)"},
+         "screenshot, set, quit)"},
         {3, "wait needs a number of seconds from 0 to 86400"},
         {4, "press needs an object path"},
         {5, "\"Canvas/Nowhere\" names no object"},
@@ -305,6 +307,9 @@ TEST(Drive, BadCommandsAreErrorsNamingTheirLineAndTheRunGoesOn) {
         {7, "\"Canvas/MainMenu/PlayBtn\" has no input field"},
         {8, "dump takes no arguments"},
         {9, "\"Canvas/\xEF\xBF\xBD\" names no object"},  // not UTF-8: echoed with U+FFFD, not a crash
+        {10, "set: \"huge\" is not a value of TextSize (normal, large, largest)"},
+        {11, "set: no reading setting \"Volume\" (TextSpeed, TextSize, HighContrast, SelfVoicing)"},
+        {12, "set needs a key and a value"},
     };
     auto errors = run.Of("error");
     ASSERT_EQ(errors.size(), std::size(cases));
@@ -314,6 +319,40 @@ TEST(Drive, BadCommandsAreErrorsNamingTheirLineAndTheRunGoesOn) {
     }
     // The last wait still ran.
     EXPECT_EQ(run.Of("wait").size(), 2u);
+}
+
+// The reading settings: `set` stores them as the reading panel does, the panel shows them in
+// the player's language after a restart, and a press on the panel changes the stored value.
+TEST(Drive, ReadingSettingsAreStoredAndShownOnTheReadingPanel) {
+    TempFolder home;
+    const std::string open =
+        "press Canvas/MainMenu/OptionsBtn\nwait 1\npress Canvas/Options/Panel/ReadingButton\nwait 1\ndump\n";
+    const std::string contrast = "Canvas/Options/Reading/Panel/HighContrast/Text";
+    const std::string voicing = "Canvas/Options/Reading/Panel/SelfVoicing/Text";
+    DriveRun first = Drive(home, "wait 3\npress-label \"English (US)\"\nwait 1\n"
+                                 "type Canvas/InsertName/Panel/InputField Lena\npress Canvas/InsertName/Panel/ButtonOK\n"
+                                 "wait 1\nset HighContrast on\nset TextSpeed instant\n" +
+                                     open + "press Canvas/Options/Reading/Panel/SelfVoicing\nwait 0.2\ndump\n");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    auto dumps = first.Of("dump");
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(TextAt(dumps[0], contrast), "High contrast: on");
+    EXPECT_EQ(TextAt(dumps[0], voicing), "Read aloud: off");
+    EXPECT_EQ(TextAt(dumps[1], voicing), "Read aloud: on");
+    EXPECT_EQ(TextAt(dumps[0], "Canvas/Options/Reading/Panel/Speed/Instant/Text"), "Instant");
+
+    // After a restart, in Arabic: the same settings, in the panel's Arabic texts.
+    DriveRun again = Drive(home, "wait 3\npress Canvas/MainMenu/OptionsBtn\nwait 1\n"
+                                 "press Canvas/Options/Panel/LanguageHolder/_ar\nwait 1\n"
+                                 "press Canvas/Options/Panel/ReadingButton\nwait 1\ndump\nback\nwait 1\ndump\n");
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    dumps = again.Of("dump");
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(TextAt(dumps[0], contrast), ShapeArabic("تباين عالٍ: مفعّل", kShownTextShaping));
+    EXPECT_EQ(TextAt(dumps[0], voicing), ShapeArabic("القراءة بصوت عالٍ: مفعّلة", kShownTextShaping));
+    // The back key closes the reading panel only: the options stay open under it.
+    EXPECT_EQ(TextAt(dumps[1], contrast), "");
+    EXPECT_NE(TextAt(dumps[1], "Canvas/Options/Panel/Settings"), "");
 }
 
 // The help names every command the driver takes, each with its arguments, and no other.

@@ -1,7 +1,10 @@
 #include "playback_fixture.h"
 
+#include <map>
+
 #include "platform/arabic_shaper.h"
 #include "platform/text.h"
+#include "story/reading_settings.h"
 #include "story/session.h"
 
 namespace dovra::testing {
@@ -92,6 +95,71 @@ TEST_F(TextBoxTest, TypesOneCodePointPerStepAndOffersNextAtTheEnd) {
     EXPECT_FALSE(EolShown());
     // The next button comes after the tenth wait of 0.03 s.
     EXPECT_GE(Time::time - start, 10 * 0.03 - 1e-6);
+}
+
+// The reading settings as a line shows them: each text speed types at its own pace (instant
+// not at all), each text size draws larger and wraps sooner, and high contrast puts dark
+// text on a plain white box whatever the panel's picture was.
+TEST_F(TextBoxTest, ReadingSettingsPaceSizeAndColourTheLine) {
+    BuildScreen();
+    Engine::Step();
+    const std::string text = "Tea is in the blue tin";  // 22 code points
+    // Seconds from the line's start until "next" is offered, at each speed.
+    std::map<TextSpeed, double> took;
+    for (TextSpeed speed : {TextSpeed::Slow, TextSpeed::Normal, TextSpeed::Fast, TextSpeed::Instant}) {
+        reading::SetSpeed(speed);
+        const double start = Time::time;
+        Type(text);
+        auto steps = TypedSteps(1000);
+        EXPECT_EQ(steps.size(), speed == TextSpeed::Instant ? 1u : 22u) << static_cast<int>(speed);
+        EXPECT_EQ(Shown(), text);
+        EXPECT_TRUE(NextShown());
+        took[speed] = Time::time - start;
+    }
+    EXPECT_GE(took[TextSpeed::Slow], 22 * 0.06 - 1e-6);
+    EXPECT_GT(took[TextSpeed::Slow], took[TextSpeed::Normal]);
+    EXPECT_GT(took[TextSpeed::Normal], took[TextSpeed::Fast]);
+    EXPECT_GT(took[TextSpeed::Fast], took[TextSpeed::Instant]);
+    EXPECT_EQ(took[TextSpeed::Instant], 0);  // whole in the frame it was put up
+    reading::SetSpeed(TextSpeed::Instant);
+
+    const float normalHeight = box->textLine->GetNode()->Rect().size.y;
+    const std::string words = "one two three four five six seven eight nine ten eleven";
+    size_t firstLines = 0, lastLines = 0;
+    int lastFont = 0;
+    for (TextSize size : {TextSize::Normal, TextSize::Large, TextSize::Largest}) {
+        reading::SetSize(size);
+        Type(words);
+        const size_t lines = Split(Shown(), '\n').size();
+        EXPECT_GE(lines, lastLines) << static_cast<int>(size);
+        EXPECT_GT(box->textLine->fontSize, lastFont) << static_cast<int>(size);
+        // The text's box grows with its letters, so the lines still fit.
+        EXPECT_FLOAT_EQ(box->textLine->GetNode()->Rect().size.y, normalHeight * reading::SizeScale());
+        if (size == TextSize::Normal) firstLines = lines;
+        lastLines = lines;
+        lastFont = box->textLine->fontSize;
+    }
+    EXPECT_GT(lastLines, firstLines);
+    // A Japanese phrase has no spaces to wrap at: at the largest size one too wide for the
+    // box is broken between its letters; at the normal size it stays whole.
+    LanguageManager::chosenLanguage = "_ja";
+    const std::string phrase = "ブリキの箱がミラの手に落ちてきた。";  // 17 wide letters
+    EXPECT_EQ(box->FormatLine(phrase), "ブリキの箱がミラの手に落ち\nてきた。");
+    reading::SetSize(TextSize::Normal);
+    EXPECT_EQ(box->FormatLine(phrase), phrase);
+    LanguageManager::chosenLanguage = "_usa";
+
+    Node* panel = talk->FindChild("Actor_Text");
+    auto* backing = panel->AddComponent<Image>();
+    backing->color = Color{0.1f, 0.2f, 0.3f, 1.f};
+    backing->SetSprite(nullptr);
+    box->SetPosition(panel);
+    Type(text);
+    EXPECT_EQ(box->textLine->color, box->colTextStart);
+    reading::SetHighContrast(true);
+    Type(text);
+    EXPECT_GE(reading::ContrastRatio(box->textLine->color, backing->color), 7.f);
+    EXPECT_FALSE(backing->sprite.has_value());
 }
 
 TEST_F(TextBoxTest, EndOfLineShowsTheWholeLineAtOnce) {

@@ -13,6 +13,7 @@
 #include "platform/screens.h"
 #include "platform/widgets.h"
 #include "render/draw_list.h"
+#include "render/focus.h"
 #include "render/painter.h"
 
 using namespace dovra;
@@ -153,6 +154,57 @@ TEST_F(DrawListTest, TapsGoToTheTopmostButtonThatTakesThem) {
         if (*c.want) want[c.want] = 1;
         EXPECT_EQ(pressed, want) << c.why;
     }
+}
+
+// Keyboard play on the same screen: Tab visits exactly the buttons a finger could press (not
+// the covered, refusing or locked ones), top to bottom, round and back; Enter presses the
+// focused one as a tap in its middle would; the ring is drawn around it.
+TEST_F(DrawListTest, KeyboardFocusVisitsThePressableButtonsAndEnterTapsTheFocusedOne) {
+    ASSERT_NE(Load("Taps"), nullptr);
+    std::map<std::string, int> pressed;
+    for (const char* path : {"Canvas/Under", "Canvas/Over", "Canvas/Off", "Canvas/Through", "Canvas/Unseen",
+                             "Canvas/Locked/Inside", "Popup/Ok"})
+        Engine::Find(path)->GetComponent<Button>()->AddListener([&pressed, path] { ++pressed[path]; });
+    DrawList list = BuildDrawList(1080, 1920);
+    std::vector<std::string> order;
+    for (const FocusableButton& b : FocusableButtons(list)) order.push_back(b.button);
+    EXPECT_EQ(order, (std::vector<std::string>{"Canvas/Under", "Canvas/Over", "Popup/Ok"}));
+
+    KeyboardFocus focus;
+    EXPECT_FALSE(focus.Press(list));  // nothing focused yet
+    std::vector<std::string> visited;
+    for (int i = 0; i < 4; ++i) visited.push_back(focus.Move(list, true)->button);
+    EXPECT_EQ(visited, (std::vector<std::string>{"Canvas/Under", "Canvas/Over", "Popup/Ok", "Canvas/Under"}));
+    EXPECT_EQ(focus.Move(list, false)->button, "Popup/Ok");
+    EXPECT_TRUE(focus.Press(list));
+    EXPECT_EQ(pressed, (std::map<std::string, int>{{"Popup/Ok", 1}}));
+
+    const size_t before = list.commands.size();
+    focus.DrawRing(list);
+    ASSERT_EQ(list.commands.size(), before + 4);
+    const Rect box = focus.Focused(list)->box;
+    for (size_t i = before; i < list.commands.size(); ++i) {
+        const Rect& bar = list.commands[i].box;
+        const bool outside = bar.x + bar.width <= box.x + 0.01f || bar.x >= box.x + box.width - 0.01f ||
+                             bar.y + bar.height <= box.y + 0.01f || bar.y >= box.y + box.height - 0.01f;
+        EXPECT_TRUE(outside) << "the ring covers the button's face";
+    }
+    // A button put in the focused one's place takes the focus (as the story's "next"
+    // button takes the "whole line" button's).
+    Node* ok = Engine::Find("Popup/Ok");
+    Node* over = Engine::Find("Canvas/Over");
+    over->SetParent(ok->Parent(), false);
+    over->Rect() = ok->Rect();
+    over->localPosition = ok->localPosition;
+    ok->SetActive(false);
+    list = BuildDrawList(1080, 1920);
+    ASSERT_TRUE(focus.Focused(list).has_value());
+    EXPECT_EQ(focus.Focused(list)->button, "Popup/Over");
+    // The button gone from the screen: nothing is focused, Enter presses nothing.
+    Engine::Find("Popup/Over")->SetActive(false);
+    list = BuildDrawList(1080, 1920);
+    EXPECT_FALSE(focus.Focused(list).has_value());
+    EXPECT_FALSE(focus.Press(list));
 }
 
 TEST_F(DrawListTest, OffscreenPixelsShowColoursSpritesTextAndOrder) {
