@@ -109,7 +109,7 @@ public:
     bool Dragging() const { return dragging; }
 
 private:
-    bool down = false, dragging = false;
+    bool down = false, dragging = false, scrolled = false;
     Vec2 start{}, last{};
 };
 

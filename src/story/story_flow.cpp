@@ -123,7 +123,6 @@ void StoryFlow::Resume() {
 }
 
 void StoryFlow::Advance() {
-    PlayerTapped();
     if (StoryBook* book = Book()) Walk(book->GetNextLine());
 }
 
@@ -150,6 +149,7 @@ void StoryFlow::Walk(const Line* line) {
 
 bool StoryFlow::Next() {
     if (!LineEnded()) return false;
+    PlayerTapped();
     Advance();
     return true;
 }
