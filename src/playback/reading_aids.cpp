@@ -20,14 +20,26 @@ namespace dovra {
 namespace {
 
 // A row's texts: the speaker's line, then the text wrapped at this many columns (a wide
-// character counts two), each line this high, in reference pixels.
+// character counts two), each line this high, in reference pixels (the tallest line skip of
+// the fonts at the rows' size: the Japanese and Korean fonts').
 constexpr size_t kRowColumns = 48;
-constexpr float kLineHeight = 48;
+constexpr float kLineHeight = 50;
 constexpr float kSpeakerHeight = 52;
 constexpr float kRowPadding = 24;
 
 const Color kLit{0.91f, 0.44f, 0.31f, 1};  // the accent of the text box's arrow
 const Color kUnlit{1, 1, 1, 1};
+
+// Columns of a text as the rows measure it: a wide (Chinese, Japanese, Korean) character is
+// two, a combining mark none.
+size_t Columns(std::string_view text) {
+    size_t wide = 0;
+    for (char32_t cp : ToUtf32(text))
+        wide += (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) || (cp >= 0xAC00 && cp <= 0xD7A3) ||
+                (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+                (cp >= 0xFFE0 && cp <= 0xFFE6);
+    return ColumnCount(text) + wide;
+}
 
 bool RightToLeft() { return GeneralGlobalVariables::IsRightToLeftLanguage(LanguageManager::chosenLanguage); }
 
@@ -42,14 +54,14 @@ std::vector<std::string> RowLines(const std::string& text) {
     };
     for (const std::string& word : Split(text, ' ')) {
         std::string rest = word;
-        while (ColumnCount(rest) > kRowColumns) {
+        while (Columns(rest) > kRowColumns) {
             push();
             size_t take = 1;
-            while (take < CodePointCount(rest) && ColumnCount(FirstCodePoints(rest, take + 1)) <= kRowColumns) ++take;
+            while (take < CodePointCount(rest) && Columns(FirstCodePoints(rest, take + 1)) <= kRowColumns) ++take;
             lines.push_back(FirstCodePoints(rest, take));
             rest = SubstrCodePoints(rest, take);
         }
-        if (!line.empty() && ColumnCount(line) + 1 + ColumnCount(rest) > kRowColumns) push();
+        if (!line.empty() && Columns(line) + 1 + Columns(rest) > kRowColumns) push();
         line += (line.empty() ? "" : " ") + rest;
     }
     push();
@@ -59,12 +71,6 @@ std::vector<std::string> RowLines(const std::string& text) {
             l = ShapeArabic(l, kShownTextShaping);
         }
     return lines;
-}
-
-std::string Shown(std::string text) {
-    if (!RightToLeft()) return text;
-    GlobalVariables::SetTackaForArabian(text);
-    return ShapeArabic(text, kShownTextShaping);
 }
 
 Text* TextOf(Node* row, const char* child) {
@@ -162,7 +168,8 @@ void ReadingAids::FillHistory() {
         const float answerHeight = kLineHeight * static_cast<float>(answer.size());
         const float height = kRowPadding + speakerHeight + saidHeight + answerHeight + kRowPadding;
         row->Rect().size.y = height;
-        if (Text* t = TextOf(row, "Speaker")) t->SetText(Shown(line.speaker)), t->alignment = side;
+        // The display name is kept as shown: already shaped for right-to-left.
+        if (Text* t = TextOf(row, "Speaker")) t->SetText(line.speaker), t->alignment = side;
         if (Text* t = TextOf(row, "Said")) t->SetText(Join(said, "\n")), t->alignment = side;
         if (Text* t = TextOf(row, "Answer")) t->SetText(Join(answer, "\n")), t->alignment = side;
         Place(row, "Speaker", height, kRowPadding, std::max(speakerHeight, 1.f));
