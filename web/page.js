@@ -258,7 +258,19 @@ var dovraPage = (function () {
     const box = canvas.getBoundingClientRect();
     const x = (e.clientX - box.left) * canvas.width / box.width;
     const y = (e.clientY - box.top) * canvas.height / box.height;
+    swipeFrom = {x, y};
     if (Module._dovra_tap(x, y) === 2) openField(box);
+  });
+  // A finger swept down a good way and mostly down is a swipe down (the story screen opens
+  // its history), as in the window.
+  let swipeFrom = null;
+  canvas.addEventListener("pointerup", (e) => {
+    if (!page.started || !e.isPrimary || !swipeFrom) return;
+    const box = canvas.getBoundingClientRect();
+    const dx = (e.clientX - box.left) * canvas.width / box.width - swipeFrom.x;
+    const dy = (e.clientY - box.top) * canvas.height / box.height - swipeFrom.y;
+    swipeFrom = null;
+    if (dy > 200 * canvas.height / 1920 && dy > 2 * Math.abs(dx)) Module._dovra_swipe_down();
   });
   // Typing: the page's own input over the tapped field brings up the phone's keyboard;
   // Enter (or leaving it) gives the text to the field as the player's typing.

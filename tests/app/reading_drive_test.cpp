@@ -129,15 +129,24 @@ TEST(ReadingOnTheStoryScreen, AfterARestartTheHistoryIsThereAndSkipRunsThroughWh
     DriveRun second = Drive(home,
                        "wait 3\nhistory\n"
                        "press-label ▶\nwait 1\npress Canvas/Chapters/Holder_Chapters/ChapterScroll/Scroll/ButtonEmpty_0\n"
-                       "wait 8\nskip on\nwait 40\ndump\nquit\n");
+                       "wait 8\nskip on\nwait 40\ndump\n"
+                       "drag 540 300 540 900\nwait 1\ndump\nback\nwait 1\ndump\nquit\n");
     ASSERT_EQ(second.exitCode, 0) << second.Errors();
     ASSERT_EQ(second.Of("history").size(), 1u);
     EXPECT_EQ(Texts(second.Of("history")[0]), readBefore) << "the history survives the restart";
     auto dumps = second.Of("dump");
-    ASSERT_EQ(dumps.size(), 1u);
-    std::vector<std::string> shown;
-    for (const auto& t : dumps[0]["texts"]) shown.push_back(t["text"]);
-    EXPECT_TRUE(Has(shown, kClimb)) << "skip stopped at the choice, forty seconds after it began";
+    ASSERT_EQ(dumps.size(), 3u);
+    auto shown = [&](size_t i) {
+        std::vector<std::string> texts;
+        for (const auto& t : dumps[i]["texts"]) texts.push_back(t["text"]);
+        return texts;
+    };
+    EXPECT_TRUE(Has(shown(0), kClimb)) << "skip stopped at the choice, forty seconds after it began";
+    // A swipe down opens the history over the story, with the lines read; back closes it.
+    EXPECT_TRUE(Has(shown(1), "History"));
+    EXPECT_TRUE(Has(shown(1), readBefore.back())) << "the latest line read, at the bottom";
+    EXPECT_FALSE(Has(shown(2), "History"));
+    EXPECT_TRUE(Has(shown(2), kClimb));
 }
 
 }  // namespace
