@@ -231,7 +231,8 @@ void StoryFlow::ChooseFromScreen(int index) {
     StoryBook* book = Book();
     if (!book) return;
     std::vector<ActionStory> actions;
-    if (index >= 0 && static_cast<size_t>(index) < answerTexts.size()) StoryHistory::SetLastAnswer(answerTexts[index]);
+    if (index >= 0 && static_cast<size_t>(index) < answerTexts.size())
+        StoryHistory::SetLastAnswer(answerTexts[index], index);
     if (index >= 0) actions = book->SetAnswer(index);
     answers.clear();
     current = ShownLine{};
@@ -325,6 +326,7 @@ void StoryFlow::Record(const ShownLine& shown, bool question) {
     line.text = shown.plainText;
     // A choice is known by its question, wherever the cursor stands at it.
     line.identity = question ? QuestionIdentity(shown.at, shown.storedText) : SavedLine::IdentityOfCursor(*book);
+    line.actor = shown.speaker;
     line.item = shown.at.item;
     line.line = shown.at.line;
     line.answerIndex = shown.at.answer;

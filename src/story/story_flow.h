@@ -147,6 +147,7 @@ public:
     // Moves to the next line and shows it, running its actions before it returns (what they
     // store is stored). Never moves past a choice that has not been answered and does
     // nothing while a line is still being presented or a screen has been asked for: false then.
+    // It is the player's tap: auto-forward and skip stop.
     bool Next();
     // The story screen's "next" as its button runs it: moves on from whatever is shown.
     void Advance();

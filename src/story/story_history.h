@@ -18,8 +18,10 @@ struct HistoryLine {
     std::string text;     // the plain text as shown: names put in, thought marks off
     std::string answer;   // a choice's question: the answer chosen ("" until one is)
     std::string identity; // the line's identity ("chapter/language/scene#hash"), "" for none
+    std::string actor;    // the speaker's actor key
     int item = 0, line = 0, answerIndex = -1;  // the cursor's place in the scene
     bool question = false;
+    int chosen = -1;  // a choice's question: the index of the answer chosen
 };
 
 class StoryHistory {
@@ -32,15 +34,18 @@ public:
     // The oldest lines go beyond this many.
     static constexpr int kKept = 2000;
 
-    // Every kept line, oldest first; a damaged value is skipped with one log line.
+    // Every kept line, oldest first, in the story language: a line read in another language
+    // is read again from the content in this one (speaker, text, answer) when its identity
+    // is still in the content; else, and for a line whose identity is gone after a content
+    // update, it is as it was read. A damaged value is skipped with one log line.
     static std::vector<HistoryLine> Lines();
     // The number the next line takes: a mark to cut the history back to (`CutTo`).
     static int Next();
     // Adds a line, unless it is the last one again (the same identity at the same place:
     // the story screen shows its line again after a detour or a restart).
     static void Add(const HistoryLine& line);
-    // The answer chosen at the last line, a choice's question.
-    static void SetLastAnswer(const std::string& answer);
+    // The answer chosen at the last line, a choice's question: its text and index.
+    static void SetLastAnswer(const std::string& answer, int index);
     // Drops the lines from number `next` on.
     static void CutTo(int next);
 

@@ -171,5 +171,32 @@ TEST_F(ReadingAids, AutoForwardWaitsLongerForALongerLineAndStopsAtATap) {
     EXPECT_FALSE(flow.AutoForward());
 }
 
+// The history follows the story language: a line still in the content is read again in the
+// language now chosen; one whose identity a content update removed stays as it was read.
+TEST_F(ReadingAids, HistoryIsShownInTheStoryLanguageAndALineGoneFromTheContentAsItWasRead) {
+    Write("Dovra/XML/1/_fr/scene_1.xml",
+          "<scene>" + Block("Bonjour, ****.") +
+              "<storyItem type=\"Choices\"><question actor=\"Me\" emotion=\"Neutral\">Lequel ?</question>"
+              "<storyItem index=\"0\">" + Line("Réponse 0") + "</storyItem><storyItem index=\"1\">" +
+              Line("Réponse 1") + "</storyItem><answer idResponse=\"0\">Réponse A</answer>"
+              "<answer idResponse=\"1\">Réponse B</answer></storyItem></scene>");
+    PlayToTheChoice();
+    ASSERT_TRUE(flow.Choose(1));
+    const std::vector<std::string> english = {"Hello, Zora.", "Which? -> Answer 1", "Answered 1"};
+    ASSERT_EQ(Read(flow.History()), english);
+
+    Session::Current().general.strMyLanguage = "_fr";
+    EXPECT_EQ(Read(flow.History()),
+              (std::vector<std::string>{"Bonjour, Zora.", "Lequel ? -> Réponse B", "Réponse 1"}));
+
+    // The English greeting was edited: that line is no longer the one read, so it stays as read.
+    Write("Dovra/XML/1/_usa/scene_1.xml",
+          "<scene>" + Block("Good morning, ****.") + Choice({"NextScene_2b", ""}) + "</scene>");
+    EXPECT_EQ(Read(flow.History()),
+              (std::vector<std::string>{"Hello, Zora.", "Lequel ? -> Réponse B", "Réponse 1"}));
+    Session::Current().general.strMyLanguage = "_usa";
+    EXPECT_EQ(Read(flow.History()), english) << "in the language it was read in, every line as read";
+}
+
 }  // namespace
 }  // namespace dovra::testing
