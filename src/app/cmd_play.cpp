@@ -234,8 +234,9 @@ std::string KeysLine(const StageView& v) {
     else if (v.lineEnded && !v.text.empty()) keys = "Enter next";
     if (!keys.empty()) keys += " · ";
     keys += std::string(EditorOffered() ? "e avatar · " : "") + (SoundsOffered() ? "s sounds · " : "") +
-            "h history · r line back · " + (TheStoryFlow().AutoForward() ? "a AUTO ON" : "a auto") + " · " +
-            (TheStoryFlow().Skipping() ? "f SKIPPING" : "f skip") + " · b back (home) · q save and quit";
+            "b back (home) · q save and quit · h history · r line back · " +
+            (TheStoryFlow().AutoForward() ? "a AUTO ON" : "a auto") + " · " +
+            (TheStoryFlow().Skipping() ? "f SKIPPING" : "f skip");
     // The terminal hides stderr: a failed save is said here, until a later one succeeds.
     if (!Prefs::SaveError().empty()) keys += " · NOT SAVED: " + ForTerminal(Prefs::SaveError());
     return keys;
@@ -267,6 +268,11 @@ public:
         if (lines.size() > 12) lines.erase(lines.begin());
     }
     const std::vector<ReadLine>& Lines() const { return lines; }
+    // One line back: the line shown again leaves the lines read above it.
+    void SteppedBack() {
+        ended.reset();
+        if (!lines.empty()) lines.pop_back();
+    }
 
 private:
     std::optional<ReadLine> ended;
@@ -603,6 +609,10 @@ int PlayInTerminal(StorySession& session) {
                     else if (c == 'j' || c == 'J') historyScroll -= 3;
                     else if (key == Key::History || key == Key::Back) historyOpen = false;
                     else if (key == Key::Quit) quit = true;
+                    continue;
+                }
+                if (key == Key::StepBack) {
+                    if (TheStoryFlow().StepBack()) history.SteppedBack();
                     continue;
                 }
                 if (key == Key::History) {
