@@ -337,6 +337,9 @@ std::vector<std::string> Compose(const StageView& v, const History& history, int
         lines.push_back("  └─");
         lines.push_back("");
     }
+    // Auto-forward and skip say they run, just above the line they move on from.
+    if (TheStoryFlow().Skipping()) lines.push_back("  \x1b[1m▶▶ skip\x1b[0m");
+    else if (TheStoryFlow().AutoForward()) lines.push_back("  \x1b[1m▶ auto\x1b[0m");
     std::string label = SpeakerLabel(v);
     // A note's line is written into the note panel above.
     bool inNote = v.speaker == "Note" && !v.note.empty();
