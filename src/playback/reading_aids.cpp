@@ -27,8 +27,8 @@ constexpr float kLineHeight = 50;
 constexpr float kSpeakerHeight = 52;
 constexpr float kRowPadding = 24;
 
-const Color kLit{0.91f, 0.44f, 0.31f, 1};  // the accent of the text box's arrow
-const Color kUnlit{1, 1, 1, 1};
+const Color kLit{0.957f, 0.635f, 0.38f, 1};  // the accent of the text box's arrow
+const Color kUnlit{0.945f, 0.89f, 0.784f, 1};  // the labels' cream
 
 // Columns of a text as the rows measure it: a wide (Chinese, Japanese, Korean) character is
 // two, a combining mark none.
@@ -131,9 +131,12 @@ void ReadingAids::Update() {
         if (child.get() != historyPanel && child->ActiveSelf() == hidden) child->SetActive(!hidden);
 }
 
+// A running mode's button reads in the text box's accent colour (the same width: a bold
+// label might not fit).
 void ReadingAids::Light(Button* button, bool on) {
-    if (!button) return;
-    if (auto* image = button->GetNode()->GetComponent<Image>()) image->color = on ? kLit : kUnlit;
+    Text* label = button ? TextOf(button->GetNode(), "Text") : nullptr;
+    if (!label) return;
+    label->color = on ? kLit : kUnlit;
 }
 
 bool ReadingAids::HistoryOpen() const { return historyPanel && historyPanel->ActiveSelf(); }

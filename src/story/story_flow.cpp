@@ -2,8 +2,8 @@
 
 #include "platform/arabic_shaper.h"
 #include "platform/log.h"
-#include "platform/text.h"
 #include "platform/prefs.h"
+#include "platform/text.h"
 #include "story/general_global_variables.h"
 #include "story/saved_line.h"
 #include "story/session.h"
