@@ -23,6 +23,7 @@
 #include "platform/xmljson.h"
 #include "render/draw_list.h"
 #include "story/reading_settings.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -37,7 +38,8 @@ struct CommandUsage {
 constexpr CommandUsage kCommands[] = {
     {"wait", "S"}, {"press", "PATH"}, {"press-label", "TEXT"}, {"tap", "X Y"}, {"drag", "X1 Y1 X2 Y2"},
     {"type", "PATH TEXT"}, {"slide", "PATH VALUE"}, {"back", ""}, {"pause", ""}, {"resume", ""}, {"dump", ""},
-    {"screenshot", "FILE"}, {"set", "KEY VALUE"}, {"quit", ""},
+    {"screenshot", "FILE"}, {"set", "KEY VALUE"}, {"history", ""}, {"rollback", ""}, {"auto", "on|off"},
+    {"skip", "on|off"}, {"quit", ""},
 };
 
 // "wait, press, ..." or, with the arguments, "wait S, press PATH, ...".
@@ -200,6 +202,9 @@ public:
                 verb, rest, [] {}, false);
         else if (verb == "screenshot") Screenshot(rest);
         else if (verb == "set") Set(rest);
+        else if (verb == "history") NoArgs(verb, rest, [] {}, false);
+        else if (verb == "rollback") Rollback(rest);
+        else if (verb == "auto" || verb == "skip") Forwarding(verb, rest);
         else if (verb == "quit") {
             if (!Trim(rest).empty()) {
                 Error("quit takes no arguments");
@@ -362,11 +367,36 @@ private:
         Emit({{"event", "screenshot"}, {"file", file}, {"width", picture->width}, {"height", picture->height}});
     }
 
+    // The lines read so far, as the story screen's history panel lists them.
+    static OrderedJson History() {
+        OrderedJson lines = OrderedJson::array();
+        for (const HistoryLine& l : TheStoryFlow().History())
+            lines.push_back({{"speaker", l.speaker}, {"text", l.text}, {"answer", l.answer}});
+        return {{"event", "history"}, {"lines", lines}};
+    }
+
+    // One step back, as the story screen's button takes it.
+    void Rollback(const std::string& rest) {
+        if (!Trim(rest).empty()) return Error("rollback takes no arguments");
+        if (!TheStoryFlow().StepBack()) return Error("there is no line of this chapter to step back to");
+        Emit({{"event", "rollback"}, {"t", Now()}});
+        Frame();
+    }
+
+    void Forwarding(const std::string& verb, const std::string& rest) {
+        const std::string value = Trim(rest);
+        if (value != "on" && value != "off") return Error(verb + " needs on or off");
+        if (verb == "auto") TheStoryFlow().SetAutoForward(value == "on");
+        else TheStoryFlow().SetSkip(value == "on");
+        Emit({{"event", verb}, {"on", value == "on"}, {"t", Now()}});
+    }
+
     template <typename F>
     void NoArgs(const std::string& verb, const std::string& rest, F act, bool frame) {
         if (!Trim(rest).empty()) return Error(verb + " takes no arguments");
         act();
         if (verb == "dump") Emit(Dump());
+        else if (verb == "history") Emit(History());
         else Emit({{"event", verb}, {"t", Now()}});
         if (frame) Frame();
     }

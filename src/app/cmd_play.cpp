@@ -237,7 +237,9 @@ std::string KeysLine(const StageView& v) {
     else if (v.lineEnded && !v.text.empty()) keys = "Enter next";
     if (!keys.empty()) keys += " · ";
     keys += std::string(EditorOffered() ? "e avatar · " : "") + (SoundsOffered() ? "s sounds · " : "") +
-            "b back (home) · q save and quit";
+            "b back (home) · q save and quit · h history · r line back · " +
+            (TheStoryFlow().AutoForward() ? "a AUTO ON" : "a auto") + " · " +
+            (TheStoryFlow().Skipping() ? "f SKIPPING" : "f skip");
     // The terminal hides stderr: a failed save is said here, until a later one succeeds.
     if (!Prefs::SaveError().empty()) keys += " · NOT SAVED: " + ForTerminal(Prefs::SaveError());
     return keys;
@@ -269,6 +271,11 @@ public:
         if (lines.size() > 12) lines.erase(lines.begin());
     }
     const std::vector<ReadLine>& Lines() const { return lines; }
+    // One line back: the line shown again leaves the lines read above it.
+    void SteppedBack() {
+        ended.reset();
+        if (!lines.empty()) lines.pop_back();
+    }
 
 private:
     std::optional<ReadLine> ended;
@@ -333,6 +340,9 @@ std::vector<std::string> Compose(const StageView& v, const History& history, int
         lines.push_back("  └─");
         lines.push_back("");
     }
+    // Auto-forward and skip say they run, just above the line they move on from.
+    if (TheStoryFlow().Skipping()) lines.push_back("  \x1b[1m▶▶ skip\x1b[0m");
+    else if (TheStoryFlow().AutoForward()) lines.push_back("  \x1b[1m▶ auto\x1b[0m");
     std::string label = SpeakerLabel(v);
     // A note's line is written into the note panel above.
     bool inNote = v.speaker == "Note" && !v.note.empty();
@@ -395,7 +405,7 @@ int TerminalHeight() {
     return 24;
 }
 
-enum class Key { None, Advance, Back, Quit, Answer, Editor, Sounds };
+enum class Key { None, Advance, Back, Quit, Answer, Editor, Sounds, History, StepBack, Auto, Skip };
 
 Key Classify(char c, int& answer) {
     if (c == '\r' || c == '\n' || c == ' ') return Key::Advance;
@@ -403,6 +413,10 @@ Key Classify(char c, int& answer) {
     if (c == 'q' || c == 'Q' || c == 0x04) return Key::Quit;
     if (c == 'e' || c == 'E') return Key::Editor;
     if (c == 's' || c == 'S') return Key::Sounds;
+    if (c == 'h' || c == 'H') return Key::History;
+    if (c == 'r' || c == 'R') return Key::StepBack;
+    if (c == 'a' || c == 'A') return Key::Auto;
+    if (c == 'f' || c == 'F') return Key::Skip;
     if (c >= '1' && c <= '4') {
         answer = c - '1';
         return Key::Answer;
@@ -425,10 +439,40 @@ bool Apply(Key key, int answer, const StageView& v) {
         case Key::Editor: TapButton(kEditorButton); return false;
         // The sound editor's button at the top of the story screen.
         case Key::Sounds: TapButton(kSoundsButton); return false;
-        case Key::Quit: return true;
+        // One line back, as the story screen's button takes it.
+        case Key::StepBack: TheStoryFlow().StepBack(); return false;
+        case Key::Auto: TheStoryFlow().SetAutoForward(!TheStoryFlow().AutoForward()); return false;
+        case Key::Skip: TheStoryFlow().SetSkip(!TheStoryFlow().Skipping()); return false;
+        case Key::History:  // each front end shows the history its own way
         case Key::None: return false;
+        case Key::Quit: return true;
     }
     return false;
+}
+
+// The history as the terminal shows it: every line read with its speaker, and the answer
+// chosen under its question.
+std::vector<std::string> HistoryLines(int width) {
+    std::vector<std::string> lines;
+    for (const HistoryLine& read : TheStoryFlow().History()) {
+        lines.push_back("");
+        std::string text = TerminalDisplay(read.text);
+        AddDialogue(lines, TerminalDisplay(read.speaker), text, false, IsRightToLeftText(text), false, width);
+        if (!read.answer.empty()) lines.push_back("      → " + TerminalDisplay(read.answer));
+    }
+    return lines;
+}
+
+// The history over the whole screen, its newest lines at the bottom, `scroll` lines back.
+std::vector<std::string> ComposeHistory(int width, int height, int& scroll) {
+    std::vector<std::string> all = HistoryLines(width);
+    if (all.empty()) all = {"", "  Nothing read yet."};
+    const int shown = std::max(1, height - 4);
+    scroll = std::clamp(scroll, 0, std::max(0, static_cast<int>(all.size()) - shown));
+    const int end = static_cast<int>(all.size()) - scroll;
+    std::vector<std::string> lines = {"", "  \x1b[1mHistory\x1b[0m"};
+    lines.insert(lines.end(), all.begin() + std::max(0, end - shown), all.begin() + end);
+    return lines;
 }
 
 // The app going to the background saves where the story is.
@@ -533,6 +577,8 @@ int PlayInTerminal(StorySession& session) {
         FramePacer pacer;
         std::string last, editorSaid;
         History history;
+        bool historyOpen = false;
+        int historyScroll = 0;
         double quietSince = Time::time;
         while (!quit && !stopRequested) {
             if (suspendRequested) {
@@ -563,12 +609,38 @@ int PlayInTerminal(StorySession& session) {
                     quit = key == Key::Quit || key == Key::Advance || key == Key::Back;
                     continue;
                 }
+                // The history is scrolled with k (older) and j (newer) and closed with h or back.
+                if (historyOpen) {
+                    if (c == 'k' || c == 'K') historyScroll += 3;
+                    else if (c == 'j' || c == 'J') historyScroll -= 3;
+                    else if (key == Key::History || key == Key::Back) historyOpen = false;
+                    else if (key == Key::Quit) quit = true;
+                    continue;
+                }
+                if (key == Key::StepBack) {
+                    if (TheStoryFlow().StepBack()) history.SteppedBack();
+                    continue;
+                }
+                if (key == Key::History) {
+                    historyOpen = true;
+                    historyScroll = 0;
+                    TheStoryFlow().PlayerTapped();
+                    continue;
+                }
                 if (key == Key::Answer && answer < static_cast<int>(v.answers.size()))
                     history.Chosen(v.answers[static_cast<size_t>(answer)], v.rightToLeft);
                 if (Apply(key, answer, v)) quit = true;
                 v = ReadShown();
             }
             if (quit) break;
+            if (historyOpen) {
+                // The story waits while the player reads.
+                int width = TerminalWidth(), height = TerminalHeight();
+                DrawIfChanged(ComposeHistory(width, height, historyScroll), "k older · j newer · h or b close · q quit",
+                              width, height, last);
+                pacer.Wait();
+                continue;
+            }
             if (stuck.empty()) Engine::Step();
             AudioDevice::Sync();
             if (session.Ended()) break;
@@ -680,8 +752,9 @@ public:
                 lastShown = shown;
             }
             std::cout << (EditorOffered() ? "(e: avatar editor) " : "") << (SoundsOffered() ? "(s: sounds) " : "")
-                      << (v.answers.empty() ? "[Enter] next, b back, q quit> "
-                                            : "choose 1-" + std::to_string(v.answers.size()) + ", b back, q quit> ")
+                      << (v.answers.empty() ? "[Enter] next, h history, r line back, b back, q quit> "
+                                            : "choose 1-" + std::to_string(v.answers.size()) +
+                                                  ", h history, r line back, b back, q quit> ")
                       << std::flush;
             std::string input;
             if (!std::getline(std::cin, input)) return true;
@@ -689,6 +762,8 @@ public:
             int answer = 0;
             Key key = input.empty() ? Key::Advance : Classify(input[0], answer);
             if (key == Key::Advance && !v.answers.empty()) key = Key::None;
+            if (key == Key::History)
+                for (const auto& l : HistoryLines(static_cast<int>(kLineModeWidth) + 2)) std::cout << l << "\n";
             quit = Apply(key, answer, v);
             quietSince = Time::time;
             waiting = false;

@@ -194,6 +194,9 @@ EMSCRIPTEN_KEEPALIVE int dovra_type(const char* text) {
 
 EMSCRIPTEN_KEEPALIVE void dovra_back() { AppInput::PressBack(); }
 
+// A finger swept down the page (the story screen opens its history).
+EMSCRIPTEN_KEEPALIVE void dovra_swipe_down() { AppInput::SwipeDown(); }
+
 // The mean time of a frame's work (engine steps, draw list, canvas calls) in ms since the
 // last call, for the benchmark.
 EMSCRIPTEN_KEEPALIVE double dovra_frame_ms() {

@@ -7,6 +7,8 @@
 namespace dovra {
 namespace {
 bool backDown = false;
+bool swipeDown = false;
+bool inButtonPress = false;
 int backPresses = 0;
 bool paused = false;
 
@@ -27,7 +29,18 @@ void AppInput::PressBack() {
 
 bool AppInput::GetKeyDownEscape() { return backDown; }
 
-void AppInput::EndFrame() { backDown = false; }
+void AppInput::SwipeDown() {
+    swipeDown = true;
+    Engine::OnEndOfFrame([] { EndFrame(); });
+}
+
+bool AppInput::GetSwipeDown() { return swipeDown; }
+
+bool AppInput::InButtonPress() { return inButtonPress; }
+
+void AppInput::SetInButtonPress(bool on) { inButtonPress = on; }
+
+void AppInput::EndFrame() { backDown = swipeDown = false; }
 
 int AppInput::BackPressCount() { return backPresses; }
 
@@ -46,7 +59,7 @@ void AppInput::SetPaused(bool value) {
 bool AppInput::IsPaused() { return paused; }
 
 void AppInput::Reset() {
-    backDown = false;
+    backDown = swipeDown = false;
     backPresses = 0;
     paused = false;
     Screen::sleepTimeout = Screen::SystemSetting;

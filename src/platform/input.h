@@ -22,6 +22,14 @@ public:
     // Clears the keys that went down; the engine loop does this at the end of a frame.
     static void EndFrame();
     static int BackPressCount();  // presses since Reset, for front ends and tests
+    // A finger swept down the screen over nothing that scrolls. Reads as down as the back
+    // key does.
+    static void SwipeDown();
+    static bool GetSwipeDown();
+    // True while a button takes a tap (`Button::Press`); false while code runs a button's
+    // click actions itself (`InvokeClick`): the handlers can tell the player's own taps.
+    static bool InButtonPress();
+    static void SetInButtonPress(bool on);
 
     // Going to the background and back. Every active, enabled component that implements
     // AppPauseListener, on the current screen and among the surviving objects, hears a

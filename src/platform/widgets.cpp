@@ -179,7 +179,10 @@ bool Button::CanPress() const { return IsActiveAndEnabled() && interactable && I
 
 bool Button::Press() {
     if (!CanPress()) return false;
+    const bool outer = AppInput::InButtonPress();
+    AppInput::SetInButtonPress(true);
     InvokeClick();
+    AppInput::SetInButtonPress(outer);
     return true;
 }
 

@@ -161,6 +161,13 @@ bool StoryManager::CompleteLine() {
     return true;
 }
 
+// After a step back the story screen is built again at the line, as after a restart: the
+// stage, the background and the panels come from the cursor and the player's state.
+bool StoryManager::ShowAgain() {
+    ScreenManager::LoadScreen("scene_Template");
+    return true;
+}
+
 // ---------------------------------------------------------------- answers
 
 void StoryManager::ShowChoiceser() { TheStoryFlow().ShowChoice(false); }

@@ -86,6 +86,7 @@ public:
     std::optional<std::string> BoxText(const std::string& text) override;
     bool RightToLeft() override;
     bool CompleteLine() override;
+    bool ShowAgain() override;
 
 private:
     Routine StartStoryLater();

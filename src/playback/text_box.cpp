@@ -9,6 +9,7 @@
 #include "i18n/language_manager.h"
 #include "platform/arabic_shaper.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -320,6 +321,7 @@ void TextBox::StopTalk() {
 }
 
 void TextBox::EndOfLine() {
+    if (AppInput::InButtonPress()) TheStoryFlow().PlayerTapped();
     StopRoutine("ShowText");
     if (_line && textLine) {
         const std::string& text = _line->textLine;
@@ -329,6 +331,8 @@ void TextBox::EndOfLine() {
 }
 
 void TextBox::Next() {
+    // A tap stops auto-forward and skip; the story's own presses of the button do not.
+    if (AppInput::InButtonPress()) TheStoryFlow().PlayerTapped();
     SoundManager::StopAllEffect();
     if (textLine) textLine->SetText("");
     SetButtonActive(btnNext, false);

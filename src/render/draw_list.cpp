@@ -8,6 +8,7 @@
 #include "platform/arabic_shaper.h"
 #include "platform/effects.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/node.h"
 #include "platform/picture.h"
 #include "platform/scene.h"
@@ -445,7 +446,7 @@ bool ScrollAt(const DrawList& list, float x, float y, float dx, float dy) {
 // finger wobbles.
 void PointerGesture::Down(const DrawList& shown, Vec2 at) {
     down = true;
-    dragging = false;
+    dragging = scrolled = false;
     start = last = at;
     slider.clear();
     const HitRegion* hit = HitAt(shown, at.x, at.y);
@@ -476,12 +477,16 @@ void PointerGesture::Move(const DrawList& shown, Vec2 at) {
     }
     const float wobble = 24 * shown.canvasScale;
     if (!dragging && std::hypot(at.x - start.x, at.y - start.y) > wobble) dragging = true;
-    if (dragging) ScrollAt(shown, start.x, start.y, at.x - last.x, at.y - last.y);
+    if (dragging && ScrollAt(shown, start.x, start.y, at.x - last.x, at.y - last.y)) scrolled = true;
     last = at;
 }
 
+// A drag that scrolled nothing and went mostly down, a good way, is a swipe down.
 void PointerGesture::Up(const DrawList& shown) {
     if (down && !dragging && slider.empty()) TapAt(shown, start.x, start.y);
+    const float dx = last.x - start.x, dy = last.y - start.y;
+    const float scale = shown.canvasScale > 0 ? shown.canvasScale : 1;
+    if (down && dragging && !scrolled && dy > 200 * scale && dy > 2 * std::abs(dx)) AppInput::SwipeDown();
     down = dragging = false;
     slider.clear();
 }

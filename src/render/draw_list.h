@@ -118,7 +118,7 @@ public:
 private:
     bool Slide(Vec2 at) const;  // false when the slider takes no drag
 
-    bool down = false, dragging = false;
+    bool down = false, dragging = false, scrolled = false;
     Vec2 start{}, last{};
     std::string slider;  // the slider being moved
     Vec2 trackFrom{}, trackTo{};

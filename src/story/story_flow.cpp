@@ -5,6 +5,7 @@
 #include "platform/prefs.h"
 #include "platform/text.h"
 #include "story/general_global_variables.h"
+#include "story/saved_line.h"
 #include "story/session.h"
 #include "story/story_model.h"
 
@@ -21,6 +22,14 @@ bool IsThought(std::string_view text) { return !text.empty() && text[0] == '#'; 
 std::string PutNamesIn(std::string text) {
     text = ReplaceAll(std::move(text), "****", Session::Current().globals.strMyName);
     return ReplaceAll(std::move(text), "++++", Session::Current().globals.strMyAvatarName);
+}
+
+std::string QuestionIdentity(const StoryPosition& at, const std::string& question) {
+    StoryBook* book = Book();
+    if (!book || question.empty() || at.chapter < 0 || at.chapter >= static_cast<int>(book->listChapter.size()))
+        return {};
+    return SavedLine::IdentityOf(book->listChapter[at.chapter].name, Session::Current().general.strMyLanguage,
+                                 at.sceneName, question);
 }
 
 }  // namespace
@@ -140,6 +149,7 @@ void StoryFlow::Walk(const Line* line) {
 
 bool StoryFlow::Next() {
     if (!LineEnded()) return false;
+    PlayerTapped();
     Advance();
     return true;
 }
@@ -156,11 +166,14 @@ void StoryFlow::Show(const Line& shown) {
     if (presenter) copy.emplace(shown);
     const Line& line = copy ? *copy : shown;
     end = StoryEnd::None;
+    TakeStep();
     if (presenter) presenter->PutUpLine(line);
     // Before the stage: a line that needs no opening animation may end at once.
     current = Describe(line, false);
     ended = false;
     answers.clear();
+    Record(current, false);
+    endedAt = -1;
     Emit(StoryEventKind::LineShown, current.at);
     if (presenter) presenter->StageLine(line);
 
@@ -182,11 +195,14 @@ void StoryFlow::ShowChoice(bool quest) {
     const bool rtl = presenter
                          ? presenter->RightToLeft()
                          : GeneralGlobalVariables::IsRightToLeftLanguage(Session::Current().general.strMyLanguage);
+    TakeStep(true);
     std::vector<OfferedAnswer> offered;
+    answerTexts.clear();
     if (const std::vector<Answer>* list = book->GetListAnswer())
         for (size_t i = 0; i < 4 && i < list->size(); ++i) {
             std::string text = (*list)[i].textAnswer;
             std::string plain = PutNamesIn(text);
+            answerTexts.push_back(plain);
             if (rtl) {
                 GlobalVariables::SetTackaForArabian(text);
                 text = ShapeArabic(text, kShownTextShaping);
@@ -202,6 +218,7 @@ void StoryFlow::ShowChoice(bool quest) {
     if (!question) current.at = PositionOf(book);
     ended = true;
     answers = std::move(offered);
+    Record(current, true);
     Emit(StoryEventKind::AnswersOffered, current.at);
 }
 
@@ -215,6 +232,8 @@ void StoryFlow::ChooseFromScreen(int index) {
     StoryBook* book = Book();
     if (!book) return;
     std::vector<ActionStory> actions;
+    if (index >= 0 && static_cast<size_t>(index) < answerTexts.size())
+        StoryHistory::SetLastAnswer(answerTexts[index], index);
     if (index >= 0) actions = book->SetAnswer(index);
     answers.clear();
     current = ShownLine{};
@@ -296,6 +315,146 @@ void StoryFlow::Reset() {
     ScreenCreated();
     events.Clear();
     presenter = nullptr;
+    steps.clear();
+    autoForward = skipping = forwarding = false;
+}
+
+// ---------------------------------------------------------------- reading aids
+
+void StoryFlow::Record(const ShownLine& shown, bool question) {
+    StoryBook* book = Book();
+    if (!book) return;
+    HistoryLine line;
+    line.speaker = question && shown.storedText.empty() ? "" : shown.displayName;
+    line.text = shown.plainText;
+    // A choice is known by its question, wherever the cursor stands at it.
+    line.identity = question ? QuestionIdentity(shown.at, shown.storedText) : SavedLine::IdentityOfCursor(*book);
+    line.actor = shown.speaker;
+    line.item = shown.at.item;
+    line.line = shown.at.line;
+    line.answerIndex = shown.at.answer;
+    line.question = question;
+    // A choice's question has just been said as a line: seen then, not again now.
+    if (!question) seenBefore = StoryHistory::Seen(line.identity);
+    StoryHistory::MarkSeen(line.identity);
+    StoryHistory::Add(line);
+}
+
+void StoryFlow::TakeStep(bool choice) {
+    StoryBook* book = Book();
+    if (!book) return;
+    StoryPosition at = PositionOf(book);
+    // The cursor stands on a choice at its question's place: a step back to a choice shows
+    // its question, and the answers follow it as they did.
+    if (choice) at.line = 0;
+    if (!steps.empty() && steps.back().at == at) return;  // the same line shown again
+    if (!steps.empty() && steps.back().at.chapter != at.chapter) steps.clear();
+    // What the line shown until now left behind is what a step back to it puts back.
+    if (!steps.empty() && !steps.back().left) {
+        Step& last = steps.back();
+        last.left = true;
+        last.progress = TakeProgress();
+        for (const StoryChapter& chapter : book->listChapter) last.chapterStates.push_back(chapter.state);
+        last.background = Session::Current().globals.backgroundToSet;
+        last.actorToShow = Session::Current().globals.actorToShow;
+    }
+    Step step;
+    step.at = std::move(at);
+    step.historyNext = StoryHistory::Next();
+    steps.push_back(std::move(step));
+}
+
+bool StoryFlow::StepBack() {
+    StoryBook* book = Book();
+    if (!book || !CanStepBack()) return false;
+    StopForwarding();
+    steps.pop_back();
+    Step back = std::move(steps.back());
+    steps.pop_back();  // taken again when the line is shown again
+
+    GlobalVariables& globals = Session::Current().globals;
+    PutBackProgress(back.progress);
+    for (size_t i = 0; i < back.chapterStates.size() && i < book->listChapter.size(); ++i)
+        book->listChapter[i].state = back.chapterStates[i];
+    if (auto name = Prefs::TryGetString("myname")) globals.strMyName = *name;
+    if (auto name = Prefs::TryGetString("myAvatarName")) globals.strMyAvatarName = *name;
+    if (auto clothes = Prefs::TryGetString("myclothes")) globals.strMyChlothes = *clothes;
+    if (auto bow = Prefs::TryGetString("WeponBowOnMe")) globals.strWeponBowOnMe = *bow;
+    globals.backgroundToSet = back.background;
+    globals.actorToShow = back.actorToShow;
+    book->SetCurrentChapter(back.at.chapter);
+    book->SetCurrentScene(back.at.scene);
+    book->SetCurrentStoryItem(back.at.item);
+    book->SetCurrentLine(back.at.line);
+    book->SetCurrentAnswerIndex(back.at.answer);
+    // The choices from there on are offered again; the one the line is an answer's response
+    // to keeps that answer.
+    if (back.at.chapter >= 0 && back.at.chapter < static_cast<int>(book->listChapter.size())) {
+        auto& scenes = book->listChapter[back.at.chapter].listStoryScene;
+        for (size_t s = 0; s < scenes.size(); ++s)
+            for (size_t i = 0; i < scenes[s].listStoryItems.size(); ++i) {
+                auto* choice = dynamic_cast<Choices*>(scenes[s].listStoryItems[i].get());
+                if (!choice || (static_cast<int>(s) == back.at.scene && static_cast<int>(i) < back.at.item)) continue;
+                if (static_cast<int>(s) == back.at.scene && static_cast<int>(i) == back.at.item && back.at.answer >= 0)
+                    choice->SetAnswer(back.at.answer);
+                else choice->ClearAnswer();
+            }
+    }
+    // The cursor stored is the line's own, as a pause there would store it.
+    globals.SaveCurrentProgress();
+    StoryHistory::CutTo(back.historyNext);
+
+    current = ShownLine{};
+    answers.clear();
+    ended = false;
+    end = StoryEnd::None;
+    if (presenter && presenter->ShowAgain()) return true;
+    book->ReadCurrentScene();
+    Resume();
+    return true;
+}
+
+void StoryFlow::StopForwarding() { autoForward = skipping = false; }
+
+void StoryFlow::SetAutoForward(bool on) {
+    autoForward = on;
+    endedAt = -1;
+}
+
+void StoryFlow::SetSkip(bool on) { skipping = on; }
+
+void StoryFlow::PlayerTapped() {
+    if (!forwarding) StopForwarding();
+}
+
+double StoryFlow::AutoForwardDelay() const {
+    float setting = 1;
+    if (auto stored = Prefs::Get(kAutoDelayKey); stored && stored->kind == PrefKind::Float && stored->floatValue >= 0)
+        setting = stored->floatValue;
+    return setting * (1.0 + static_cast<double>(CodePointCount(current.plainText)) / 25.0);
+}
+
+StoryFlow::ForwardStep StoryFlow::DueForwardStep(double now) {
+    if ((!autoForward && !skipping) || !current.present || !askedScreen.empty()) return ForwardStep::None;
+    if (current.question) {
+        skipping = false;  // every choice is the player's
+        return ForwardStep::None;
+    }
+    if (skipping && !seenBefore) skipping = false;
+    if (skipping) return Typing() ? ForwardStep::ShowWhole : ForwardStep::Next;
+    if (!autoForward || !LineEnded()) return ForwardStep::None;
+    if (endedAt < 0 || endedAt > now) endedAt = now;
+    constexpr double kTick = 1e-3;  // story time is counted in frames: a millisecond early is on time
+    return now - endedAt + kTick >= AutoForwardDelay() ? ForwardStep::Next : ForwardStep::None;
+}
+
+bool StoryFlow::Forward(double now, bool (*tap)(ForwardStep)) {
+    const ForwardStep step = DueForwardStep(now);
+    if (step == ForwardStep::None) return false;
+    forwarding = true;
+    bool done = tap ? tap(step) : step == ForwardStep::ShowWhole ? ShowWholeLine() : Next();
+    forwarding = false;
+    return done;
 }
 
 }  // namespace dovra

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/listeners.h"
+#include "story/global_enum.h"
+#include "story/story_history.h"
 
 namespace dovra {
 
@@ -105,6 +107,10 @@ public:
     virtual bool RightToLeft() = 0;
     // Shows the line being typed whole at once. False when nothing is being typed.
     virtual bool CompleteLine() = 0;
+    // After a step back: the cursor is on the line to show again, the player's state is as
+    // it was then. True when the presenter shows it again itself (the story screen is built
+    // again, as after a restart); false: the runner shows it as `Resume` does.
+    virtual bool ShowAgain() { return false; }
 };
 
 class StoryFlow {
@@ -142,6 +148,7 @@ public:
     // Moves to the next line and shows it, running its actions before it returns (what they
     // store is stored). Never moves past a choice that has not been answered and does
     // nothing while a line is still being presented or a screen has been asked for: false then.
+    // It is the player's tap: auto-forward and skip stop.
     bool Next();
     // The story screen's "next" as its button runs it: moves on from whatever is shown.
     void Advance();
@@ -179,8 +186,53 @@ public:
     // The story screen asked for another screen: emits "screen asked for".
     void ScreenAsked(const std::string& screen);
 
-    // Back to process start: nothing shown, no listeners, no presenter.
+    // Back to process start: nothing shown, no listeners, no presenter, nothing to step
+    // back to, auto-forward and skip off.
     void Reset();
+
+    // ---- reading aids: the history, one step back, auto-forward and skip
+
+    // Every line shown so far, oldest first, with the answer chosen at each choice: kept in
+    // the store with the progress, as read.
+    std::vector<HistoryLine> History() const { return StoryHistory::Lines(); }
+    // The line or question shown now had been seen before (by its identity, in any run).
+    bool SeenBefore() const { return seenBefore; }
+
+    // There is a line of this chapter, shown since the story screen was entered, before the
+    // one shown now.
+    bool CanStepBack() const { return steps.size() >= 2 && askedScreen.empty(); }
+    // Back to the line shown before this one (from an answer's response: back to its choice,
+    // from a choice: to its question). The store's progress is put back to what it was while
+    // that line was on screen (branching values, chapter states, finished marks, outfit,
+    // detour markers; the cursor stored at that line), the history loses the lines after it,
+    // and it is shown again. Auto-forward and skip stop. False when there is nothing to go
+    // back to. With a presenter, it shows the line again (`ShowAgain`).
+    bool StepBack();
+
+    // Auto-forward: after a line is complete, the next one follows by itself after
+    // `AutoForwardDelay()`. It waits at a choice.
+    void SetAutoForward(bool on);
+    bool AutoForward() const { return autoForward; }
+    // Skip: lines already seen go by at once; it stops at the first line not seen before and
+    // at every choice.
+    void SetSkip(bool on);
+    bool Skipping() const { return skipping; }
+    // Seconds a complete line stays before auto-forward moves on: the stored setting
+    // ("autoForwardDelay", seconds for a short line, 1 when unset) growing with the line's
+    // length, by one more setting's worth for every 25 characters.
+    static constexpr std::string_view kAutoDelayKey = "autoForwardDelay";
+    double AutoForwardDelay() const;
+
+    enum class ForwardStep { None, ShowWhole, Next };
+    // What auto-forward or skip does at story time `now` (seconds), stopping skip where it
+    // stops. `Forward` carries the step out with `tap` (the front end's press of the story
+    // screen's button; with none, the runner's own `ShowWholeLine`/`Next`); a tap made by
+    // anything else is the player's own, which stops both (`PlayerTapped`).
+    ForwardStep DueForwardStep(double now);
+    bool Forward(double now, bool (*tap)(ForwardStep) = nullptr);
+    // The player tapped the story screen: auto-forward and skip stop (not while `Forward`
+    // is tapping for them).
+    void PlayerTapped();
 
     // The actor's name as the story language gives it; the player's name for "Me"; the key
     // itself when the names file has none.
@@ -189,6 +241,20 @@ public:
     static StoryPosition PositionOf(const StoryBook* book);
 
 private:
+    // One line or choice shown, to step back to: where the cursor stood, the history's length
+    // before it, and what the line left behind (filled when the next one is shown).
+    struct Step {
+        StoryPosition at;
+        int historyNext = 0;
+        bool left = false;
+        ProgressValues progress;
+        std::vector<GlobalEnum::ChapterStatus> chapterStates;
+        std::string background, actorToShow;
+    };
+    void TakeStep(bool choice = false);
+    void Record(const ShownLine& shown, bool question);
+    void StopForwarding();
+
     void Walk(const Line* line);
     ShownLine Describe(const Line& line, bool question);
     void Emit(StoryEventKind kind, StoryPosition at, int answer = -1, std::string screen = "", bool moment = false);
@@ -202,6 +268,12 @@ private:
     StoryEnd end = StoryEnd::None;
     int branchingValuesStored = 0;
     Listeners<const StoryEvent&> events;
+
+    std::vector<Step> steps;
+    bool seenBefore = false;
+    std::vector<std::string> answerTexts;  // the answers offered, plain, for the history
+    bool autoForward = false, skipping = false, forwarding = false;
+    double endedAt = -1;  // story time the line shown now was first seen complete
 };
 
 // The current session's runner (`Session::Current().flow`).

@@ -299,7 +299,7 @@ TEST(Drive, BadCommandsAreErrorsNamingTheirLineAndTheRunGoesOn) {
     const Case cases[] = {
         {2,
          "unknown command \"jump\" (wait, press, press-label, tap, drag, type, slide, back, pause, resume, dump, "
-         "screenshot, set, quit)"},
+         "screenshot, set, history, rollback, auto, skip, quit)"},
         {3, "wait needs a number of seconds from 0 to 86400"},
         {4, "press needs an object path"},
         {5, "\"Canvas/Nowhere\" names no object"},
