@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "story/parser.h"
 #include "story/saved_line.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -129,6 +130,10 @@ void GlobalVariables::SetStoryBook() {
     }
 
     if (Prefs::TryGetInt("currentScene")) {
+        // The saved line is looked for in the story language's scene files. The main menu
+        // builds the book before its language manager reads the stored language; without it
+        // the line would not be compared, and the first save would store the stale cursor's.
+        if (Session::Current().general.strMyLanguage.empty()) Session::Current().general.SetStoryShop();
         storyBook->SetCurrentChapter(Prefs::TryGetInt("currentChapter").value_or(0));
         storyBook->SetCurrentScene(Prefs::TryGetInt("currentScene").value_or(0));
         storyBook->SetCurrentStoryItem(Prefs::TryGetInt("currentStoryItem").value_or(0));
