@@ -78,6 +78,23 @@ TEST_F(StoryLanguages, TheScreensOfferOnlyTheLanguagesTheStoryHas) {
     EXPECT_EQ(LanguageButtons(options, "Canvas/Options/Panel/LanguageHolder"), two) << options.out;
 }
 
+// A language stored for another story (or dropped from this one) gives way to the story's
+// first language, which is stored; the story plays instead of stopping at a missing file.
+TEST_F(StoryLanguages, AStoredLanguageTheStoryDoesNotOfferGivesWayToItsFirst) {
+    Replace(story / "Dovra/XML/StoryBook.xml", "<storyBook>", "<storyBook languages=\"_ar _usa\">");
+    const std::string data = (home / "data").string();
+    ASSERT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "set", "choosenLanguage", "_fr"}).exitCode, 0);
+    std::string keys = "q\n";
+    ProgramRun run = RunDovra(
+        home.path, {"--content", story.string(), "--data-dir", data, "play", "--terminal", "--chapter", "1"}, &keys);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("The story does not offer the stored language \"_fr\"; it is played in \"_ar\""),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "get", "choosenLanguage"}).out, "_ar\n");
+    EXPECT_EQ(run.out.find("can't go on"), std::string::npos) << run.out;
+}
+
 TEST_F(StoryLanguages, CheckHoldsEveryOfferedLanguageToItsTitleNamesAndScenes) {
     ProgramRun clean = Check();
     EXPECT_EQ(clean.exitCode, 0) << clean.out;
@@ -114,7 +131,9 @@ TEST_F(StoryLanguages, CheckHoldsEveryOfferedLanguageToItsTitleNamesAndScenes) {
     }
     // Nothing is asked of the languages the story does not offer.
     for (const auto& m : messages)
-        if (m["severity"] == "error") EXPECT_EQ(m["message"].get<std::string>().find("\"_de\""), std::string::npos) << m;
+        if (m["severity"] == "error") {
+            EXPECT_EQ(m["message"].get<std::string>().find("\"_de\""), std::string::npos) << m;
+        }
 }
 
 }  // namespace
