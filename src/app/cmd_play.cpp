@@ -21,6 +21,7 @@
 
 #include "app/commands.h"
 #include "app/editor_view.h"
+#include "app/scene_watch.h"
 #include "app/screen_view.h"
 #include "app/sound_view.h"
 #include "app/story_session.h"
@@ -519,7 +520,7 @@ bool ViewKeys(const OwnView& view, const std::vector<char>& keys, std::string& s
     return false;
 }
 
-int PlayInTerminal(StorySession& session) {
+int PlayInTerminal(StorySession& session, SceneWatch* watch) {
     bool quit = false;
     std::string stuck;
     const int64_t errorsAtStart = Log::ErrorCount();
@@ -569,6 +570,7 @@ int PlayInTerminal(StorySession& session) {
             if (stuck.empty()) Engine::Step();
             AudioDevice::Sync();
             if (session.Ended()) break;
+            if (watch && watch->Poll() && watch->Error().empty()) quietSince = Time::time;
             int width = TerminalWidth(), height = TerminalHeight();
             v = ReadShown();
             bool pressable = v.typing || v.lineEnded || !v.answers.empty() || v.leaving;
@@ -580,6 +582,13 @@ int PlayInTerminal(StorySession& session) {
             // A detour screen without a view of its own (a flyby) is named while it plays.
             if (std::string screen = ScreenManager::CurrentScreenName(); screen != "scene_Template")
                 lines = {"", "  " + StorySession::EndLine(screen, false)}, keys = "q save and quit";
+            if (watch && !watch->Error().empty()) {
+                lines.push_back("");
+                for (const auto& l : Wrap("The edited scene file can't be read: " + watch->Error() +
+                                              ". The last good version plays on.",
+                                          static_cast<size_t>(width) - 4))
+                    lines.push_back("  \x1b[1m" + l + "\x1b[0m");
+            }
             if (!stuck.empty()) {
                 // Shown where the player looks: stderr is hidden while the screen is drawn.
                 lines.push_back("");
@@ -994,7 +1003,8 @@ bool InputIsFed() {
 }
 }  // namespace
 
-int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, PlayMode mode, int64_t maxFrames) {
+int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, PlayMode mode, int64_t maxFrames,
+            bool watching) {
     if (!ctx.Prepare()) return ctx.exitCode;
     // Before anything is played: progress that can't be saved is said now, not lost later.
     auto unsavable = Prefs::CheckWritable();
@@ -1010,10 +1020,13 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
     sigemptyset(&stop.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &stop, nullptr);
     StorySession session;
+    SceneWatch sceneWatch;
+    SceneWatch* watch = watching ? &sceneWatch : nullptr;
     if (window) {
         WindowOptions options;
         options.maxFrames = maxFrames;
         options.stop = &stopRequested;
+        options.watch = watch;
         std::string whyNot;
         if (auto w = GameWindow::Open(options, whyNot)) {
             // The window is the whole app: from start-up and the main menu, or straight
@@ -1030,6 +1043,8 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
         }
         std::cerr << "dovra: no window (" << whyNot << "); playing in the terminal\n";
     }
+    // Line mode waits on each answer, with no frame running that could look at the file.
+    if (watch && !terminal) return UsageError("--watch needs the window or a terminal, not line mode");
     if (chapter == 0) {
         // The app as it starts: the loading screen, the first-run panels, the menus.
         if (!playerName.empty()) Session::Current().globals.SetMyName(playerName);
@@ -1051,7 +1066,7 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
     if (!terminal) return PlayByLines(session);
     // Log lines on stderr would tear the drawn screen; --log-file keeps them.
     if (!ctx.verbose) Log::SetStderr(Log::StderrMode::Off);
-    return PlayInTerminal(session);
+    return PlayInTerminal(session, watch);
 }
 
 void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
@@ -1063,10 +1078,13 @@ void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
     static std::string name;
     static bool inWindow = false, inTerminal = false;
     static int64_t frames = 0;
+    static bool watching = false;
     auto* w = cmd->add_flag("--window", inWindow, "Play in a window (falls back to the terminal when none can open)");
     cmd->add_flag("--terminal", inTerminal, "Play in the terminal even when there is a display")->excludes(w);
     cmd->add_option("--frames", frames, "Window: close after this many frames (for tests)")->check(MoreThanZero());
     cmd->add_option("--chapter", chapter, "Play chapter N (from 1) directly, as a tap on its row would");
+    cmd->add_flag("--watch", watching,
+                  "Read the scene file again when it is saved and go on from the same line (window and terminal)");
     cmd->add_option("--name", name,
                     "Your name in the story, stored as the name panel would (default: the saved name, "
                     "\"Player\" at first)");
@@ -1081,7 +1099,7 @@ void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
             return;
         }
         PlayMode mode = inWindow ? PlayMode::Window : inTerminal ? PlayMode::Terminal : PlayMode::Auto;
-        ctx.exitCode = RunPlay(ctx, TypedChapter(cmd->count("--chapter") > 0, chapter), name, mode, frames);
+        ctx.exitCode = RunPlay(ctx, TypedChapter(cmd->count("--chapter") > 0, chapter), name, mode, frames, watching);
     });
 }
 
