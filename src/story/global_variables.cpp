@@ -118,13 +118,14 @@ void GlobalVariables::SetStoryBook() {
     Parser::ReadXMLBook();
     Parser::ReadActorNames();
     Parser::ReadEditorCharacter();
-    // A stored language the story doesn't offer (chosen for another story, or dropped from
-    // this one) would read scene files that aren't there: the story's first language stands in.
+    // A stored language the story doesn't offer (chosen for another story, or one of its
+    // scene files missing for now) would read files that aren't there: the story's first
+    // language stands in for this run. The stored choice stays, for when the files are back.
     GeneralGlobalVariables& general = Session::Current().general;
     if (!general.strMyLanguage.empty() && !storyBook->OffersLanguage(general.strMyLanguage)) {
         Log::Error("The story does not offer the stored language \"" + general.strMyLanguage + "\"; it is played in \"" +
                    storyBook->offeredLanguages.front() + "\"");
-        general.SetMyLanguge(storyBook->offeredLanguages.front());
+        general.strMyLanguage = storyBook->offeredLanguages.front();
     }
 
     // Unlock pass, once per story size: the chapter after each finished one opens.

@@ -79,9 +79,11 @@ TEST_F(StoryLanguages, TheScreensOfferOnlyTheLanguagesTheStoryHas) {
 }
 
 // A language stored for another story (or dropped from this one) gives way to the story's
-// first language, which is stored; the story plays instead of stopping at a missing file.
+// first language for the run; the story plays instead of stopping at a missing file, and the
+// stored choice stays for when its files are there.
 TEST_F(StoryLanguages, AStoredLanguageTheStoryDoesNotOfferGivesWayToItsFirst) {
     Replace(story / "Dovra/XML/StoryBook.xml", "<storyBook>", "<storyBook languages=\"_ar _usa\">");
+    Replace(story / "Dovra/XML/1/_ar/scene_1.xml", "Rain taps", "The copy in _ar: rain taps");
     const std::string data = (home / "data").string();
     ASSERT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "set", "choosenLanguage", "_fr"}).exitCode, 0);
     std::string keys = "q\n";
@@ -91,7 +93,8 @@ TEST_F(StoryLanguages, AStoredLanguageTheStoryDoesNotOfferGivesWayToItsFirst) {
     EXPECT_NE(run.err.find("The story does not offer the stored language \"_fr\"; it is played in \"_ar\""),
               std::string::npos)
         << run.err;
-    EXPECT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "get", "choosenLanguage"}).out, "_ar\n");
+    EXPECT_NE(run.out.find("The copy in _ar: rain taps"), std::string::npos) << run.out;
+    EXPECT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "get", "choosenLanguage"}).out, "_fr\n");
     EXPECT_EQ(run.out.find("can't go on"), std::string::npos) << run.out;
 }
 
