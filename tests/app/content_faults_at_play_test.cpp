@@ -45,6 +45,7 @@ TEST(ContentFaultsAtPlay, TheStoryGoesOnAndTheLogSaysWhereAndWhatToAdd) {
         const char* place;  // the FILE:LINE the English line starts with
         const char* says;
         const char* fixedLine;  // the log line kept beside it
+        int lines = 5;          // the lines played
     };
     const Case cases[] = {
         {"a speaker without a panel on the story screen",
@@ -91,6 +92,15 @@ TEST(ContentFaultsAtPlay, TheStoryGoesOnAndTheLogSaysWhereAndWhatToAdd) {
          "Dovra/XML/StoryBook.xml:26",
          "background \"Nope\" is not in the background catalogue: add it to Dovra/XML/backgroundAll.json",
          "LoadBackground: \"Nope\" is not in the background table"},
+        {"a speaker without a name in the language played",
+         [](const fs::path& xml) {
+             Replace(xml / "ActorNames.xml", "<actor name=\"Note\">\n      <lang langauge=\"_usa\">Note</lang>",
+                     "<actor name=\"Note\">");
+         },
+         "Dovra/XML/1/_usa/scene_1.xml:21",
+         "actor \"Note\" has no display name for \"_usa\": add <lang langauge=\"_usa\">NAME</lang> to its entry in "
+         "Dovra/XML/ActorNames.xml",
+         "GLUMAC GRESAN: Note! With emotion: Neutral", 14},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,7 +108,7 @@ TEST(ContentFaultsAtPlay, TheStoryGoesOnAndTheLogSaysWhereAndWhatToAdd) {
         fs::path content = home / "content";
         fs::copy(DOVRA_DEFAULT_CONTENT, content, fs::copy_options::recursive);
         c.edit(content / "Dovra/XML");
-        std::string keys = "\n\n\n\n\nq\n";
+        std::string keys = std::string(size_t(c.lines), '\n') + "q\n";
         ProgramRun run = RunDovra(home.path,
                                   {"--content", content.string(), "--data-dir", (home / "data").string(), "play",
                                    "--terminal", "--chapter", "1"},
