@@ -431,7 +431,12 @@ void ActorManager::AnimationActor(Node* actor) {
             done = true;
         }
     }
-    if (!done) Log::Error("Neodgovarajuci format funkcije : " + pending + " - za Glumca: " + objectName);
+    if (!done) {
+        Log::Error("Neodgovarajuci format funkcije : " + pending + " - za Glumca: " + objectName);
+        ReportLineFault("the actor animation \"" + pending + "\" doesn't play on \"" + objectName +
+                        "\": give it to a speaker that holds it (the actions table of docs/writing-content.md says "
+                        "which), or take it off this line; the line goes on without it");
+    }
     pending = "none";
 }
 

@@ -92,6 +92,13 @@ TEST(ContentFaultsAtPlay, TheStoryGoesOnAndTheLogSaysWhereAndWhatToAdd) {
          "Dovra/XML/StoryBook.xml:26",
          "background \"Nope\" is not in the background catalogue: add it to Dovra/XML/backgroundAll.json",
          "LoadBackground: \"Nope\" is not in the background table"},
+        {"an actor animation the speaker doesn't hold",
+         [](const fs::path& xml) {
+             Replace(xml / "1/_usa/scene_1.xml", kSmell,
+                     "<line actor=\"Me\" emotion=\"Joy\" action=\"AnimationActor_Money\">Smell that");
+         },
+         "Dovra/XML/1/_usa/scene_1.xml:8", "the actor animation \"Money\" doesn't play on \"Me\"",
+         "Neodgovarajuci format funkcije : Money - za Glumca: Me"},
         {"a speaker without a name in the language played",
          [](const fs::path& xml) {
              Replace(xml / "ActorNames.xml", "<actor name=\"Note\">\n      <lang langauge=\"_usa\">Note</lang>",
