@@ -520,6 +520,16 @@ bool ViewKeys(const OwnView& view, const std::vector<char>& keys, std::string& s
     return false;
 }
 
+// Under the story, in bold: the edited scene file that --watch couldn't read.
+void AddWatchError(std::vector<std::string>& lines, const SceneWatch* watch, int width) {
+    if (!watch || watch->Error().empty()) return;
+    lines.push_back("");
+    for (const auto& l : Wrap("The edited scene file can't be read: " + watch->Error() +
+                                  ". The last good version plays on.",
+                              static_cast<size_t>(width) - 4))
+        lines.push_back("  \x1b[1m" + l + "\x1b[0m");
+}
+
 int PlayInTerminal(StorySession& session, SceneWatch* watch) {
     bool quit = false;
     std::string stuck;
@@ -582,13 +592,7 @@ int PlayInTerminal(StorySession& session, SceneWatch* watch) {
             // A detour screen without a view of its own (a flyby) is named while it plays.
             if (std::string screen = ScreenManager::CurrentScreenName(); screen != "scene_Template")
                 lines = {"", "  " + StorySession::EndLine(screen, false)}, keys = "q save and quit";
-            if (watch && !watch->Error().empty()) {
-                lines.push_back("");
-                for (const auto& l : Wrap("The edited scene file can't be read: " + watch->Error() +
-                                              ". The last good version plays on.",
-                                          static_cast<size_t>(width) - 4))
-                    lines.push_back("  \x1b[1m" + l + "\x1b[0m");
-            }
+            AddWatchError(lines, watch, width);
             if (!stuck.empty()) {
                 // Shown where the player looks: stderr is hidden while the screen is drawn.
                 lines.push_back("");
@@ -832,7 +836,7 @@ void EditKey(char c, std::optional<std::pair<std::string, std::string>>& editing
     }
 }
 
-int PlayAppInTerminal() {
+int PlayAppInTerminal(SceneWatch* watch) {
     bool quit = false;
     // A note on stderr would be drawn over: it is said when the screen is given back.
     AudioDevice::Open(false);
@@ -877,6 +881,7 @@ int PlayAppInTerminal() {
             if (quit) break;
             Engine::Step();
             AudioDevice::Sync();
+            if (watch) watch->Poll();
             int width = TerminalWidth(), height = TerminalHeight();
             std::vector<std::string> lines;
             std::string keys;
@@ -884,6 +889,7 @@ int PlayAppInTerminal() {
                 v = ReadShown();
                 history.Follow(v);
                 lines = Compose(v, history, width);
+                AddWatchError(lines, watch, width);
                 keys = KeysLine(v);
             } else {
                 s = ReadScreen();
@@ -1053,7 +1059,7 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
         ScreenManager::LoadScreen(screens[0]);
         if (!terminal) return PlayAppByLines();
         if (!ctx.verbose) Log::SetStderr(Log::StderrMode::Off);
-        return PlayAppInTerminal();
+        return PlayAppInTerminal(watch);
     }
     std::string name = playerName.empty() && terminal && chapter > 0 ? AskNameOnFirstRun() : playerName;
     if (auto error = session.Enter(chapter, name)) return UsageError(*error);
