@@ -118,15 +118,12 @@ void GlobalVariables::SetStoryBook() {
     Parser::ReadXMLBook();
     Parser::ReadActorNames();
     Parser::ReadEditorCharacter();
-    // A stored language the story doesn't offer (chosen for another story, or one of its
-    // scene files missing for now) would read files that aren't there: the story's first
-    // language stands in for this run. The stored choice stays, for when the files are back.
     GeneralGlobalVariables& general = Session::Current().general;
-    if (!general.strMyLanguage.empty() && !storyBook->OffersLanguage(general.strMyLanguage)) {
-        Log::Error("The story does not offer the stored language \"" + general.strMyLanguage + "\"; it is played in \"" +
-                   storyBook->offeredLanguages.front() + "\"");
-        general.strMyLanguage = storyBook->offeredLanguages.front();
-    }
+    // The saved line is looked for in the story language's scene files. The main menu
+    // builds the book before its language manager reads the stored language; without it
+    // the line would not be compared, and the first save would store the stale cursor's.
+    if (general.strMyLanguage.empty() && Prefs::TryGetInt("currentScene")) general.SetStoryShop();
+    general.KeepToOffered(*storyBook);
 
     // Unlock pass, once per story size: the chapter after each finished one opens.
     int32_t n = storyBook->numberOfStoryChapter - 1;
@@ -139,10 +136,6 @@ void GlobalVariables::SetStoryBook() {
     }
 
     if (Prefs::TryGetInt("currentScene")) {
-        // The saved line is looked for in the story language's scene files. The main menu
-        // builds the book before its language manager reads the stored language; without it
-        // the line would not be compared, and the first save would store the stale cursor's.
-        if (Session::Current().general.strMyLanguage.empty()) Session::Current().general.SetStoryShop();
         storyBook->SetCurrentChapter(Prefs::TryGetInt("currentChapter").value_or(0));
         storyBook->SetCurrentScene(Prefs::TryGetInt("currentScene").value_or(0));
         storyBook->SetCurrentStoryItem(Prefs::TryGetInt("currentStoryItem").value_or(0));

@@ -96,6 +96,21 @@ TEST_F(StoryLanguages, AStoredLanguageTheStoryDoesNotOfferGivesWayToItsFirst) {
     EXPECT_NE(run.out.find("The copy in _ar: rain taps"), std::string::npos) << run.out;
     EXPECT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "get", "choosenLanguage"}).out, "_fr\n");
     EXPECT_EQ(run.out.find("can't go on"), std::string::npos) << run.out;
+    // From the main menu too, whose language start-up reads the stored choice again: the
+    // options are in Arabic.
+    ASSERT_EQ(RunDovra(home.path, {"--data-dir", data, "prefs", "set", "isAppStarted", "1", "--int"}).exitCode, 0);
+    ProgramRun menu = Drive("data", "wait 3\npress Canvas/MainMenu/OptionsBtn\nwait 1.5\ndump\n");
+    std::string heading;
+    std::istringstream events(menu.out);
+    for (std::string line; std::getline(events, line);) {
+        Json event = Json::parse(line, nullptr, false);
+        if (event.is_object() && event.value("event", "") == "dump")
+            for (const auto& t : event["texts"])
+                if (t.value("path", "") == "Canvas/Options/Panel/Settings") heading = t.value("text", "");
+    }
+    EXPECT_FALSE(heading.empty()) << menu.out;
+    EXPECT_NE(heading, "Settings");
+    EXPECT_NE(heading.find("\xef\xba"), std::string::npos) << heading;  // Arabic presentation forms, as shaped
 }
 
 TEST_F(StoryLanguages, CheckHoldsEveryOfferedLanguageToItsTitleNamesAndScenes) {
