@@ -63,6 +63,13 @@ protected:
 
 TEST_F(StoryLanguages, TheScreensOfferOnlyTheLanguagesTheStoryHas) {
     const std::vector<std::string> two = {"_usa", "_ar"};
+    // The default: the languages with a file for every scene, in the language list's order.
+    auto Offered = [&] {
+        ProgramRun book = RunDovra(home.path, {"--content", story.string(), "--data-dir", (home / "inspect").string(),
+                                               "inspect", "book"});
+        return Json::parse(book.out)["offeredLanguages"].get<std::vector<std::string>>();
+    };
+    EXPECT_EQ(Offered(), two);
     // The first run's language panel.
     ProgramRun first = Drive("first", "wait 3\ndump\n");
     EXPECT_EQ(LanguageButtons(first, "Canvas/StartLanguage/Panel/LanguageHolder"), two) << first.out;
@@ -74,6 +81,7 @@ TEST_F(StoryLanguages, TheScreensOfferOnlyTheLanguagesTheStoryHas) {
         << options.out;
     // Named in the story book, the languages offered are those, whatever the folders hold.
     Replace(story / "Dovra/XML/StoryBook.xml", "<storyBook>", "<storyBook languages=\"_ar, _usa\">");
+    EXPECT_EQ(Offered(), (std::vector<std::string>{"_ar", "_usa"}));
     options = Drive("first", "wait 3\npress Canvas/MainMenu/OptionsBtn\nwait 1.5\ndump\n");
     EXPECT_EQ(LanguageButtons(options, "Canvas/Options/Panel/LanguageHolder"), two) << options.out;
 }
