@@ -2,11 +2,15 @@
 // the story does when a scene ends) to the end of the frame in which the new screen is
 // built, awake and current, with the next scene's items read. Bundled story, chapter 1, its
 // scenes in turn; preference store in memory. Target: 1 ms.
+// And `play --watch`: from the save of an edited scene file to the frame in which the story
+// screen, built again, shows the line the player was on. Target: half a second.
 //   scene_change_bench [benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "app/scene_watch.h"
 #include "app/story_session.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
@@ -83,6 +87,73 @@ void BM_StoryScreenSceneChange(benchmark::State& state) {
     fs::remove_all(data);
 }
 BENCHMARK(BM_StoryScreenSceneChange)->Unit(benchmark::kMicrosecond);
+
+// Each save puts a line in before the one shown, or takes it out again: either way the story
+// goes on from the same line, found where it went.
+void BM_WatchedSceneSaved(benchmark::State& state) {
+    fs::path home = fs::temp_directory_path() / ("dovra-watch-bench-" + std::to_string(getpid()));
+    fs::create_directories(home / "data");
+    fs::copy(DOVRA_DEFAULT_CONTENT, home / "content", fs::copy_options::recursive);
+    Engine::Reset();
+    ScreenManager::Reset();
+    Resources::Reset();
+    Resources::SetContentRoot(home / "content");
+    Log::Reset();
+    Log::SetStderr(Log::StderrMode::Off);
+    Session::StartNew();
+    ScreenLoader::ReleaseCachedPrefabs();
+    ReleaseAnimatorControllers();
+    DataFolder::Set(home / "data");
+    Prefs::OpenInMemory();
+    int loaded = 0;
+    int subscription = ScreenManager::OnScreenLoaded(
+        [&](const std::string& name, bool ok) { loaded += ok && name == "scene_Template"; });
+    {
+        StorySession session;
+        SceneWatch watch;
+        const fs::path scene = home / "content/Dovra/XML/1/_usa/scene_1.xml";
+        std::string text;
+        {
+            std::ifstream in(scene);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::string mine = "<line actor=\"Mira\" emotion=\"Joy\">There you are!";
+        std::string edited = text;
+        edited.insert(edited.find(mine), "<line actor=\"Me\" emotion=\"Joy\">A line put in.</line>");
+        if (session.Enter(1, "Tess") || !StepUntilLoaded(loaded, 1, 100)) {
+            state.SkipWithError("chapter 1 can't be entered");
+            return;
+        }
+        // On to Mira's first line.
+        for (int i = 0; i < 2000 && StoryRunner::Current().storedText.find("There you are!") != 0; ++i) {
+            if (StoryRunner::Typing()) StoryRunner::ShowWholeLine();
+            else if (StoryRunner::LineEnded()) StoryRunner::Next();
+            Engine::Step();
+            watch.Poll();
+        }
+        bool withLine = false;
+        for (auto _ : state) {
+            withLine = !withLine;
+            const int target = loaded + 1;
+            std::ofstream(scene, std::ios::trunc) << (withLine ? edited : text);
+            int frames = 0;
+            while ((loaded < target || StoryRunner::Current().storedText.find("There you are!") != 0) &&
+                   frames < 100000) {
+                watch.Poll();
+                Engine::Step();
+                ++frames;
+            }
+            if (frames == 100000) {
+                state.SkipWithError("the edited scene was not shown again");
+                break;
+            }
+        }
+    }
+    ScreenManager::Unsubscribe(subscription);
+    Engine::Reset();
+    fs::remove_all(home);
+}
+BENCHMARK(BM_WatchedSceneSaved)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

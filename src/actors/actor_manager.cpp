@@ -16,7 +16,9 @@
 #include "shell/menu.h"
 #include "story/general_global_variables.h"
 #include "story/global_enum.h"
+#include "story/line_fault.h"
 #include "story/session.h"
+#include "story/story_flow.h"
 #include "story/story_model.h"
 
 namespace dovra {
@@ -183,9 +185,53 @@ void ActorManager::SetActor(const Line& line) {
     const std::string& actor = line.actor;
     if (!dicActors.contains(actor)) {
         Log::Error("Ne postoji actor : -" + actor + "-");
+        ShowWithoutStageObject(actor);
         return;
     }
-    if (!ShowSpeaker(line)) Log::Error("GLUMAC GRESAN: " + actor + "! With emotion: " + EmotionText(line.emotion));
+    if (!ShowSpeaker(line)) {
+        Log::Error("GLUMAC GRESAN: " + actor + "! With emotion: " + EmotionText(line.emotion));
+        ReportLineFault(WhyNotShown(line));
+    }
+}
+
+// Without its object the speaker can't be brought forward; its line is typed in the common
+// text panel under its name plate, so the story goes on.
+void ActorManager::ShowWithoutStageObject(const std::string& actor) {
+    const ActorData* data = ActorDataOf(actor);
+    const std::string screen = GlobalVariables::projectName + "/Screens/scene_Template.json";
+    ReportLineFault(
+        !data ? "actor \"" + actor + "\" is not in the cast: add <actor name=\"" + actor +
+                    "\"> to Dovra/XML/StoryBook.xml; the line is shown in the common text panel"
+        : data->isAnima2D
+            ? "actor \"" + actor + "\" has no holder on the story screen: add an object \"" + actor +
+                  "\" under \"Actors\" in " + screen + "; the line is shown in the common text panel"
+            : "actor \"" + actor + "\" has no panel on the story screen: add an object \"Actor_" + actor +
+                  "\" under \"Canvas/Panel/Talk\" in " + screen +
+                  " (a copy of another speaker's panel, renamed); the line is shown in the common text panel");
+    ShowActorChecked("none");
+    ShowTextPanel(1);
+    if (Node* textPanel = ActorText()) MoveTextBoxTo(textPanel);
+    StartTypingAtOnce();
+    currentActor = actor;
+    Node* const* textPanel = dicActors.get("Text");
+    if (Node* plate = textPanel && *textPanel ? (*textPanel)->FindChild("Name") : nullptr) {
+        plate->SetActive(true);
+        if (auto* text = plate->GetComponentInChildren<Text>()) text->SetText(StoryFlow::DisplayName(actor));
+    }
+}
+
+// What the content lacks when a speaker with a stage object could not be shown.
+std::string ActorManager::WhyNotShown(const Line& line) const {
+    const std::string& actor = line.actor;
+    const std::string language = Session::Current().general.strMyLanguage;
+    const auto& names = Session::Current().globals.actorNamesByLang;
+    const auto* byLanguage = names ? names->get(actor) : nullptr;
+    if (actor != "Me" && byLanguage && !byLanguage->get(language))
+        return "actor \"" + actor + "\" has no display name for \"" + language +
+               "\": add <lang langauge=\"" + language + "\">NAME</lang> to its entry in Dovra/XML/ActorNames.xml";
+    const std::string emotion(EnumName(line.emotion).value_or("?"));
+    return "actor \"" + actor + "\" can't show the emotion \"" + emotion + "\": give its rig (Dovra/Prefabs/" +
+           actor + ".json) that emotion, or the line another one";
 }
 
 bool ActorManager::ShowSpeaker(const Line& line) {
@@ -385,7 +431,12 @@ void ActorManager::AnimationActor(Node* actor) {
             done = true;
         }
     }
-    if (!done) Log::Error("Neodgovarajuci format funkcije : " + pending + " - za Glumca: " + objectName);
+    if (!done) {
+        Log::Error("Neodgovarajuci format funkcije : " + pending + " - za Glumca: " + objectName);
+        ReportLineFault("the actor animation \"" + pending + "\" doesn't play on \"" + objectName +
+                        "\": give it to a speaker that holds it (the actions table of docs/writing-content.md says "
+                        "which), or take it off this line; the line goes on without it");
+    }
     pending = "none";
 }
 

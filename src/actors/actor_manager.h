@@ -79,6 +79,8 @@ private:
     // False when a step fails and the speaker's remaining steps are skipped.
     bool ShowSpeaker(const Line& line);
     bool ShowActorChecked(const std::string& name);
+    void ShowWithoutStageObject(const std::string& actor);
+    std::string WhyNotShown(const Line& line) const;
     bool SetNamePlate(const std::string& name);
     bool SetClockHands(int h, int min);
     // "IsOpen" on an object's animator; true when it was false before.

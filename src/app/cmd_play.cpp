@@ -21,6 +21,7 @@
 
 #include "app/commands.h"
 #include "app/editor_view.h"
+#include "app/scene_watch.h"
 #include "app/screen_view.h"
 #include "app/sound_view.h"
 #include "app/story_session.h"
@@ -566,7 +567,17 @@ bool ViewKeys(const OwnView& view, const std::vector<char>& keys, std::string& s
     return false;
 }
 
-int PlayInTerminal(StorySession& session) {
+// Under the story, in bold: the edited scene file that --watch couldn't read.
+void AddWatchError(std::vector<std::string>& lines, const SceneWatch* watch, int width) {
+    if (!watch || watch->Error().empty()) return;
+    lines.push_back("");
+    for (const auto& l : Wrap("The edited scene file can't be read: " + watch->Error() +
+                                  ". The last good version plays on.",
+                              static_cast<size_t>(width) - 4))
+        lines.push_back("  \x1b[1m" + l + "\x1b[0m");
+}
+
+int PlayInTerminal(StorySession& session, SceneWatch* watch) {
     bool quit = false;
     std::string stuck;
     const int64_t errorsAtStart = Log::ErrorCount();
@@ -644,6 +655,7 @@ int PlayInTerminal(StorySession& session) {
             if (stuck.empty()) Engine::Step();
             AudioDevice::Sync();
             if (session.Ended()) break;
+            if (watch && watch->Poll() && watch->Error().empty()) quietSince = Time::time;
             int width = TerminalWidth(), height = TerminalHeight();
             v = ReadShown();
             bool pressable = v.typing || v.lineEnded || !v.answers.empty() || v.leaving;
@@ -655,6 +667,7 @@ int PlayInTerminal(StorySession& session) {
             // A detour screen without a view of its own (a flyby) is named while it plays.
             if (std::string screen = ScreenManager::CurrentScreenName(); screen != "scene_Template")
                 lines = {"", "  " + StorySession::EndLine(screen, false)}, keys = "q save and quit";
+            AddWatchError(lines, watch, width);
             if (!stuck.empty()) {
                 // Shown where the player looks: stderr is hidden while the screen is drawn.
                 lines.push_back("");
@@ -901,7 +914,7 @@ void EditKey(char c, std::optional<std::pair<std::string, std::string>>& editing
     }
 }
 
-int PlayAppInTerminal() {
+int PlayAppInTerminal(SceneWatch* watch) {
     bool quit = false;
     // A note on stderr would be drawn over: it is said when the screen is given back.
     AudioDevice::Open(false);
@@ -946,6 +959,7 @@ int PlayAppInTerminal() {
             if (quit) break;
             Engine::Step();
             AudioDevice::Sync();
+            if (watch) watch->Poll();
             int width = TerminalWidth(), height = TerminalHeight();
             std::vector<std::string> lines;
             std::string keys;
@@ -953,6 +967,7 @@ int PlayAppInTerminal() {
                 v = ReadShown();
                 history.Follow(v);
                 lines = Compose(v, history, width);
+                AddWatchError(lines, watch, width);
                 keys = KeysLine(v);
             } else {
                 s = ReadScreen();
@@ -1073,7 +1088,7 @@ bool InputIsFed() {
 }  // namespace
 
 int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, PlayMode mode, int64_t maxFrames,
-            const std::string& voiceOutFolder) {
+            const std::string& voiceOutFolder, bool watching) {
     if (!ctx.Prepare()) return ctx.exitCode;
     // Before anything is played: progress that can't be saved is said now, not lost later.
     auto unsavable = Prefs::CheckWritable();
@@ -1096,11 +1111,14 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
     sigemptyset(&stop.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &stop, nullptr);
     StorySession session;
+    SceneWatch sceneWatch;
+    SceneWatch* watch = watching ? &sceneWatch : nullptr;
     if (window) {
         WindowOptions options;
         options.maxFrames = maxFrames;
         options.stop = &stopRequested;
         options.sayFocused = [&aloud](const std::string& label) { aloud.SayFocused(label); };
+        options.watch = watch;
         std::string whyNot;
         if (auto w = GameWindow::Open(options, whyNot)) {
             // The window is the whole app: from start-up and the main menu, or straight
@@ -1117,6 +1135,8 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
         }
         std::cerr << "dovra: no window (" << whyNot << "); playing in the terminal\n";
     }
+    // Line mode waits on each answer, with no frame running that could look at the file.
+    if (watch && !terminal) return UsageError("--watch needs the window or a terminal, not line mode");
     if (chapter == 0) {
         // The app as it starts: the loading screen, the first-run panels, the menus.
         if (!playerName.empty()) Session::Current().globals.SetMyName(playerName);
@@ -1125,7 +1145,7 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
         ScreenManager::LoadScreen(screens[0]);
         if (!terminal) return PlayAppByLines();
         if (!ctx.verbose) Log::SetStderr(Log::StderrMode::Off);
-        return PlayAppInTerminal();
+        return PlayAppInTerminal(watch);
     }
     std::string name = playerName.empty() && terminal && chapter > 0 ? AskNameOnFirstRun() : playerName;
     if (auto error = session.Enter(chapter, name)) return UsageError(*error);
@@ -1138,7 +1158,7 @@ int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName, Pla
     if (!terminal) return PlayByLines(session);
     // Log lines on stderr would tear the drawn screen; --log-file keeps them.
     if (!ctx.verbose) Log::SetStderr(Log::StderrMode::Off);
-    return PlayInTerminal(session);
+    return PlayInTerminal(session, watch);
 }
 
 void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
@@ -1151,12 +1171,15 @@ void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
     static bool inWindow = false, inTerminal = false;
     static int64_t frames = 0;
     static std::string voiceOut;
+    static bool watching = false;
     auto* w = cmd->add_flag("--window", inWindow, "Play in a window (falls back to the terminal when none can open)");
     cmd->add_flag("--terminal", inTerminal, "Play in the terminal even when there is a display")->excludes(w);
     cmd->add_option("--frames", frames, "Window: close after this many frames (for tests)")->check(MoreThanZero());
     cmd->add_option("--voice-out", voiceOut,
                     "Line mode: write what self-voicing says as DIR/0001.wav, ... beside DIR/utterances.jsonl");
     cmd->add_option("--chapter", chapter, "Play chapter N (from 1) directly, as a tap on its row would");
+    cmd->add_flag("--watch", watching,
+                  "Read the scene file again when it is saved and go on from the same line (window and terminal)");
     cmd->add_option("--name", name,
                     "Your name in the story, stored as the name panel would (default: the saved name, "
                     "\"Player\" at first)");
@@ -1171,7 +1194,8 @@ void AddPlayCommand(CLI::App& app, CommandContext& ctx) {
             return;
         }
         PlayMode mode = inWindow ? PlayMode::Window : inTerminal ? PlayMode::Terminal : PlayMode::Auto;
-        ctx.exitCode = RunPlay(ctx, TypedChapter(cmd->count("--chapter") > 0, chapter), name, mode, frames, voiceOut);
+        ctx.exitCode =
+            RunPlay(ctx, TypedChapter(cmd->count("--chapter") > 0, chapter), name, mode, frames, voiceOut, watching);
     });
 }
 

@@ -83,10 +83,11 @@ void AddTranslateCommand(CLI::App& app, CommandContext& ctx);
 
 // `dovra play`, also what `dovra` with no subcommand does: plays chapter `chapter` (from 1;
 // 0 for the saved chapter) in a window when there is a display (Auto), else in the terminal.
+// `watching`: the scene file is read again when it is saved (app/scene_watch.h).
 enum class PlayMode { Auto, Window, Terminal };
 // With voiceOutFolder, what self-voicing says is written there (line mode only).
 int RunPlay(CommandContext& ctx, int chapter, const std::string& playerName = "", PlayMode mode = PlayMode::Auto,
-            int64_t maxFrames = 0, const std::string& voiceOutFolder = "");
+            int64_t maxFrames = 0, const std::string& voiceOutFolder = "", bool watching = false);
 
 // Text helpers of the terminal player. WrapForTerminal breaks text into lines of at most
 // `width` code points (at spaces where it can), in time linear in the text; ForTerminal

@@ -64,11 +64,12 @@ std::optional<std::string> StorySession::Enter(int chapter, const std::string& p
 
 std::optional<std::string> StorySession::Open(int chapter, const std::string& playerName) {
     Session::Current().general.SetStoryShop();
-    // The main menu's language start-up makes the stored story language the screen
-    // language too, with its table of screen texts; this front end starts without that menu.
+    Session::Current().globals.SetStoryBook();
+    // The main menu's language start-up makes the story language (as the book has settled
+    // it) the screen language too, with its table of screen texts; this front end starts
+    // without that menu.
     LanguageManager::chosenLanguage = Session::Current().general.strMyLanguage;
     LanguageManager::RefreshTexts();
-    Session::Current().globals.SetStoryBook();
     if (!playerName.empty()) Session::Current().globals.SetMyName(playerName);
     StoryBook* book = Session::Current().globals.storyBook.get();
     if (!book || book->listChapter.empty()) return "the story book has no chapters";

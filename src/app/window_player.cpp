@@ -5,6 +5,7 @@
 #include "app/window_player.h"
 
 #include "app/commands.h"
+#include "app/scene_watch.h"
 
 #include <SDL.h>
 
@@ -86,6 +87,29 @@ Vec2 GameWindow::ToDrawing(int x, int y) const {
     return {x * static_cast<float>(dw) / std::max(ww, 1), y * static_cast<float>(dh) / std::max(wh, 1)};
 }
 
+namespace {
+// A band across the top of the window: the edited scene file that couldn't be read.
+void ShowWatchError(DrawList& list, const std::string& error) {
+    const float h = list.height * 0.16f;
+    DrawCommand band;
+    band.kind = DrawCommand::Kind::Fill;
+    band.path = "(watch)";
+    band.box = {0, 0, float(list.width), h};
+    band.color = {0.11f, 0.21f, 0.34f, 0.94f};
+    list.commands.push_back(band);
+    DrawCommand text;
+    text.kind = DrawCommand::Kind::Text;
+    text.path = "(watch)/Text";
+    text.box = {h * 0.15f, h * 0.1f, float(list.width) - h * 0.3f, h * 0.8f};
+    text.color = {0.95f, 0.89f, 0.78f, 1};
+    text.text = "The edited scene file can't be read: " + error + ". The last good version plays on.";
+    text.font = "Noto Sans";
+    text.fontSize = h * 0.14f;
+    text.alignment = TextAnchor::MiddleLeft;
+    list.commands.push_back(text);
+}
+}  // namespace
+
 int GameWindow::Run() {
     // The window follows every screen the app goes to; a screen that can't be built ends it.
     std::string failed;
@@ -157,12 +181,14 @@ int GameWindow::Run() {
             Engine::Step();
             AudioDevice::Sync();
             if (!failed.empty()) break;
+            if (options.watch) options.watch->Poll();
             int w = 0, h = 0;
             SDL_GetRendererOutputSize(renderer, &w, &h);
             Screen::width = w;
             Screen::height = h;
             shown = BuildDrawList(w, h);
             focus.DrawRing(shown);  // drawn only: the ring takes no taps
+            if (options.watch && !options.watch->Error().empty()) ShowWatchError(shown, options.watch->Error());
             painter.Draw(shown);
             SDL_RenderPresent(renderer);
             ++frames;

@@ -14,11 +14,14 @@ struct SDL_Renderer;
 
 namespace dovra {
 
+class SceneWatch;
+
 struct WindowOptions {
     int width = 0, height = 0;                         // 0: a portrait window as tall as the display allows
     int64_t maxFrames = 0;                             // stop after this many frames (smoke tests); 0 runs until closed
     const volatile std::sig_atomic_t* stop = nullptr;  // set by a signal: save and quit
     std::function<void(const std::string&)> sayFocused;  // a button's label, when Tab focuses it
+    SceneWatch* watch = nullptr;                       // --watch: the scene file read again when saved
 };
 
 // True when $DISPLAY or $WAYLAND_DISPLAY names a display.

@@ -10,6 +10,7 @@
 #include "platform/xmljson.h"
 #include "story/general_global_variables.h"
 #include "story/session.h"
+#include "story/story_model.h"
 
 namespace dovra {
 
@@ -189,6 +190,7 @@ std::string LanguageManager::GetFont(const std::string& myFont) const {
 
 void LanguageManager::LanguageStartUp() {
     Session::Current().general.SetStoryShop();
+    if (const auto& book = Session::Current().globals.storyBook) Session::Current().general.KeepToOffered(*book);
     SetChangeLanguageSceneMenu(Session::Current().general.strMyLanguage);
 }
 

@@ -24,6 +24,7 @@
 #include "sound/sound_manager.h"
 #include "story/action_names.h"
 #include "story/global_enum.h"
+#include "story/line_fault.h"
 #include "story/session.h"
 
 namespace dovra {
@@ -155,6 +156,9 @@ void ActionManager::DoAction(const ActionStory& action) {
     auto row = std::find_if(table.begin(), table.end(), [&](const ActionRow& r) { return r.spec.name == name; });
     if (row == table.end() || !row->run) {
         Log::Error("Ne postoji HANDLER za funkciju : " + name);
+        ReportLineFault("the action \"" + name +
+                        "\" is not one this program plays: use an action of the table in docs/writing-content.md "
+                        "(dovra check lists the unknown ones); the line goes on without it");
         return;
     }
     if (!row->spec.played) {
@@ -211,6 +215,11 @@ void ActionManager::StartSmsConversation(const std::string& actorConversation, c
     }
     if (!phone) {
         Log::Error("Nema PhoneSMSConversation u Canvas/Panel/Talk/Actor_" + actorConversation);
+        ReportLineFault("the phone conversation \"" + actorConversation +
+                        "\" names no phone: the story screen has no \"Actor_" + actorConversation + "\" or \"Actor_" +
+                        actorConversation +
+                        "_Phone\" panel holding a PhoneSMSConversation; name one of its phones, or add that panel "
+                        "to Dovra/Screens/scene_Template.json; the line is shown without the phone");
         return;
     }
     const Line* line = _storyManager && _storyManager->_textBox ? _storyManager->_textBox->GetLine() : nullptr;

@@ -7,6 +7,7 @@
 #include "platform/resources.h"
 #include "platform/screen_loader.h"
 #include "sound/sound_editor.h"
+#include "story/line_fault.h"
 #include "story/session.h"
 #include "story/story_model.h"
 
@@ -30,6 +31,9 @@ void BackgroundSetter::LoadBackground(std::string backgroundName) {
     // Without an entry there is nothing to load; the placeholder stays.
     if (!entry) {
         Log::Error("LoadBackground: \"" + backgroundName + "\" is not in the background table");
+        ReportSceneFault("background \"" + backgroundName +
+                         "\" is not in the background catalogue: add it to Dovra/XML/backgroundAll.json, or name one "
+                         "of its backgrounds; the scene is shown without it");
         return;
     }
     if (!mainBackgroundHolder) {
@@ -38,7 +42,11 @@ void BackgroundSetter::LoadBackground(std::string backgroundName) {
     }
     Node* background = ScreenLoader::InstantiatePrefab(
         GlobalVariables::projectName + "/Prefabs/Backgrounds/" + entry->prefabName, mainBackgroundHolder);
-    if (!background) return;  // the loader's error line names the missing asset
+    if (!background) {  // the loader's error line names the missing asset
+        ReportSceneFault("background \"" + backgroundName + "\" has no stage asset: add Dovra/Prefabs/Backgrounds/" +
+                         entry->prefabName + ".json, or name another background; the scene is shown without it");
+        return;
+    }
     background->localPosition = {0, 0, 10};
     background->SetAsFirstSibling();
     for (const auto& child : mainBackgroundHolder->Children()) {

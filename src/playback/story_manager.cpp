@@ -18,6 +18,7 @@
 #include "shell/menu.h"
 #include "shell/scena_controler.h"
 #include "story/general_global_variables.h"
+#include "story/line_fault.h"
 #include "story/session.h"
 
 namespace dovra {
@@ -347,6 +348,9 @@ void StoryManager::MomentAnimationText(std::string parameter) {
     int index = 0;
     if (parameter != "On" && parameter != "Off" && !ParseInt(parameter, index)) {
         Log::Error("Input string was not in a correct format: \"" + parameter + "\"");
+        ReportLineFault("\"Moment_" + parameter +
+                        "\" names no moment: give the number of one of the scene's moments (Moment_1, ...), or On or "
+                        "Off; no moment is shown");
         return;
     }
     if (!moments) {

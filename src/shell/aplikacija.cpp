@@ -8,6 +8,7 @@
 #include "platform/screens.h"
 #include "platform/widgets.h"
 #include "playback/story_runner.h"
+#include "shell/language_buttons.h"
 #include "shell/menu.h"
 #include "shell/moments_gallery.h"
 #include "sound/sound_manager.h"
@@ -49,7 +50,11 @@ void Aplikacija::Awake() {
 }
 
 void Aplikacija::Start() {
-    if (!OnMainMenu(*this) || !Prefs::HasKey("ShowPopUpUpdate")) return;
+    if (!OnMainMenu(*this)) return;
+    if (const StoryBook* book = Session::Current().globals.storyBook.get())
+        if (Scene* scene = GetNode()->OwnerScene())
+            for (const auto& root : scene->Roots()) ShowOfferedLanguageButtons(*root, *book);
+    if (!Prefs::HasKey("ShowPopUpUpdate")) return;
     if (Node* popUp = Engine::Find("Canvas/PopUp"))
         if (Component* manager = popUp->GetComponent("PopUpManager")) ComponentRegistry::Invoke(*manager, "ShowUpdate");
     Prefs::DeleteKey("ShowPopUpUpdate");

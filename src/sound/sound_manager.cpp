@@ -8,7 +8,9 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/registry.h"
+#include "platform/resources.h"
 #include "platform/screens.h"
+#include "story/line_fault.h"
 #include "story/session.h"
 
 namespace dovra {
@@ -94,7 +96,14 @@ void SoundManager::OnScreenLoaded(const std::string& screenName) {
     StoryBook* book = Session::Current().globals.storyBook.get();
     StoryScene* scene = book ? book->GetCurrentScene() : nullptr;
     if (!scene) return;
-    SoundBackgroundSet(MusicForScene(scene->nameScene, scene->sound));
+    const std::string music = MusicForScene(scene->nameScene, scene->sound);
+    SoundBackgroundSet(music);
+    const std::string clip = GlobalVariables::projectName + "/Audio/" + music;
+    if (!music.empty() && !Resources::Exists(clip, ".json") && !Resources::Exists(clip, ".ogg") &&
+        !Resources::Exists(clip, ".wav"))
+        ReportSceneFault("the music \"" + music + "\" of scene \"" + scene->nameScene +
+                         "\" does not exist: add Audio/" + music + ".ogg and its descriptor Audio/" + music +
+                         ".json, or name a clip of Audio/; the scene plays without music");
 }
 
 std::string SoundManager::MusicForScene(const std::string& sceneName, const std::string& sceneSound) {
@@ -154,11 +163,21 @@ void SoundManager::PlayOnObject(Node* childSource) {
 void SoundManager::SoundAction(std::string sound) {
     if (!Quiet(sound, false)) Log::Info("Nema Dodatnih podesavanja za zvuk : " + sound);
     PlayOnObject(sound);
+    ReportUnknownEffect(sound);
 }
 
 void SoundManager::SoundStopAction(std::string sound) {
     if (!Quiet(sound, true)) Log::Info("Nema Dodatnih podesavanja za zvuk : " + sound);
     StopOnObject(sound);
+    ReportUnknownEffect(sound);
+}
+
+// A line's sound action naming an effect the screen has no source for.
+void SoundManager::ReportUnknownEffect(const std::string& sound) {
+    if (dicAudioSourcesEffect.find(sound) != dicAudioSourcesEffect.end()) return;
+    ReportLineFault("unknown sound effect \"" + sound + "\": add Audio/Effects/" + sound +
+                    ".ogg with its descriptor Audio/Effects/" + sound +
+                    ".json, or name an effect of Audio/Effects; the line goes on without it");
 }
 
 void SoundManager::PlayOnObject(const std::string& effectName) {

@@ -34,6 +34,7 @@ public:
     static void SoundStopAction(std::string sound);
     static void PlayOnObject(const std::string& effectName);
     static void StopOnObject(const std::string& effectName);
+    static void ReportUnknownEffect(const std::string& effectName);
     static void StopAllEffect();
 
     static void PlayPhone() { PlayOnObject("0.Phone"); }

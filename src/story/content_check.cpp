@@ -23,6 +23,7 @@
 #include "story/global_enum.h"
 #include "story/global_variables.h"
 #include "story/parser.h"
+#include "story/story_languages.h"
 #include "story/translation.h"
 
 namespace dovra {
@@ -95,6 +96,12 @@ struct XmlFile {
     int Line(pugi::xml_node node) const { return lines.LineOf(text, node.offset_debug()); }
 };
 
+std::string Joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const auto& w : words) out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
 class Checker {
 public:
     CheckReport report;
@@ -121,7 +128,10 @@ private:
     OrderedMap<std::string, ActorInfo> actors;
     std::set<std::string> backgrounds;
     bool haveBackgrounds = false;
-    std::set<std::string> languages;  // language folders found under any chapter
+    std::set<std::string> languages;  // the story's languages: those it names, else its language folders
+    std::optional<std::set<std::string>> namedLanguages;  // the story book's languages="...", when it has one
+    std::set<std::string> offered;  // the languages a player can pick (story/story_languages.h)
+    int bookLine = 0;               // the line of <storyBook>
     std::string bookFile = kRoot + "/XML/StoryBook.xml";
     std::map<std::string, std::optional<std::set<std::string>>> sheetCache;
 
@@ -339,6 +349,18 @@ private:
         if (!f) return;
         bookFile = f->file;
         auto root = f->xml.doc.document_element();
+        bookLine = f->Line(root);
+        if (auto named = root.attribute(kLanguagesAttribute)) {
+            std::vector<std::string> unknown;
+            auto listed = LanguagesNamedIn(named.value(), &unknown);
+            namedLanguages.emplace(listed.begin(), listed.end());
+            for (const auto& word : unknown)
+                Error(f->file, f->Line(root),
+                      "the story book offers " + Quote(word) + ", which is no language suffix (they are " + Joined(AllLanguages()) + ")");
+            if (listed.empty())
+                Error(f->file, f->Line(root), "the story book's languages=\"" + std::string(named.value()) +
+                                                  "\" names no language: players could pick none");
+        }
         std::set<std::string> chapterNames;
         for (auto ch : root.children("chapter")) CheckChapter(*f, ch, chapterNames);
         for (auto actor : root.children("actor")) CheckActor(*f, actor);
@@ -605,6 +627,39 @@ private:
                         " is not a language the player can choose; its scenes are never read");
             it = languages.erase(it);
         }
+        if (namedLanguages) {
+            // The languages the book names are held to their files, titles and names; a
+            // folder of another one is never offered.
+            for (const auto& lang : languages)
+                if (!namedLanguages->count(lang))
+                    Warning(bookFile, bookLine,
+                            "language folder " + Quote(lang) +
+                                " is not among the languages the story book offers; players never see its scenes");
+            languages = *namedLanguages;
+            offered = *namedLanguages;
+        } else {
+            std::vector<ChapterScenes> scenes;
+            for (const auto& ch : chapters) {
+                if (!ch.hasScenes || !ch.safeName) continue;
+                auto& entry = scenes.emplace_back(ChapterScenes{ch.name, {}});
+                for (const auto& scene : ch.scenes) entry.scenes.push_back(scene.name);
+            }
+            for (const auto& lang : LanguagesWithEveryScene(scenes)) offered.insert(lang);
+        }
+        // What a player can pick is also what the screens have a button for.
+        if (screens && !screens->offeredLanguages.empty())
+            for (auto it = offered.begin(); it != offered.end();) {
+                if (screens->offeredLanguages.count(*it)) {
+                    ++it;
+                    continue;
+                }
+                if (namedLanguages)
+                    Warning(bookFile, bookLine,
+                            "the story book offers " + Quote(*it) +
+                                ", but no screen has a button for it (an object named " + Quote(*it) +
+                                " in the language holders of Screens/MainMenu.json); players can't pick it");
+                it = offered.erase(it);
+            }
     }
 
     void CheckChapterTitles() {
@@ -996,7 +1051,7 @@ private:
                       sound + ".ogg and its descriptor Audio/" + sound + ".json, or name a clip of Audio/");
     }
 
-    bool IsOffered(const std::string& lang) const { return screens && screens->offeredLanguages.count(lang); }
+    bool IsOffered(const std::string& lang) const { return offered.count(lang) != 0; }
 
     // A speaker is shown by its object on the story screen: the panel "Actor_<name>" under
     // Canvas/Panel/Talk, or for a rig its holder under "Actors". Without one the line shows
@@ -1058,11 +1113,10 @@ private:
     // A name plate in a language a player can pick: an actor's entry in ActorNames needs a
     // display name for every one, or its lines fail in that language.
     void CheckOfferedActorNames() {
-        if (!screens) return;
         for (const auto& entry : actorNameLanguages) {
             std::string missing;
             std::string first;
-            for (const auto& lang : screens->offeredLanguages)
+            for (const auto& lang : offered)
                 if (!entry.suffixes.count(lang)) {
                     missing += (missing.empty() ? "" : ", ") + Quote(lang);
                     if (first.empty()) first = lang;

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "story/story_model.h"
 
 namespace dovra {
 
@@ -38,6 +39,13 @@ void GeneralGlobalVariables::SetStoryShop() {
         if (*stored != "_hol" && *stored != "_el") return;
     }
     SetMyLanguge("_usa");
+}
+
+void GeneralGlobalVariables::KeepToOffered(const StoryBook& book) {
+    if (strMyLanguage.empty() || book.OffersLanguage(strMyLanguage)) return;
+    Log::Error("The story does not offer the stored language \"" + strMyLanguage + "\"; it is played in \"" +
+               book.offeredLanguages.front() + "\"");
+    strMyLanguage = book.offeredLanguages.front();
 }
 
 std::string GeneralGlobalVariables::GetDataPath() { return DataFolder::Get().string(); }

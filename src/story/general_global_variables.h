@@ -7,6 +7,8 @@
 
 namespace dovra {
 
+class StoryBook;
+
 class GeneralGlobalVariables {
 public:
     // Every accepted language suffix; a suffix is accepted when this string contains it.
@@ -29,6 +31,11 @@ public:
     // Validates, stores under "choosenLanguage" and saves. A suffix outside the list: error
     // "Jezik --" + language + "-- ne postoji u listi jezika!!!" and nothing changes.
     void SetMyLanguge(std::string_view language);
+    // A stored language the story doesn't offer (chosen for another story, or one of its
+    // scene files missing for now) would read files that aren't there: the story's first
+    // language stands in for this run, with one error line. The stored choice stays, for
+    // when the files are back.
+    void KeepToOffered(const StoryBook& book);
     // Resolves the stored language at start-up: the stored choice stands unless absent or
     // a withdrawn one ("_hol", "_el"), which become "_usa".
     void SetStoryShop();

@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "story/parser.h"
 #include "story/saved_line.h"
+#include "story/session.h"
 
 namespace dovra {
 
@@ -159,6 +160,12 @@ void GlobalVariables::SetStoryBook() {
     Parser::ReadXMLBook();
     Parser::ReadActorNames();
     Parser::ReadEditorCharacter();
+    GeneralGlobalVariables& general = Session::Current().general;
+    // The saved line is looked for in the story language's scene files. The main menu
+    // builds the book before its language manager reads the stored language; without it
+    // the line would not be compared, and the first save would store the stale cursor's.
+    if (general.strMyLanguage.empty() && Prefs::TryGetInt("currentScene")) general.SetStoryShop();
+    general.KeepToOffered(*storyBook);
 
     // Unlock pass, once per story size: the chapter after each finished one opens.
     int32_t n = storyBook->numberOfStoryChapter - 1;

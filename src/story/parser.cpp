@@ -14,6 +14,7 @@
 #include "platform/xmljson.h"
 #include "story/general_global_variables.h"
 #include "story/session.h"
+#include "story/story_languages.h"
 
 namespace dovra {
 
@@ -511,7 +512,15 @@ void Parser::ReadXMLBook() {
     if (!file.Load(GlobalVariables::projectName + "/XML/StoryBook")) return;
     pugi::xml_node root = file.Root();
     size_t chaptersRead = 0, actorsRead = 0;
+    const pugi::xml_attribute named = root.attribute(kLanguagesAttribute);
     bool whole = ReadThrough(file, [&] {
+        if (named) {
+            std::vector<std::string> unknown;
+            book.offeredLanguages = LanguagesNamedIn(named.value(), &unknown);
+            for (const auto& word : unknown)
+                ReportFault("the story book offers \"" + word + "\", which is no language suffix; it is left out",
+                            root.offset_debug());
+        }
         for (pugi::xml_node element : root.children("chapter")) {
             file.Require(element);
             StoryChapter chapter;
@@ -596,6 +605,14 @@ void Parser::ReadXMLBook() {
         }
         return true;
     });
+    if (!named) {
+        std::vector<ChapterScenes> scenes;
+        for (const auto& chapter : book.listChapter) {
+            auto& entry = scenes.emplace_back(ChapterScenes{chapter.name, {}});
+            for (const auto& scene : chapter.listStoryScene) entry.scenes.push_back(scene.nameScene);
+        }
+        book.offeredLanguages = LanguagesWithEveryScene(scenes);
+    }
     if (!whole || !Log::TakesInfo()) return;
     Log::Info("+ Number of Story chapter + " + std::to_string(book.numberOfStoryChapter));
     Log::Info("+ Finished ReadXMLBook + " + std::to_string(chaptersRead) + " : " + std::to_string(actorsRead));

@@ -2,6 +2,7 @@
 // The story tree: one StoryBook of chapters, each a list of scenes, each a list of story
 // items made of lines (or a question, answers and responses), each line or answer with its
 // actions. Every index is a 0-based position in one of these lists.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -266,6 +267,14 @@ public:
     OrderedMap<std::string, HairType> dicHairType;
     OrderedMap<std::string, ClothesType> dicClothesType;
     int32_t numberOfStoryChapter = 0;
+    // The languages the story offers its players (story/story_languages.h), in the order
+    // the story book names them or the language list has them. Empty: no language has the
+    // whole story, and every one is offered as before.
+    std::vector<std::string> offeredLanguages;
+    bool OffersLanguage(std::string_view suffix) const {
+        return offeredLanguages.empty() ||
+               std::find(offeredLanguages.begin(), offeredLanguages.end(), suffix) != offeredLanguages.end();
+    }
     MyAvatarParameter myAvatarParameterMe{"Me"};
     MyAvatarParameter myAvatarParameterAvatar{"Avatar"};
     std::optional<BranchingRules> branching;  // none: the built-in tables decide

@@ -108,15 +108,30 @@ TEST_F(ActorManagerTest, PanelLineOpensItsPanelAndClosesTheOthers) {
     EXPECT_FALSE(image->IsEnabled());
 }
 
-TEST_F(ActorManagerTest, UnknownActorLeavesThePreviousSpeaker) {
+// A speaker the stage has no object for is read in the common text panel under its name
+// (left in the previous speaker's panel, its line never showed): the previous speaker steps
+// back, and beside the fixed error line one says what to add.
+TEST_F(ActorManagerTest, UnknownActorIsShownInTheCommonTextPanel) {
     LoadStage();
     Speak(MakeLine("Narator"));
     Log::ClearCapture();
     Speak(MakeLine("Stranger"));
-    ASSERT_EQ(Log::Captured().size(), 1u);
     EXPECT_TRUE(Log::HasError("Ne postoji actor : -Stranger-"));
-    EXPECT_EQ(Manager().currentActor, "Narator");
-    EXPECT_TRUE(IsOpen("Canvas/Panel/Talk/Actor_Narator"));
+    // After the place of the line in its scene file, when the scene has one.
+    const std::string says = "actor \"Stranger\" is not in the cast: add <actor name=\"Stranger\"> to "
+                             "Dovra/XML/StoryBook.xml; the line is shown in the common text panel";
+    bool said = false;
+    for (const auto& l : Log::Captured()) said |= l.level == LogLevel::Error && l.message.ends_with(says);
+    EXPECT_TRUE(said);
+    EXPECT_EQ(Log::CountErrors(), 2);
+    EXPECT_EQ(Manager().currentActor, "Stranger");
+    EXPECT_FALSE(IsOpen("Canvas/Panel/Talk/Actor_Narator"));
+    Node* plate = Engine::Find("Canvas/Panel/Talk/Actor_Text/Name");
+    ASSERT_NE(plate, nullptr);
+    EXPECT_TRUE(plate->ActiveSelf());
+    auto* name = plate->GetComponentInChildren<Text>();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetText(), "Stranger");
 }
 
 TEST_F(ActorManagerTest, ThoughtShowsTheEmotionWithoutTalking) {

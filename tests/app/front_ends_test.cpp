@@ -179,7 +179,9 @@ TEST(Play, LineModeReadsAPhoneExchangeAsItsSendersBubbles) {
 
 // A line that can never show (a content fault) ends the run saying where and why, with
 // status 1, never a loop waiting for it.
-TEST(Play, LineModeSaysSoWhenALineNeverShows) {
+// A speaker no object of the stage can show used to leave its line unshown and the story
+// stuck; the line is read under the speaker's name and the story goes on to its end.
+TEST(Play, LineModeShowsALineNoStageObjectCanSay) {
     TempFolder home;
     auto content = CopyWithFirstScene(home, kAppFixtures / "stuck_scene.xml");
     std::string input = "\n\n";
@@ -188,12 +190,14 @@ TEST(Play, LineModeSaysSoWhenALineNeverShows) {
                          "1", "--name", "Lena"},
                         &input);
     EXPECT_NE(run.out.find("Aunt Mira: A line that shows."), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("The story can't go on: at chapter 1, scene_1, item 0, line 1 (StoryLine) nothing can be "
-                           "pressed (last error: Ne postoji actor : -Ghost-)"),
-              std::string::npos)
-        << run.out;
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("Ghost: A line no actor on this stage can say."), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("can't go on"), std::string::npos) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.err.find("Ne postoji actor : -Ghost-"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Dovra/XML/1/_usa/scene_1.xml:5: actor \"Ghost\" is not in the cast: add <actor "
+                           "name=\"Ghost\"> to Dovra/XML/StoryBook.xml"),
+              std::string::npos)
+        << run.err;
 }
 
 TEST(Play, ADetourLineLeavesForItsScreenAndTheReturnGoesOn) {

@@ -170,7 +170,13 @@ TEST_F(BackgroundSetterTest, MissingBackgroundIsOneErrorAndKeepsThePlaceholder) 
         SetUp();
         scene->background = name;
         LoadStage();
-        EXPECT_EQ(BackgroundErrors(), 1) << name;
+        // The loader's or the setter's own line, and beside it what to add.
+        EXPECT_EQ(BackgroundErrors(), 2) << name;
+        const std::string add = std::string(name) == "Nowhere" ? "add it to Dovra/XML/backgroundAll.json"
+                                                               : "add Dovra/Prefabs/Backgrounds/Missing_Decor.json";
+        bool said = false;
+        for (const auto& l : Log::Captured()) said |= l.message.find(add) != std::string::npos;
+        EXPECT_TRUE(said) << name;
         EXPECT_NE(Holder()->FindChild("Background"), nullptr) << name;
         EXPECT_EQ(Session::Current().globals.backgroundToSet, name);
         TearDown();

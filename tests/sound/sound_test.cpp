@@ -76,12 +76,15 @@ TEST_F(SoundWorld, TheSwitchMutesEverythingAndIsRemembered) {
     EXPECT_TRUE(music->player.enabled);
 }
 
-TEST_F(SoundWorld, UnknownEffectIsOneErrorLine) {
+TEST_F(SoundWorld, UnknownEffectIsTheFixedErrorLineAndWhatToAdd) {
     BuildScreen();
     SoundManager::SoundAction("Fanfare");
     EXPECT_TRUE(Log::HasLine("Nema Dodatnih podesavanja za zvuk : Fanfare"));
     EXPECT_TRUE(Log::HasError("Ne postoji akcija za SoundAction_Fanfare"));
-    EXPECT_EQ(Log::CountErrors(), 1);
+    EXPECT_TRUE(Log::HasError("unknown sound effect \"Fanfare\": add Audio/Effects/Fanfare.ogg with its descriptor "
+                              "Audio/Effects/Fanfare.json, or name an effect of Audio/Effects; the line goes on without "
+                              "it"));
+    EXPECT_EQ(Log::CountErrors(), 2);
 }
 
 TEST_F(SoundWorld, MusicPerSceneWithAndWithoutAStoredChange) {
