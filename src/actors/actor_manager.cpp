@@ -184,7 +184,6 @@ void ActorManager::MoveCamera(const std::string& side) {
 void ActorManager::SetActor(const Line& line) {
     const std::string& actor = line.actor;
     if (!dicActors.contains(actor)) {
-        Log::Error("Ne postoji actor : -" + actor + "-");
         ShowWithoutStageObject(actor);
         return;
     }
@@ -199,15 +198,18 @@ void ActorManager::SetActor(const Line& line) {
 void ActorManager::ShowWithoutStageObject(const std::string& actor) {
     const ActorData* data = ActorDataOf(actor);
     const std::string screen = GlobalVariables::projectName + "/Screens/scene_Template.json";
-    ReportLineFault(
-        !data ? "actor \"" + actor + "\" is not in the cast: add <actor name=\"" + actor +
-                    "\"> to Dovra/XML/StoryBook.xml; the line is shown in the common text panel"
-        : data->isAnima2D
+    if (!data) {
+        ReportSpeakerNotInCast(actor);
+    } else {
+        Log::Error("Ne postoji actor : -" + actor + "-");
+        ReportLineFault(
+        data->isAnima2D
             ? "actor \"" + actor + "\" has no holder on the story screen: add an object \"" + actor +
                   "\" under \"Actors\" in " + screen + "; the line is shown in the common text panel"
             : "actor \"" + actor + "\" has no panel on the story screen: add an object \"Actor_" + actor +
                   "\" under \"Canvas/Panel/Talk\" in " + screen +
                   " (a copy of another speaker's panel, renamed); the line is shown in the common text panel");
+    }
     ShowActorChecked("none");
     ShowTextPanel(1);
     if (Node* textPanel = ActorText()) MoveTextBoxTo(textPanel);

@@ -1,5 +1,7 @@
 #include "app/runner_play.h"
 
+#include "story/line_fault.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
+#include "story/line_fault.h"
 #include "story/session.h"
 #include "story/story_model.h"
 
@@ -94,14 +97,9 @@ RunnerPlay PlayByRunner(std::mt19937& random, double maxSeconds, double idleSeco
             continue;
         }
         const Line* line = book ? book->GetCurrentLine() : nullptr;
-        // A speaker the story book doesn't cast has no place on the stage: on the story
-        // screen that line never completes, and the tester's run ends idle there.
-        if (line && !book->dicActorsData.contains(line->actor)) {
-            Log::Error("Ne postoji actor : -" + line->actor + "-");
-            frame += Frames(idleSeconds);
-            run.reason = "idle";
-            continue;
-        }
+        // A speaker the story book doesn't cast is read in the common text panel on the
+        // story screen, and said so; the story goes on.
+        if (line && !book->dicActorsData.contains(line->actor)) ReportSpeakerNotInCast(line->actor);
         if (const Detour* detour = DetourOf(line)) {
             if (Prefs::HasKey(detour->marker)) {
                 Prefs::DeleteKey(detour->marker);

@@ -83,6 +83,12 @@ std::string PlaceOfCurrentLine() {
 
 void ReportLineFault(const std::string& message) { Report(PlaceOfCurrentLine(), message); }
 
+void ReportSpeakerNotInCast(const std::string& actor) {
+    Log::Error("Ne postoji actor : -" + actor + "-");
+    ReportLineFault("actor \"" + actor + "\" is not in the cast: add <actor name=\"" + actor +
+                    "\"> to Dovra/XML/StoryBook.xml; the line is shown in the common text panel");
+}
+
 std::string PlaceOfCurrentScene() {
     StoryBook* book = Session::Current().globals.storyBook.get();
     const StoryScene* scene = book ? CurrentScene(*book) : nullptr;

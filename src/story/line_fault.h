@@ -17,6 +17,11 @@ std::string PlaceOfCurrentLine();
 // hands the record to the collectors.
 void ReportLineFault(const std::string& message);
 
+// A speaker the story book doesn't cast: its line is shown in the common text panel, and the
+// fixed log line and the English one with the place say so (the story screen and the runner
+// alone say the same).
+void ReportSpeakerNotInCast(const std::string& actor);
+
 // "Dovra/XML/StoryBook.xml:12", the header of the scene the cursor is in, for faults of
 // what the header names (its background, its music); "" when the cursor is in no scene.
 std::string PlaceOfCurrentScene();

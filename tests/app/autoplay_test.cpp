@@ -210,8 +210,8 @@ TEST(Autoplay, RandomPlayRepeatsItsSeedAndSumsUpSeveralRuns) {
 // endings for the same seeds: the branches of chapter 2, the lighthouse flyby of chapter 1
 // and of a scene of its own (the story comes back by itself), a detour to the avatar
 // editor (where the tester presses nothing), a choice of one answer, a choice of none
-// (stuck), and a line no actor can say (it never completes on the screen: the run ends idle
-// there).
+// (stuck), and a line by a speaker the book doesn't cast (read in the common text panel,
+// said so, and the story goes on).
 TEST(Autoplay, SeveralRunsWithoutTheScreenReachWhatTheScreenReaches) {
     struct Case {
         const char* what;
@@ -220,7 +220,7 @@ TEST(Autoplay, SeveralRunsWithoutTheScreenReachWhatTheScreenReaches) {
         int exitCode;
     };
     for (auto c : {Case{"chapter 1", nullptr, "1", 0}, Case{"chapter 2", nullptr, "2", 0},
-                   Case{"stuck line", "stuck_scene.xml", "1", 1}, Case{"avatar editor", "detour_scene.xml", "1", 1},
+                   Case{"speaker not in the cast", "stuck_scene.xml", "1", 0}, Case{"avatar editor", "detour_scene.xml", "1", 1},
                    Case{"flyby", "flyby_scene.xml", "1", 0}, Case{"one answer", "one_answer_scene.xml", "1", 0},
                    Case{"no answers", "no_answers_scene.xml", "1", 1}}) {
         SCOPED_TRACE(c.what);
