@@ -79,7 +79,7 @@ OrderedJson AvatarJson(const MyAvatarParameter& p) {
 OrderedJson BookJson(const StoryBook& book) {
     OrderedJson out;
     out["numberOfStoryChapter"] = book.numberOfStoryChapter;
-    out["offeredLanguages"] = book.offeredLanguages;
+    out["offeredLanguages"] = book.OfferedLanguages();
     OrderedJson chapters = OrderedJson::array();
     for (const auto& c : book.listChapter) {
         OrderedJson scenes = OrderedJson::array();

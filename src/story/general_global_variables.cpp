@@ -44,8 +44,8 @@ void GeneralGlobalVariables::SetStoryShop() {
 void GeneralGlobalVariables::KeepToOffered(const StoryBook& book) {
     if (strMyLanguage.empty() || book.OffersLanguage(strMyLanguage)) return;
     Log::Error("The story does not offer the stored language \"" + strMyLanguage + "\"; it is played in \"" +
-               book.offeredLanguages.front() + "\"");
-    strMyLanguage = book.offeredLanguages.front();
+               book.OfferedLanguages().front() + "\"");
+    strMyLanguage = book.OfferedLanguages().front();
 }
 
 std::string GeneralGlobalVariables::GetDataPath() { return DataFolder::Get().string(); }

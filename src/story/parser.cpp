@@ -508,6 +508,8 @@ void ReadBranching(const ContentFile& file, pugi::xml_node element, BranchingRul
 void Parser::ReadXMLBook() {
     if (!Session::Current().globals.storyBook) Session::Current().globals.storyBook = std::make_unique<StoryBook>();
     StoryBook& book = *Session::Current().globals.storyBook;
+    book.namedLanguages.reset();
+    book.foundLanguages.reset();
     ContentFile file;
     if (!file.Load(GlobalVariables::projectName + "/XML/StoryBook")) return;
     pugi::xml_node root = file.Root();
@@ -516,7 +518,7 @@ void Parser::ReadXMLBook() {
     bool whole = ReadThrough(file, [&] {
         if (named) {
             std::vector<std::string> unknown;
-            book.offeredLanguages = LanguagesNamedIn(named.value(), &unknown);
+            book.namedLanguages = LanguagesNamedIn(named.value(), &unknown);
             for (const auto& word : unknown)
                 ReportFault("the story book offers \"" + word + "\", which is no language suffix; it is left out",
                             root.offset_debug());
@@ -605,14 +607,6 @@ void Parser::ReadXMLBook() {
         }
         return true;
     });
-    if (!named) {
-        std::vector<ChapterScenes> scenes;
-        for (const auto& chapter : book.listChapter) {
-            auto& entry = scenes.emplace_back(ChapterScenes{chapter.name, {}});
-            for (const auto& scene : chapter.listStoryScene) entry.scenes.push_back(scene.nameScene);
-        }
-        book.offeredLanguages = LanguagesWithEveryScene(scenes);
-    }
     if (!whole || !Log::TakesInfo()) return;
     Log::Info("+ Number of Story chapter + " + std::to_string(book.numberOfStoryChapter));
     Log::Info("+ Finished ReadXMLBook + " + std::to_string(chaptersRead) + " : " + std::to_string(actorsRead));

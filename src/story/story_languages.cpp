@@ -1,20 +1,13 @@
 #include "story/story_languages.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/resources.h"
 #include "story/general_global_variables.h"
 #include "story/global_variables.h"
 
 namespace dovra {
-
-namespace {
-// A scene file is read as .xml, .json or .txt, as any text resource.
-bool SceneFileExists(const std::string& resource) {
-    return Resources::Exists(resource, ".xml") || Resources::Exists(resource, ".json") ||
-           Resources::Exists(resource, ".txt");
-}
-}  // namespace
 
 std::vector<std::string> AllLanguages() {
     std::vector<std::string> out;
@@ -43,17 +36,25 @@ std::vector<std::string> LanguagesNamedIn(std::string_view attribute, std::vecto
     return out;
 }
 
+// One listing of each chapter's language folder instead of a look-up of every scene file.
+bool LanguageHasEveryScene(const std::vector<ChapterScenes>& chapters, const std::string& language) {
+    for (const auto& chapter : chapters) {
+        if (chapter.scenes.empty()) continue;
+        std::string folder = GlobalVariables::projectName + "/XML/" + chapter.chapter + "/" + language;
+        if (!Resources::IsSafePath(folder)) return false;
+        std::vector<std::string> names = Resources::ListFolder(folder);
+        std::unordered_set<std::string> files(names.begin(), names.end());
+        for (const auto& scene : chapter.scenes)
+            if (!files.contains(scene + ".xml") && !files.contains(scene + ".json") && !files.contains(scene + ".txt"))
+                return false;
+    }
+    return true;
+}
+
 std::vector<std::string> LanguagesWithEveryScene(const std::vector<ChapterScenes>& chapters) {
     std::vector<std::string> out;
-    for (const std::string& language : AllLanguages()) {
-        bool every = true;
-        for (const auto& chapter : chapters)
-            for (const auto& scene : chapter.scenes) {
-                std::string resource = GlobalVariables::projectName + "/XML/" + chapter.chapter + "/" + language + "/" + scene;
-                if (every && !(Resources::IsSafePath(resource) && SceneFileExists(resource))) every = false;
-            }
-        if (every) out.push_back(language);
-    }
+    for (const std::string& language : AllLanguages())
+        if (LanguageHasEveryScene(chapters, language)) out.push_back(language);
     return out;
 }
 

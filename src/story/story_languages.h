@@ -29,5 +29,6 @@ struct ChapterScenes {
 // The languages of AllLanguages() with a scene file "Dovra/XML/CHAPTER/SUFFIX/SCENE" for every
 // scene of the chapters given (chapters without scenes ask nothing).
 std::vector<std::string> LanguagesWithEveryScene(const std::vector<ChapterScenes>& chapters);
+bool LanguageHasEveryScene(const std::vector<ChapterScenes>& chapters, const std::string& language);
 
 }  // namespace dovra

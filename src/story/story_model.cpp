@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "story/parser.h"
 #include "story/session.h"
+#include "story/story_languages.h"
 
 namespace dovra {
 
@@ -100,6 +101,32 @@ T* At(std::vector<T>& list, int32_t index) {
 }
 bool IsChoice(const StoryItem& item) { return item.type == ItemType::Choices || item.type == ItemType::ChoicesQuest; }
 }  // namespace
+
+namespace {
+std::vector<ChapterScenes> ScenesOf(const std::vector<StoryChapter>& chapters) {
+    std::vector<ChapterScenes> scenes;
+    for (const auto& chapter : chapters) {
+        auto& entry = scenes.emplace_back(ChapterScenes{chapter.name, {}});
+        for (const auto& scene : chapter.listStoryScene) entry.scenes.push_back(scene.nameScene);
+    }
+    return scenes;
+}
+}  // namespace
+
+const std::vector<std::string>& StoryBook::OfferedLanguages() const {
+    if (namedLanguages) return *namedLanguages;
+    if (!foundLanguages) foundLanguages = LanguagesWithEveryScene(ScenesOf(listChapter));
+    return *foundLanguages;
+}
+
+bool StoryBook::OffersLanguage(std::string_view suffix) const {
+    if (namedLanguages || foundLanguages) {
+        const auto& offered = OfferedLanguages();
+        return offered.empty() || std::find(offered.begin(), offered.end(), suffix) != offered.end();
+    }
+    // One language's folders answer for it, unless no language has the whole story.
+    return LanguageHasEveryScene(ScenesOf(listChapter), std::string(suffix)) || OfferedLanguages().empty();
+}
 
 StoryBook::StoryBook() {
     myAvatarParameterMe.GetAvatarParameterFromDisk();

@@ -269,12 +269,13 @@ public:
     int32_t numberOfStoryChapter = 0;
     // The languages the story offers its players (story/story_languages.h), in the order
     // the story book names them or the language list has them. Empty: no language has the
-    // whole story, and every one is offered as before.
-    std::vector<std::string> offeredLanguages;
-    bool OffersLanguage(std::string_view suffix) const {
-        return offeredLanguages.empty() ||
-               std::find(offeredLanguages.begin(), offeredLanguages.end(), suffix) != offeredLanguages.end();
-    }
+    // whole story, and every one is offered as before. Without a `languages` attribute they
+    // are found at the first question (a look at every chapter's language folders, which a
+    // start that only asks about its own language is spared).
+    std::optional<std::vector<std::string>> namedLanguages;  // the story book's attribute, as read
+    const std::vector<std::string>& OfferedLanguages() const;
+    bool OffersLanguage(std::string_view suffix) const;
+    mutable std::optional<std::vector<std::string>> foundLanguages;  // OfferedLanguages' answer, once found
     MyAvatarParameter myAvatarParameterMe{"Me"};
     MyAvatarParameter myAvatarParameterAvatar{"Avatar"};
     std::optional<BranchingRules> branching;  // none: the built-in tables decide
