@@ -36,7 +36,8 @@ set(DOVRA_CASES_NOT_ON_NODE
   # They run the `dovra` program (or a process that is killed) in a child process.
   "PrefsTest.KilledProcessKeepsOnlySavedWrites" "PrefsTest.CommandLine*" "LogTest.ProgramLogFileOption"
   "ContentCheck.BundledContentPasses" "ContentCheck.ProgramReportsErrorsWithExitStatusOne"
-  "Explore.CommandOnTheBundledStoryAndOnAFaultyOne" "HostileContent.DeepSceneIsReportedByCheckAndInspectWithoutACrash"
+  "Explore.CommandOnTheBundledStoryAndOnAFaultyOne" "Explore.BundledStoryWalksAlikeByItsOwnRuleAndByTheBuiltInTables"
+  "HostileContent.DeepSceneIsReportedByCheckAndInspectWithoutACrash"
   "InspectCommand.*"
   # The desktop's link opener, a program started without a shell; the page opens links in
   # a browser tab instead.

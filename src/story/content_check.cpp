@@ -1068,7 +1068,7 @@ private:
             Error(file, lineNo,
                   "actor " + Quote(actor) + " has no panel on the story screen: add an object \"Actor_" + actor +
                       "\" under \"Canvas/Panel/Talk\" in " + screen + " (a copy of " + PanelToCopy() +
-                      ", renamed); without it the story stops at this line");
+                      ", renamed); without it the line is read in the plain text box under the name");
     }
 
     // A speaker's panel of the story screen an author can copy for a new one.
