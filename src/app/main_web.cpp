@@ -2,10 +2,11 @@
 // 1/60 s of the page's clock. The page (web/page.js) feeds in taps (on the button under the
 // finger, through the same draw list and press path as the window player), the back key
 // (Escape, the browser's back gesture) and the page being hidden (the app going to the
-// background: the story saves its place). Every write to the data folder is flushed to the
-// browser's storage by the page.
+// background: the story saves its place). The story's place is saved as soon as it moves, and
+// every write to the data folder is flushed to the browser's storage by the page.
 #include <emscripten.h>
 
+#include <array>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -22,8 +23,12 @@
 #include "platform/resources.h"
 #include "platform/screens.h"
 #include "platform/widgets.h"
+#include "playback/story_runner.h"
 #include "render/canvas_painter.h"
 #include "render/draw_list.h"
+#include "shell/start_loading.h"
+#include "story/session.h"
+#include "story/story_model.h"
 
 namespace dovra {
 namespace {
@@ -49,9 +54,25 @@ struct WebPlayer {
     int busyFrames = 0;
     std::string editing;  // the text field the page's input types into
     Rect editingBox;
+    std::array<int32_t, 5> savedPlace{-1, -1, -1, -1, -1};  // chapter, scene, item, line, answer
 };
 
 WebPlayer player;
+
+// A page can be closed, reloaded or crash between any two frames, with no event that waits
+// for a write: the story's place is saved the frame it moves to another line, not only when
+// the scene changes or the page is hidden. The write is one small store (the preferences),
+// flushed by the page in one storage transaction.
+void SavePlaceWhenMoved() {
+    StoryBook* book = Session::Current().globals.storyBook.get();
+    if (!book || ScreenManager::CurrentScreenName() != "scene_Template" || !StoryRunner::Current().present) return;
+    std::array<int32_t, 5> place{book->PeekCurrentChapter(), book->GetCurrentNumOfScene(),
+                                 book->GetCurrentNumOfStoryItem(), book->GetCurrentNumOfLine(),
+                                 book->GetCurrentAnswerIndex()};
+    if (place == player.savedPlace) return;
+    player.savedPlace = place;
+    Session::Current().globals.SaveCurrentProgress();
+}
 
 void Frame() {
     if (player.stopped) return;
@@ -69,6 +90,7 @@ void Frame() {
         ++steps;
     }
     AudioDevice::Sync();
+    if (steps > 0) SavePlaceWhenMoved();
     if (player.writePending) {
         player.writePending = false;
         PagePersist();
@@ -158,6 +180,19 @@ EMSCRIPTEN_KEEPALIVE void dovra_pause(int paused) {
     }
 }
 
+// Another tab takes the story over: the place is saved, nothing runs or writes from now on,
+// and the page flushes the last write before it lets the other tab go on.
+EMSCRIPTEN_KEEPALIVE void dovra_hand_over() {
+    if (player.stopped) return;
+    AppInput::SetPaused(true);
+    player.stopped = true;
+    emscripten_pause_main_loop();
+    if (player.writePending) {
+        player.writePending = false;
+        PagePersist();
+    }
+}
+
 // What is on screen, for the page's tests and tools: the screen, the story's line and
 // answers, where the story is, and every tap region in canvas pixels.
 EMSCRIPTEN_KEEPALIVE const char* dovra_state() {
@@ -211,6 +246,10 @@ int main() {
     }
     AudioDevice::Open();
     ScreenManager::LoadScreen(screens[0]);
+    // The page has every file in memory before the engine starts: the loading screen's timed
+    // bars would only hold the player back. Its last bar still follows the menu's loading.
+    if (Node* canvas = Engine::Find("Canvas"))
+        if (auto* loading = canvas->GetComponent<StartLoading>()) loading->firstBarTime = loading->secondBarTime = 0;
     emscripten_set_main_loop(Frame, 0, false);
     return 0;
 }
