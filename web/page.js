@@ -529,6 +529,19 @@ async function unpackContent() {
   }
 }
 
+// Files and folders an earlier version stored without permissions (the C library's umask was 0777)
+// are made readable and writable by their owner again.
+function readableAgain(dir) {
+  for (const name of FS.readdir(dir)) {
+    if (name === "." || name === "..") continue;
+    const file = dir + "/" + name, mode = FS.stat(file).mode;
+    if (FS.isDir(mode)) {
+      if ((mode & 0o700) !== 0o700) FS.chmod(file, (mode & 0o7777) | 0o755);
+      readableAgain(file);
+    } else if (FS.isFile(mode) && (mode & 0o600) !== 0o600) FS.chmod(file, (mode & 0o7777) | 0o644);
+  }
+}
+
 // The data folder from the browser's storage, once this tab may play on it.
 function startWithStorage() {
   let mounted = true;
@@ -542,6 +555,7 @@ function startWithStorage() {
   if (!mounted) return removeRunDependency("storage");
   FS.syncfs(true, (err) => {
     if (err) dovraPage.storageRefused(err);
+    else readableAgain("/data");
     removeRunDependency("storage");
   });
 }

@@ -5,6 +5,7 @@
 // background: the story saves its place). The story's place is saved as soon as it moves, and
 // every write to the data folder is flushed to the browser's storage by the page.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <iostream>
@@ -228,6 +229,10 @@ EMSCRIPTEN_KEEPALIVE const char* dovra_state() {
 }  // extern "C"
 
 int main() {
+    // emscripten's C library starts with a umask of 0777: every file made with the usual
+    // 0666 would get no permissions at all, and could not be read back (a picture saved or
+    // shared from the gallery). The usual mask instead.
+    umask(022);
     Log::SetStderr(Log::StderrMode::Errors);
     // page.js put the packed content at /content and the browser's storage at /data.
     Resources::SetContentRoot("/content");

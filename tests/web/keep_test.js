@@ -10,7 +10,7 @@
 //   - offline: once the service worker has the page, a reload with the server gone plays on;
 //   - an author's story (`dovra new`, then `dovra export-web`) plays by taps the same way.
 //
-//   node tests/web/keep_test.js --build-web DIR --dovra PROGRAM
+//   node tests/web/keep_test.js --build-web DIR --dovra PROGRAM [--runs 20]
 // Exit 0 passed, 1 failed, 77 skipped (the reason on stdout).
 "use strict";
 const fs = require("fs");
@@ -28,6 +28,7 @@ const root = path.join(__dirname, "..", "..");
 const buildWeb = path.resolve(opt("--build-web", path.join(root, "build-web")));
 const dovra = opt("--dovra", path.join(root, "build", "dovra"));
 const chromiumPath = opt("--chromium", "/usr/bin/chromium");
+const RUNS = Number(opt("--runs", "20"));
 
 function skip(why) {
   console.log("SKIPPED: " + why);
@@ -69,9 +70,10 @@ async function tapOn(page, s) {
   if (next) await page.touchscreen.tap(...center(next));
 }
 
-// Taps until `lines` more lines stood whole; the state on the last one.
+// Taps until `lines` more lines stood whole (the one on screen not counted); the state on
+// the last one.
 async function playLines(page, d, lines) {
-  let last = null;
+  let last = await d.state();
   for (let taps = 0; taps < 60 * lines; taps++) {
     const s = await d.state();
     if (s.story && s.text && s.lineEnded && s.where !== (last && last.where)) {
@@ -106,7 +108,7 @@ async function placeSurvives(browser, url) {
   const ways = ["reload", "close", "crash"];
   let resumedAll = 0;
   const misses = [];
-  for (let run = 0; run < 20; run++) {
+  for (let run = 0; run < RUNS; run++) {
     const at = await playLines(page, d, 1 + Math.floor(random() * 4));
     await page.waitForTimeout(Math.floor(random() * 400));
     await stored(page);
@@ -115,42 +117,47 @@ async function placeSurvives(browser, url) {
       await page.reload();
     } else {
       if (way === "crash") {
+        const crashed = new Promise((resolve) => page.once("crash", resolve));
         const cdp = await context.newCDPSession(page);
-        await cdp.send("Page.crash").catch(() => {});
+        cdp.send("Page.crash").catch(() => {});  // answered by no one: the tab is gone
+        await crashed;
       }
-      await page.close({runBeforeUnload: false});
-      page = await phonePage(context);
+      const gone = page;
+      page = await phonePage(context);  // first: a context left with no tab can't open one
       d = driver(page);
+      await gone.close({runBeforeUnload: false});
       await page.goto(url);
     }
     const resumed = await enterChapter(d);
+    console.log("     run " + (run + 1) + ": " + way + " at " + at.where + ", resumed " + resumed.where);
     if (resumed.where === at.where && resumed.text === at.text) resumedAll++;
     else misses.push(way + ": left " + at.where + ", resumed " + resumed.where);
   }
-  check(resumedAll === 20, "20 runs ended at a random line (reload, closed tab, crashed tab) resume on that line",
-        resumedAll + " of 20" + (misses.length ? "; " + misses.join("; ") : ""));
+  check(resumedAll === RUNS, RUNS + " runs ended at a random line (reload, closed tab, crashed tab) resume on that line",
+        resumedAll + " of " + RUNS + (misses.length ? "; " + misses.join("; ") : ""));
 
-  // On to the end of chapter 1, then its moment in the gallery.
-  for (let taps = 0; taps < 600; taps++) {
+  // On to the end of chapter 1 (its flyby, then the end menu), then its moment in the gallery.
+  let end = null;
+  for (let taps = 0; taps < 1500 && !end; taps++) {
     const s = await d.state();
-    if (s.screen !== "scene_Template") break;
-    await tapOn(page, s);
+    if (s.screen === "EndMenu") end = s;
+    else if (s.story) await tapOn(page, s);
     await page.waitForTimeout(80);
   }
-  const end = await d.until("the chapter's end", (s) => s.screen !== "scene_Template" ? s : null, 30);
-  check(true, "chapter 1 played by taps to its end", end.screen);
+  check(!!end, "chapter 1 played by taps to its end menu", end ? end.screen : (await d.state()).screen);
+  if (!end) return context.close();
   await gallery(page, d);
   await context.close();
 }
 
 async function gallery(page, d) {
-  // Home from the end menu, then the gallery's first moment.
-  for (let i = 0; i < 5; i++) {
+  // Home from the end menu (a second tap when the first was lost), then the gallery.
+  for (let i = 0; i < 3; i++) {
     const s = await d.state();
-    if (s.screen === "MainMenu" && s.hits.some((h) => h.button === "Canvas/MainMenu/MomentsBtn" && h.pressable)) break;
-    const home = s.hits.filter((h) => h.pressable && /Home|MainMenu|Menu/i.test(h.button)).pop();
+    if (s.screen === "MainMenu") break;
+    const home = s.hits.filter((h) => h.pressable && /ButtonHome$/.test(h.button)).pop();
     if (home) await page.touchscreen.tap(...center(home));
-    await page.waitForTimeout(800);
+    await page.waitForTimeout(1500);
   }
   await d.tapButton("Canvas/MainMenu/MomentsBtn");
   const row = "Canvas/Moments/Holder_Chapters/ChapterScroll/Scroll/1";
