@@ -40,9 +40,15 @@ var dovraPage = (function () {
 
   // ---- notices and the stop page ----
   // One notice at a time (the first reason stands), with a button that closes it.
-  page.notice = function (text, lang) {
+  page.notice = function (text, lang, detail) {
     if (!noticeBox.hidden) return;
-    noticeBox.querySelector("span").textContent = text;
+    const span = noticeBox.querySelector("span");
+    span.textContent = text;
+    if (detail) {  // the browser's own words, in their own direction
+      const bdi = document.createElement("bdi");
+      bdi.textContent = "(" + detail + ")";
+      span.append(" ", bdi);
+    }
     noticeBox.lang = lang || "en";
     noticeBox.dir = /^(ar|fa)/.test(noticeBox.lang) ? "rtl" : "ltr";
     noticeBox.hidden = false;
@@ -83,7 +89,7 @@ var dovraPage = (function () {
   page.storageRefused = function (err) {
     page.storageError = String(err && err.message || err);
     const lang = browserLanguage();
-    page.notice(NO_STORAGE[lang] + " (" + page.storageError + ")", lang);
+    page.notice(NO_STORAGE[lang], lang, page.storageError);
   };
   page.stopped = function (title, reason) {
     stoppedBox.querySelector("h1").textContent = title;

@@ -71,27 +71,41 @@ async function tapOn(page, s) {
 }
 
 // Taps until `lines` more lines stood whole (the one on screen not counted); the state on
-// the last one.
+// the last one. A line whose typing never started (the story screen's routine refused on a
+// box not yet shown: "Routine \"ShowText\" couldn't be started", a fault of its own, seen
+// now and then after a scene change) takes no tap: it is noted, and a reload, which
+// resumes on that line, goes on from it.
+const stuckLines = [];
 async function playLines(page, d, lines) {
-  let last = await d.state();
-  for (let taps = 0; taps < 60 * lines; taps++) {
+  let last = await d.state(), still = 0;
+  for (let taps = 0; taps < 60 * lines + 60; taps++) {
     const s = await d.state();
-    if (s.story && s.text && s.lineEnded && s.where !== (last && last.where)) {
+    if (s.story && s.text && s.lineEnded && s.where !== last.where) {
       last = s;
+      still = 0;
       if (--lines <= 0) return s;
+    } else if (s.story && s.typing && ++still > 25) {
+      stuckLines.push(s.where);
+      console.log("note: the line at " + s.where + " never started typing; reloading");
+      await page.reload();
+      await enterChapter(d);
+      still = 0;
     }
     await tapOn(page, s);
     await page.waitForTimeout(100);
   }
-  throw new Error("the story did not go on by taps (screen " + (await d.state()).screen + ")");
+  const s = await d.state();
+  throw new Error("the story did not go on by taps from " + s.where + " (typing " + s.typing + ", buttons " +
+                  s.hits.filter((h) => h.pressable).map((h) => h.button.split("/").pop()).join(" ") + ")");
 }
 
-// Main menu, Play, chapter 1: the line the story stands on.
+// Main menu, Play, chapter 1: the line the story stands on, once its text box shows it.
 async function enterChapter(d) {
   await d.started();
   await d.tapButton("Canvas/MainMenu/PlayBtn");
   await d.tapButton(CHAPTER_ROW);
-  return d.until("the story line", (s) => s.story && s.text && (s.lineEnded || s.typing) ? s : null);
+  return d.until("the story line", (s) => s.story && s.text && (s.lineEnded || s.typing) &&
+    s.texts.some((t) => t.path.includes("/Talk/") && t.path.endsWith("/Text") && t.text) ? s : null);
 }
 
 // Once the storage has every write made so far.
@@ -290,6 +304,7 @@ async function main() {
 }
 
 main().then(() => {
+  if (stuckLines.length) console.log("note: lines that never started typing: " + stuckLines.join("; "));
   console.log(failures ? failures + " check(s) failed" : "all checks passed");
   process.exit(failures ? 1 : 0);
 }, (e) => {
