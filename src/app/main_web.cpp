@@ -243,6 +243,11 @@ int main() {
     DeviceServices::SetOpenUrlsEnabled(true);
     ScreenManager::OnScreenLoaded([](const std::string& name, bool loaded) {
         if (!loaded && player.failed.empty()) player.failed = name;
+        // The page has every file in memory before the engine starts: the loading screen's
+        // timed bars would only hold the player back (its last bar still follows the menu's
+        // loading). Set before the screen's first frame starts them.
+        if (Node* canvas = loaded ? Engine::Find("Canvas") : nullptr)
+            if (auto* loading = canvas->GetComponent<StartLoading>()) loading->firstBarTime = loading->secondBarTime = 0;
     });
     const auto& screens = ScreenManager::ScreenNames();
     if (screens.empty()) {
@@ -251,10 +256,6 @@ int main() {
     }
     AudioDevice::Open();
     ScreenManager::LoadScreen(screens[0]);
-    // The page has every file in memory before the engine starts: the loading screen's timed
-    // bars would only hold the player back. Its last bar still follows the menu's loading.
-    if (Node* canvas = Engine::Find("Canvas"))
-        if (auto* loading = canvas->GetComponent<StartLoading>()) loading->firstBarTime = loading->secondBarTime = 0;
     emscripten_set_main_loop(Frame, 0, false);
     return 0;
 }
