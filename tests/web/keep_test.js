@@ -7,6 +7,7 @@
 //     taking over stops the first (nothing of it is written after) and resumes the line;
 //   - the gallery, after chapter 1 played to its end: Share and Download offer the picture
 //     and the page goes on drawing;
+//   - storage refused in an Arabic browser: the notice in Arabic, and it can be closed;
 //   - offline: once the service worker has the page, a reload with the server gone plays on;
 //   - an author's story (`dovra new`, then `dovra export-web`) plays by taps the same way.
 //
@@ -231,6 +232,31 @@ async function oneTabPlays(browser, url) {
   await context.close();
 }
 
+// Storage refused in an Arabic browser: the notice in Arabic, right to left, closed by its
+// button, and play goes on.
+async function noticeInBrowserLanguage(browser, url) {
+  const context = await browser.newContext({viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true, locale: "ar"});
+  await context.addInitScript(() => Object.defineProperty(window, "indexedDB", {value: undefined, configurable: true}));
+  const page = await phonePage(context);
+  const d = driver(page);
+  await page.goto(url);
+  await d.started();
+  const notice = await page.evaluate(() => {
+    const box = document.getElementById("notice");
+    return {text: box.textContent, dir: box.dir, lang: box.lang, shown: !box.hidden};
+  });
+  check(notice.shown && notice.lang === "ar" && notice.dir === "rtl" && /لا يمكن حفظ التقدم/.test(notice.text),
+        "refused storage in an Arabic browser: the notice in Arabic, right to left", notice.text);
+  const close = await page.locator("#notice button").boundingBox();
+  check(close.width >= 44 && close.height >= 44, "its close button is a thumb's size", close.width + "x" + close.height);
+  await page.touchscreen.tap(close.x + close.width / 2, close.y + close.height / 2);
+  check(await page.locator("#notice").isHidden(), "a tap on it closes the notice");
+  await d.tapLabel("English (US)");
+  await d.until("the name panel", (s) => s.hits.some((h) => h.button === "Canvas/InsertName/Panel/ButtonOK" && h.pressable));
+  check(true, "and play goes on");
+  await context.close();
+}
+
 async function offline(browser, site, what) {
   const server = await new Promise((resolve) => {
     const s = serve(site, 0, (port) => resolve({s, port}));
@@ -300,6 +326,7 @@ async function main() {
   try {
     await placeSurvives(browser, url);
     await oneTabPlays(browser, url);
+    await noticeInBrowserLanguage(browser, url);
     server.s.close();
     await offline(browser, buildWeb, "the bundled story");
     await offline(browser, exportAuthorsStory(tmp), "an exported story");
