@@ -81,8 +81,14 @@ async function measure(browser, server, rate) {
     if (i === 0) {
       cold = server.sent() - before;
       await page.evaluate(() => navigator.serviceWorker.ready);
-      await page.waitForFunction(async () => (await caches.keys()).length === 1 &&
-        (await (await caches.open((await caches.keys())[0])).keys()).length >= 10, null, {timeout: 60000});
+      for (let wait = 0; wait < 600; wait++) {  // an async test: polled from here
+        const entries = await page.evaluate(async () => {
+          const names = await caches.keys();
+          return names.length === 1 ? (await (await caches.open(names[0])).keys()).length : 0;
+        });
+        if (entries >= 10) break;
+        await page.waitForTimeout(100);
+      }
       withInstall = server.sent() - before;
     }
     await context.close();

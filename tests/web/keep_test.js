@@ -9,7 +9,8 @@
 //     and the page goes on drawing;
 //   - storage refused in an Arabic browser: the notice in Arabic, and it can be closed;
 //   - offline: once the service worker has the page, a reload with the server gone plays on;
-//   - an author's story (`dovra new`, then `dovra export-web`) plays by taps the same way.
+//   - an author's story (`dovra new`, then `dovra export-web`) plays by taps the same way;
+//   - a new version on the server is taken at the next start, and the line resumed.
 //
 //   node tests/web/keep_test.js --build-web DIR --dovra PROGRAM [--runs 20]
 // Exit 0 passed, 1 failed, 77 skipped (the reason on stdout).
@@ -108,6 +109,18 @@ async function enterChapter(d) {
   await d.tapButton(CHAPTER_ROW);
   return d.until("the story line", (s) => s.story && s.text && (s.lineEnded || s.typing) &&
     s.texts.some((t) => t.path.includes("/Talk/") && t.path.endsWith("/Text") && t.text) ? s : null);
+}
+
+// The offline copies the page's origin holds: "name:entries" each.
+const cached = (page) => page.evaluate(async () =>
+  Promise.all((await caches.keys()).map(async (n) => n + ":" + (await (await caches.open(n)).keys()).length)));
+async function untilCached(page, test) {
+  for (let i = 0; i < 300; i++) {
+    const names = await cached(page);
+    if (test(names)) return names;
+    await page.waitForTimeout(100);
+  }
+  throw new Error("the offline copy was never made: " + (await cached(page)).join(", "));
 }
 
 // Once the storage has every write made so far.
@@ -270,10 +283,7 @@ async function offline(browser, site, what) {
   await page.goto(url);
   await d.started();
   await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(async () => {
-    const names = await caches.keys();
-    return names.length === 1 && (await (await caches.open(names[0])).keys()).length >= 10;
-  }, null, {timeout: 30000});
+  await untilCached(page, (names) => names.length === 1 && Number(names[0].split(":")[1]) >= 10);
   const manifest = await page.evaluate(async () => (await fetch("manifest.json")).json());
   check(manifest.orientation === "portrait" && manifest.icons.some((i) => i.sizes === "512x512") &&
         manifest.icons.some((i) => i.sizes === "192x192") && manifest.theme_color === "#1d3557",
@@ -289,6 +299,44 @@ async function offline(browser, site, what) {
   const next = await playLines(page, d, 2);
   check(next.where !== at.where, what + ": and the story goes on by taps offline", next.where);
   await context.close();
+}
+
+// A new version on the server (another page title, sw.js stamped anew): the start that
+// finds it still plays the cached one; the next start takes the new one, and the saved line
+// is resumed.
+async function update(browser, tmp) {
+  const site = path.join(tmp, "update");
+  fs.mkdirSync(site);
+  for (const f of fs.readdirSync(buildWeb))
+    if (/^(index\.html|page\.js|dovra\.(js|wasm)|content\.(json|data)|manifest\.json|sw\.js|icon-\d+\.png)$/.test(f))
+      fs.copyFileSync(path.join(buildWeb, f), path.join(site, f));
+  const server = await new Promise((resolve) => {
+    const s = serve(site, 0, (port) => resolve({s, port}));
+  });
+  const url = "http://127.0.0.1:" + server.port + "/";
+  const context = await phoneContext(browser);
+  const page = await phonePage(context);
+  const d = driver(page);
+  await page.goto(url);
+  await d.started();
+  await untilCached(page, (names) => names.length === 1 && Number(names[0].split(":")[1]) >= 10);
+  await passFirstRun(page, d, "Player");
+  const at = await enterChapter(d);
+  await stored(page);
+  const html = path.join(site, "index.html"), sw = path.join(site, "sw.js");
+  fs.writeFileSync(html, fs.readFileSync(html, "utf8").replace(/<title>[^<]*<\/title>/, "<title>Dovra, new</title>"));
+  fs.writeFileSync(sw, fs.readFileSync(sw, "utf8").replace(/const VERSION = "[^"]*";/, 'const VERSION = "test-new";'));
+  await page.reload();
+  await d.started();
+  const during = await page.title();
+  await untilCached(page, (names) => names.join() === "dovra-test-new:10");
+  await page.reload();
+  const resumed = await enterChapter(d);
+  check(during === "Dovra" && await page.title() === "Dovra, new" && resumed.where === at.where,
+        "a new version on the server is taken at the next start, the saved line resumed",
+        during + ", then " + (await page.title()) + ", " + resumed.where);
+  await context.close();
+  server.s.close();
 }
 
 // `dovra new` makes an author's story; `dovra export-web` makes its site.
@@ -330,6 +378,7 @@ async function main() {
     server.s.close();
     await offline(browser, buildWeb, "the bundled story");
     await offline(browser, exportAuthorsStory(tmp), "an exported story");
+    await update(browser, tmp);
   } finally {
     await browser.close();
     server.s.close();
