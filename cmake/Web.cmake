@@ -28,20 +28,24 @@ add_compile_options(-fwasm-exceptions -mtail-call -Wno-deprecated-experimental-c
 add_link_options(-fwasm-exceptions -mtail-call -sALLOW_MEMORY_GROWTH=1)
 
 # build-web/: index.html, page.js (the canvas, input, audio and storage of the page),
-# dovra.js + dovra.wasm (the engine) and dovra.data (the bundled content, packed).
+# dovra.js + dovra.wasm (the engine), content.data + content.json (the bundled content,
+# packed), manifest.json, the icons, sw.js (the offline copy) and the .gz/.br of each file a
+# server sends compressed: web/pack.js makes all but the engine.
 function(dovra_web_page)
   add_executable(dovra src/app/main_web.cpp)
   target_link_libraries(dovra PRIVATE dovracore)
   target_link_options(dovra PRIVATE
-    "--preload-file" "${CMAKE_SOURCE_DIR}/content/Dovra@/content/Dovra"
     -lidbfs.js -sFORCE_FILESYSTEM=1 -sMODULARIZE=0 -sENVIRONMENT=web
     "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','ccall','addRunDependency','removeRunDependency']")
-  set_target_properties(dovra PROPERTIES SUFFIX ".js"
-                        LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/page.js;${CMAKE_SOURCE_DIR}/web/voice.js")
-  foreach(file index.html page.js voice.js)
-    configure_file("${CMAKE_SOURCE_DIR}/web/${file}" "${CMAKE_BINARY_DIR}/${file}" COPYONLY)
-  endforeach()
-  # Content changes repack the data file.
+  set_target_properties(dovra PROPERTIES SUFFIX ".js")
+  find_program(DOVRA_PACK_NODE node REQUIRED)
   file(GLOB_RECURSE content CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/Dovra/*")
-  set_property(TARGET dovra APPEND PROPERTY LINK_DEPENDS ${content})
+  set(page_files index.html page.js voice.js sw.js manifest.json icon-192.png icon-512.png pack.js)
+  list(TRANSFORM page_files PREPEND "${CMAKE_SOURCE_DIR}/web/")
+  add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/sw.js" "${CMAKE_BINARY_DIR}/content.data"
+    COMMAND "${DOVRA_PACK_NODE}" "${CMAKE_SOURCE_DIR}/web/pack.js"
+            --content "${CMAKE_SOURCE_DIR}/content/Dovra" --out "${CMAKE_BINARY_DIR}"
+    DEPENDS dovra ${content} ${page_files}
+    COMMENT "Packing the web page")
+  add_custom_target(dovra_web_site ALL DEPENDS "${CMAKE_BINARY_DIR}/sw.js" "${CMAKE_BINARY_DIR}/content.data")
 endfunction()

@@ -1,8 +1,10 @@
 // The web player's page: the canvas the draw list is drawn on (sprites from the sheets'
 // pictures, fills, text with the browser's fonts), the input (a tap is a tap on the button
 // under it; Escape and the browser's back gesture are the back key; a hidden page is the
-// app in the background), Web Audio for the story's sound, and the browser's storage
-// (IndexedDB) under the data folder, flushed after every save.
+// app in the background), Web Audio for the story's sound, the content pack (content.json
+// and content.data) unpacked under /content, and the browser's storage (IndexedDB) under
+// the data folder, flushed after every save. One tab at a time plays on that storage; the
+// page works offline once its service worker has cached it.
 "use strict";
 
 var dovraPage = (function () {
@@ -51,10 +53,57 @@ var dovraPage = (function () {
   };
 
   // ---- notices and the stop page ----
-  page.notice = function (text) {
-    if (!noticeBox.hidden) return;  // one notice: the first reason stands
-    noticeBox.textContent = text;
+  // One notice at a time (the first reason stands), with a button that closes it.
+  page.notice = function (text, lang, detail) {
+    if (!noticeBox.hidden) return;
+    const span = noticeBox.querySelector("span");
+    span.textContent = text;
+    if (detail) {  // the browser's own words, in their own direction
+      const bdi = document.createElement("bdi");
+      bdi.textContent = "(" + detail + ")";
+      span.append(" ", bdi);
+    }
+    noticeBox.lang = lang || "en";
+    noticeBox.dir = /^(ar|fa)/.test(noticeBox.lang) ? "rtl" : "ltr";
     noticeBox.hidden = false;
+  };
+  noticeBox.querySelector("button").addEventListener("click", () => { noticeBox.hidden = true; });
+
+  // The browser's storage refused: said in the browser's language (the story's language is
+  // kept in that storage), with the reason as the browser gave it.
+  const NO_STORAGE = {
+    "en": "Progress can't be saved in this browser. The story goes on without saving.",
+    "ar": "لا يمكن حفظ التقدم في هذا المتصفح. تستمر القصة دون حفظ.",
+    "fa": "پیشرفت در این مرورگر ذخیره نمی‌شود. داستان بدون ذخیره ادامه می‌یابد.",
+    "sr": "Напредак не може да се сачува у овом прегледачу. Прича се наставља без чувања.",
+    "ru": "В этом браузере прогресс не сохраняется. История продолжится без сохранения.",
+    "fr": "La progression ne peut pas être enregistrée dans ce navigateur. L'histoire continue sans sauvegarde.",
+    "de": "In diesem Browser kann der Fortschritt nicht gespeichert werden. Die Geschichte geht ohne Speichern weiter.",
+    "es": "El progreso no se puede guardar en este navegador. La historia sigue sin guardar.",
+    "pt": "O progresso não pode ser guardado neste navegador. A história continua sem guardar.",
+    "pt-br": "O progresso não pode ser salvo neste navegador. A história continua sem salvar.",
+    "it": "In questo browser i progressi non possono essere salvati. La storia continua senza salvare.",
+    "tr": "Bu tarayıcıda ilerleme kaydedilemiyor. Hikâye kaydedilmeden devam ediyor.",
+    "pl": "W tej przeglądarce nie można zapisać postępu. Historia toczy się dalej bez zapisu.",
+    "el": "Η πρόοδος δεν μπορεί να αποθηκευτεί σε αυτό το πρόγραμμα περιήγησης. Η ιστορία συνεχίζεται χωρίς αποθήκευση.",
+    "nl": "De voortgang kan in deze browser niet worden bewaard. Het verhaal gaat verder zonder op te slaan.",
+    "ja": "このブラウザーでは進み具合を保存できません。保存せずに物語を続けます。",
+    "id": "Kemajuan tidak dapat disimpan di peramban ini. Cerita berlanjut tanpa menyimpan.",
+    "ko": "이 브라우저에서는 진행 상황을 저장할 수 없습니다. 저장하지 않고 이야기가 계속됩니다.",
+    "zh": "此浏览器无法保存进度。故事将继续，但不会保存。",
+  };
+  function browserLanguage() {
+    for (const l of navigator.languages || [navigator.language || "en"]) {
+      const tag = String(l).toLowerCase();
+      if (NO_STORAGE[tag]) return tag;
+      if (NO_STORAGE[tag.split("-")[0]]) return tag.split("-")[0];
+    }
+    return "en";
+  }
+  page.storageRefused = function (err) {
+    page.storageError = String(err && err.message || err);
+    const lang = browserLanguage();
+    page.notice(NO_STORAGE[lang], lang, page.storageError);
   };
   page.stopped = function (title, reason) {
     stoppedBox.querySelector("h1").textContent = title;
@@ -389,37 +438,117 @@ var dovraPage = (function () {
     const voice = voices.get(id);
     if (voice) voice.gain.gain.value = volume;
   };
+  page.audioStopAll = () => { for (const id of [...voices.keys()]) page.audioStop(id); };
 
   // ---- storage: the data folder lives in IndexedDB ----
-  function storageRefused(err) {
-    page.storageError = String(err && err.message || err);
-    page.notice("Progress can't be saved in this browser (" + page.storageError + "). The story goes on without saving.");
-  }
+  // A flush writes every changed file of the data folder in one IndexedDB transaction: the
+  // storage holds the folder as it was before the flush or after it, never half of it.
   let again = false;
+  const flushWaiters = [];
   page.persist = function () {
-    if (page.storageError) return;
+    if (page.storageError || page.handedOver) return;
     if (page.persisting) { again = true; return; }
     page.persisting = true;
     FS.syncfs(false, (err) => {
       page.persisting = false;
-      if (err) return storageRefused(err);
-      page.persisted++;
-      if (again) { again = false; page.persist(); }
+      if (err) page.storageRefused(err);
+      else page.persisted++;
+      if (again && !err) { again = false; page.persist(); return; }
+      again = false;
+      flushWaiters.splice(0).forEach((resolve) => resolve());
     });
   };
+  // Resolves once no flush is running or asked for.
+  page.flushed = () => (page.persisting ? new Promise((resolve) => flushWaiters.push(resolve)) : Promise.resolve());
 
-  // ---- pictures the story saves to the gallery or shares: offered as downloads ----
+  // ---- one tab plays: the others are told the story is open elsewhere ----
+  // The tab that plays holds a Web Lock named for the storage. Another tab waits and offers
+  // to take over; taking over asks the playing tab (a BroadcastChannel) to save, flush and
+  // stop, and only then does the lock pass on. A tab that closed or crashed holds nothing:
+  // the next one plays at once.
+  const LOCK = "dovra-story";
+  const channel = window.BroadcastChannel ? new BroadcastChannel(LOCK) : null;
+  const elsewhereBox = document.getElementById("elsewhere");
+  let releaseLock = null;
+  page.holdStory = function (start) {
+    if (!navigator.locks || !channel) return start();  // an older browser: no guard
+    navigator.locks.request(LOCK, {ifAvailable: true}, (lock) => {
+      if (!lock) return showElsewhere("open");
+      return new Promise((resolve) => { releaseLock = resolve; start(); });
+    });
+  };
+  function showElsewhere(kind) {
+    elsewhereBox.dataset.kind = kind;
+    elsewhereBox.querySelector("p").textContent = kind === "open"
+      ? "The story is open in another tab. Play it here instead? That tab saves its place and stops."
+      : "The story went on in another tab. This tab stopped so that nothing is lost.";
+    elsewhereBox.querySelector("button").textContent = kind === "open" ? "Play here" : "Play here again";
+    elsewhereBox.querySelector("button").disabled = false;
+    elsewhereBox.hidden = false;
+  }
+  elsewhereBox.querySelector("button").addEventListener("click", () => {
+    // A tab that handed over holds a stale story in memory: it starts afresh.
+    if (elsewhereBox.dataset.kind === "left") return location.reload();
+    elsewhereBox.querySelector("button").disabled = true;
+    navigator.locks.request(LOCK, () => new Promise((resolve) => {
+      releaseLock = resolve;
+      elsewhereBox.hidden = true;
+      page.startWaiting();
+    }));
+    channel.postMessage("take over");
+  });
+  if (channel) channel.onmessage = async (e) => {
+    if (e.data !== "take over" || !releaseLock || page.handedOver) return;
+    if (page.started) Module._dovra_hand_over();
+    await page.flushed();
+    page.handedOver = true;  // nothing of this tab reaches the storage any more
+    page.audioStopAll();
+    showElsewhere("left");
+    releaseLock();
+  };
+
+  // ---- pictures the story saves to the gallery or shares ----
+  // Saved: offered as a download. Shared: the browser's share sheet where it has one for
+  // files, else a download. A picture that can't be read is an error line, never a stop.
   page.downloads = [];  // their file names, for tests
-  page.download = function (file) {
-    const url = URL.createObjectURL(new Blob([FS.readFile(file)], {type: "image/png"}));
+  page.shares = [];
+  function pictureFile(file) {
+    try {
+      return new File([FS.readFile(file)], file.split("/").pop(), {type: "image/png"});
+    } catch (e) {
+      console.error("The picture " + file + " can't be read: " + (e && (e.message || e.code) || e));
+      return null;
+    }
+  }
+  function offer(picture) {
+    const url = URL.createObjectURL(picture);
     const link = document.createElement("a");
     link.href = url;
-    link.download = file.split("/").pop();
+    link.download = picture.name;
     document.body.appendChild(link);
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(url), 60000);
-    page.downloads.push(link.download);
+    page.downloads.push(picture.name);
+  }
+  page.download = function (file) {
+    const picture = pictureFile(file);
+    if (picture) offer(picture);
+    return !!picture;
+  };
+  page.share = function (file, link) {
+    const picture = pictureFile(file);
+    if (!picture) return false;
+    const data = {files: [picture], title: document.title, text: link || undefined};
+    if (!navigator.share || !navigator.canShare || !navigator.canShare({files: [picture]})) {
+      offer(picture);
+      return true;
+    }
+    page.shares.push(picture.name);
+    navigator.share(data).catch((e) => {
+      if (e && e.name === "AbortError") return;  // the player closed the sheet
+      offer(picture);
+    });
     return true;
   };
 
@@ -428,32 +557,67 @@ var dovraPage = (function () {
   return page;
 })();
 
+// The content pack: content.json lists each file's place in content.data.
+async function unpackContent() {
+  const [index, data] = await Promise.all([
+    fetch("content.json").then((r) => { if (!r.ok) throw new Error("content.json: " + r.status); return r.json(); }),
+    fetch("content.data").then((r) => { if (!r.ok) throw new Error("content.data: " + r.status); return r.arrayBuffer(); }),
+  ]);
+  if (data.byteLength !== index.size) throw new Error("content.data is " + data.byteLength + " bytes, content.json says " + index.size);
+  const bytes = new Uint8Array(data);
+  for (const [file, start, end] of index.files) {
+    FS.mkdirTree(file.slice(0, file.lastIndexOf("/")));
+    FS.writeFile(file, bytes.subarray(start, end));
+  }
+}
+
+// Files and folders an earlier version stored without permissions (the C library's umask was 0777)
+// are made readable and writable by their owner again.
+function readableAgain(dir) {
+  for (const name of FS.readdir(dir)) {
+    if (name === "." || name === "..") continue;
+    const file = dir + "/" + name, mode = FS.stat(file).mode;
+    if (FS.isDir(mode)) {
+      if ((mode & 0o700) !== 0o700) FS.chmod(file, (mode & 0o7777) | 0o755);
+      readableAgain(file);
+    } else if (FS.isFile(mode) && (mode & 0o600) !== 0o600) FS.chmod(file, (mode & 0o7777) | 0o644);
+  }
+}
+
+// The data folder from the browser's storage, once this tab may play on it.
+function startWithStorage() {
+  let mounted = true;
+  try {
+    if (!window.indexedDB) throw new Error("the browser gives this page no storage");
+    FS.mount(IDBFS, {}, "/data");
+  } catch (e) {
+    mounted = false;
+    dovraPage.storageRefused(e);
+  }
+  if (!mounted) return removeRunDependency("storage");
+  FS.syncfs(true, (err) => {
+    if (err) dovraPage.storageRefused(err);
+    else readableAgain("/data");
+    removeRunDependency("storage");
+  });
+}
+dovraPage.startWaiting = startWithStorage;
+
 var Module = {
   canvas: document.getElementById("screen"),
   preRun: [function () {
     FS.mkdir("/data");
-    let mounted = true;
-    try {
-      if (!window.indexedDB) throw new Error("the browser gives this page no storage");
-      FS.mount(IDBFS, {}, "/data");
-    } catch (e) {
-      mounted = false;
-      dovraPage.storageError = String(e.message || e);
-      dovraPage.notice("Progress can't be saved in this browser (" + dovraPage.storageError +
-                       "). The story goes on without saving.");
-    }
-    if (!mounted) return;
+    addRunDependency("content");
+    unpackContent().then(() => removeRunDependency("content"),
+                         (e) => dovraPage.stopped("The story can't start", "The content can't be loaded: " + (e.message || e)));
     addRunDependency("storage");
-    FS.syncfs(true, (err) => {
-      if (err) {
-        dovraPage.storageError = String(err.message || err);
-        dovraPage.notice("Progress can't be saved in this browser (" + dovraPage.storageError +
-                         "). The story goes on without saving.");
-      }
-      removeRunDependency("storage");
-    });
+    dovraPage.holdStory(startWithStorage);
   }],
-  onRuntimeInitialized: function () { dovraPage.started = true; },
+  onRuntimeInitialized: function () {
+    dovraPage.started = true;
+    // Cached for the next start without a network; a changed page or pack is taken then.
+    if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch((e) => console.error("offline copy: " + e));
+  },
   onAbort: function (what) { dovraPage.stopped("The story can't start", String(what)); },
   printErr: function (text) { console.error(text); },
 };

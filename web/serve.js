@@ -3,7 +3,10 @@
 //   node web/serve.js [--dir build-web] [--port 8080]
 // Only regular files beneath the folder are served, found through no link that leads out of
 // it; nothing else on the machine is reachable. Files are streamed, never read whole, and a
-// request that can't be understood is answered 400 without stopping the server.
+// request that can't be understood is answered 400 without stopping the server. A file with
+// a precompressed copy beside it (FILE.br, FILE.gz, made by web/pack.js) is sent as that
+// copy to a browser that takes its encoding; every answer carries an ETag, and a request
+// that names it is answered 304.
 "use strict";
 const http = require("http");
 const fs = require("fs");
@@ -13,7 +16,21 @@ const {pipeline} = require("stream");
 const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".wasm": "application/wasm",
   ".data": "application/octet-stream", ".png": "image/png", ".json": "application/json",
+  ".svg": "image/svg+xml",
 };
+// Preferred first.
+const ENCODINGS = [["br", ".br"], ["gzip", ".gz"]];
+
+// The encodings an Accept-Encoding header takes (q=0 refuses one).
+function accepted(header) {
+  const taken = new Set();
+  for (const part of String(header || "").split(",")) {
+    const [name, ...params] = part.trim().toLowerCase().split(";");
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith("q="));
+    if (name && !(q && Number(q.slice(2)) === 0)) taken.add(name);
+  }
+  return taken;
+}
 
 function answer(res, status, text) {
   if (res.headersSent) return res.destroy();
@@ -43,17 +60,14 @@ async function find(root, url) {
   return {file: real};
 }
 
-async function handle(root, req, res) {
-  if (req.method !== "GET" && req.method !== "HEAD") return answer(res, 405, "only GET and HEAD");
-  const found = await find(root, req.url);
-  if (found.status) return answer(res, found.status, http.STATUS_CODES[found.status].toLowerCase());
-  // Opened without following a last link (one swapped in since the lookup) and without
-  // waiting on a pipe; only a regular file is served.
+// Opens a regular file found beneath root without following a last link (one swapped in
+// since the lookup) and without waiting on a pipe: {file, stat}, or null.
+async function openRegular(real) {
   let file;
   try {
-    file = await fs.promises.open(found.file, fs.constants.O_RDONLY | fs.constants.O_NOFOLLOW | fs.constants.O_NONBLOCK);
+    file = await fs.promises.open(real, fs.constants.O_RDONLY | fs.constants.O_NOFOLLOW | fs.constants.O_NONBLOCK);
   } catch (e) {
-    return answer(res, 404, "not found");
+    return null;
   }
   let stat;
   try {
@@ -63,16 +77,46 @@ async function handle(root, req, res) {
   }
   if (!stat || !stat.isFile()) {
     await file.close();
-    return answer(res, 404, "not found");
+    return null;
   }
-  res.writeHead(200, {"Content-Type": TYPES[path.extname(found.file)] || "application/octet-stream",
-                      "Content-Length": stat.size, "Cache-Control": "no-cache"});
+  return {file, stat};
+}
+
+async function handle(root, req, res) {
+  if (req.method !== "GET" && req.method !== "HEAD") return answer(res, 405, "only GET and HEAD");
+  const found = await find(root, req.url);
+  if (found.status) return answer(res, found.status, http.STATUS_CODES[found.status].toLowerCase());
+  const plain = await openRegular(found.file);
+  if (!plain) return answer(res, 404, "not found");
+  // The precompressed copy, found by the same rules as the file itself.
+  let sent = plain, encoding = null;
+  const taken = accepted(req.headers["accept-encoding"]);
+  for (const [name, ext] of ENCODINGS) {
+    if (!taken.has(name)) continue;
+    const copy = await find(root, new URL(req.url, "http://localhost").pathname.replace(/\/$/, "/index.html") + ext);
+    const opened = copy.file ? await openRegular(copy.file) : null;
+    if (!opened) continue;
+    await plain.file.close();
+    sent = opened;
+    encoding = name;
+    break;
+  }
+  const etag = '"' + sent.stat.size.toString(36) + "-" + Math.trunc(sent.stat.mtimeMs).toString(36) + (encoding ? "-" + encoding : "") + '"';
+  const headers = {"Content-Type": TYPES[path.extname(found.file)] || "application/octet-stream",
+                   "Cache-Control": "no-cache", "ETag": etag, "Vary": "Accept-Encoding"};
+  if (encoding) headers["Content-Encoding"] = encoding;
+  if (req.headers["if-none-match"] === etag) {
+    await sent.file.close();
+    return res.writeHead(304, headers).end();
+  }
+  headers["Content-Length"] = sent.stat.size;
+  res.writeHead(200, headers);
   if (req.method === "HEAD") {
-    await file.close();
+    await sent.file.close();
     return res.end();
   }
   // The file is closed when the stream ends, fails or the client goes away.
-  pipeline(file.createReadStream(), res, () => {});
+  pipeline(sent.file.createReadStream(), res, () => {});
 }
 
 function serve(dir, port, onReady) {

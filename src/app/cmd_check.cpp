@@ -10,6 +10,20 @@
 
 namespace dovra {
 
+CheckReport CheckWholeContent(bool withLayout) {
+    Log::SetStderr(Log::StderrMode::Off);  // the loader's lines come back as check messages
+    // The screens are checked first (a loader reports a file's faults on its first read
+    // only); their messages still follow the story's.
+    CheckReport screenReport;
+    CheckScreenContent(screenReport);
+    const auto screens = ReadScreenFacts();
+    CheckReport report = CheckContent(screens ? &*screens : nullptr);
+    report.messages.insert(report.messages.end(), screenReport.messages.begin(), screenReport.messages.end());
+    CheckFonts(report);
+    if (withLayout) CheckLayout(report);
+    return report;
+}
+
 void AddCheckCommand(CLI::App& app, CommandContext& ctx) {
     auto* check = app.add_subcommand("check",
                                      "Check every story file, screen, prefab and animator of the content folder and "
@@ -26,16 +40,7 @@ void AddCheckCommand(CLI::App& app, CommandContext& ctx) {
                     "on a long story)");
     check->callback([&ctx] {
         if (!ctx.PrepareToRead(false)) return;
-        Log::SetStderr(Log::StderrMode::Off);  // the loader's lines come back as check messages
-        // The screens are checked first (a loader reports a file's faults on its first read
-        // only); their messages still follow the story's.
-        CheckReport screenReport;
-        CheckScreenContent(screenReport);
-        const auto screens = ReadScreenFacts();
-        CheckReport report = CheckContent(screens ? &*screens : nullptr);
-        report.messages.insert(report.messages.end(), screenReport.messages.begin(), screenReport.messages.end());
-        CheckFonts(report);
-        if (!withoutLayout) CheckLayout(report);
+        CheckReport report = CheckWholeContent(!withoutLayout);
         if (asJson) {
             std::cout << FormatCheckJson(report) << '\n';
         } else {

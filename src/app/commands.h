@@ -80,6 +80,12 @@ void AddJumpCommand(CLI::App& app, CommandContext& ctx);
 void AddTourCommand(CLI::App& app, CommandContext& ctx);
 void AddNewCommand(CLI::App& app, CommandContext& ctx);
 void AddTranslateCommand(CLI::App& app, CommandContext& ctx);
+void AddExportWebCommand(CLI::App& app, CommandContext& ctx);
+
+// What `dovra check` reports on the content folder set by Prepare (the layout check too
+// when `withLayout`). Log lines go quiet on stderr: they come back as its messages.
+struct CheckReport;
+CheckReport CheckWholeContent(bool withLayout);
 
 // `dovra play`, also what `dovra` with no subcommand does: plays chapter `chapter` (from 1;
 // 0 for the saved chapter) in a window when there is a display (Auto), else in the terminal.

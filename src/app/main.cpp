@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     AddTourCommand(app, ctx);
     AddNewCommand(app, ctx);
     AddTranslateCommand(app, ctx);
+    AddExportWebCommand(app, ctx);
     app.require_subcommand(0, 1);
     app.callback([&] {
         if (app.get_subcommands().empty()) ctx.exitCode = RunPlay(ctx, 0);

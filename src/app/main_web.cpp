@@ -2,10 +2,12 @@
 // 1/60 s of the page's clock. The page (web/page.js) feeds in taps (on the button under the
 // finger, through the same draw list and press path as the window player), the back key
 // (Escape, the browser's back gesture) and the page being hidden (the app going to the
-// background: the story saves its place). Every write to the data folder is flushed to the
-// browser's storage by the page.
+// background: the story saves its place). The story's place is saved as soon as it moves, and
+// every write to the data folder is flushed to the browser's storage by the page.
 #include <emscripten.h>
+#include <sys/stat.h>
 
+#include <array>
 #include <iostream>
 #include <map>
 #include <set>
@@ -26,10 +28,13 @@
 #include "platform/resources.h"
 #include "platform/screens.h"
 #include "platform/widgets.h"
+#include "playback/story_runner.h"
 #include "render/canvas_painter.h"
 #include "render/draw_list.h"
+#include "shell/start_loading.h"
 #include "story/general_global_variables.h"
 #include "story/session.h"
+#include "story/story_model.h"
 
 namespace dovra {
 namespace {
@@ -83,9 +88,25 @@ struct WebPlayer {
     Vec2 pressed{};          // where it went down
     std::string editing;     // the text field the page's input types into
     Rect editingBox;
+    std::array<int32_t, 5> savedPlace{-1, -1, -1, -1, -1};  // chapter, scene, item, line, answer
 };
 
 WebPlayer player;
+
+// A page can be closed, reloaded or crash between any two frames, with no event that waits
+// for a write: the story's place is saved the frame it moves to another line, not only when
+// the scene changes or the page is hidden. The write is one small store (the preferences),
+// flushed by the page in one storage transaction.
+void SavePlaceWhenMoved() {
+    StoryBook* book = Session::Current().globals.storyBook.get();
+    if (!book || ScreenManager::CurrentScreenName() != "scene_Template" || !StoryRunner::Current().present) return;
+    std::array<int32_t, 5> place{book->PeekCurrentChapter(), book->GetCurrentNumOfScene(),
+                                 book->GetCurrentNumOfStoryItem(), book->GetCurrentNumOfLine(),
+                                 book->GetCurrentAnswerIndex()};
+    if (place == player.savedPlace) return;
+    player.savedPlace = place;
+    Session::Current().globals.SaveCurrentProgress();
+}
 
 void Frame() {
     if (player.stopped) return;
@@ -103,6 +124,7 @@ void Frame() {
         ++steps;
     }
     AudioDevice::Sync();
+    if (steps > 0) SavePlaceWhenMoved();
     if (player.writePending) {
         player.writePending = false;
         PagePersist();
@@ -215,6 +237,19 @@ EMSCRIPTEN_KEEPALIVE void dovra_pause(int paused) {
     }
 }
 
+// Another tab takes the story over: the place is saved, nothing runs or writes from now on,
+// and the page flushes the last write before it lets the other tab go on.
+EMSCRIPTEN_KEEPALIVE void dovra_hand_over() {
+    if (player.stopped) return;
+    AppInput::SetPaused(true);
+    player.stopped = true;
+    emscripten_pause_main_loop();
+    if (player.writePending) {
+        player.writePending = false;
+        PagePersist();
+    }
+}
+
 // What is on screen, for the page's tests and tools: the screen, the story's line and
 // answers, where the story is, every tap region and slider in canvas pixels.
 EMSCRIPTEN_KEEPALIVE const char* dovra_state() {
@@ -260,6 +295,10 @@ EMSCRIPTEN_KEEPALIVE const char* dovra_state() {
 }  // extern "C"
 
 int main() {
+    // emscripten's C library starts with a umask of 0777: every file made with the usual
+    // 0666 would get no permissions at all, and could not be read back (a picture saved or
+    // shared from the gallery). The usual mask instead.
+    umask(022);
     Log::SetStderr(Log::StderrMode::Errors);
     // page.js put the packed content at /content and the browser's storage at /data.
     Resources::SetContentRoot("/content");
@@ -270,6 +309,11 @@ int main() {
     DeviceServices::SetOpenUrlsEnabled(true);
     ScreenManager::OnScreenLoaded([](const std::string& name, bool loaded) {
         if (!loaded && player.failed.empty()) player.failed = name;
+        // The page has every file in memory before the engine starts: the loading screen's
+        // timed bars would only hold the player back (its last bar still follows the menu's
+        // loading). Set before the screen's first frame starts them.
+        if (Node* canvas = loaded ? Engine::Find("Canvas") : nullptr)
+            if (auto* loading = canvas->GetComponent<StartLoading>()) loading->firstBarTime = loading->secondBarTime = 0;
     });
     const auto& screens = ScreenManager::ScreenNames();
     if (screens.empty()) {

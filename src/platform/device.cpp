@@ -108,6 +108,11 @@ EM_JS(int, OfferDownload, (const char* file), {
     if (typeof dovraPage === "undefined") return 0;
     return dovraPage.download(UTF8ToString(file)) ? 1 : 0;
 });
+// The browser's share sheet where it shares files, else a download.
+EM_JS(int, OfferShare, (const char* file, const char* link), {
+    if (typeof dovraPage === "undefined") return 0;
+    return dovraPage.share(UTF8ToString(file), UTF8ToString(link)) ? 1 : 0;
+});
 // clang-format on
 }  // namespace
 
@@ -359,7 +364,15 @@ bool DesktopDevice::SharePicture(const std::filesystem::path& file, const std::s
     }
     Log::Info("Share " + Quoted(absolute.string()) + " with " + Quoted(link) +
               (openUrlsEnabled ? "" : " (opening files is off)"));
+#ifdef __EMSCRIPTEN__
+    if (openUrlsEnabled && !OfferShare(absolute.c_str(), link.c_str())) {
+        Log::Error("ShareToAll: the page can't offer " + Quoted(absolute.string()));
+        return false;
+    }
+    return true;
+#else
     return !openUrlsEnabled || Spawn(absolute.string());
+#endif
 }
 
 std::optional<std::filesystem::path> WriteSharePicture(const Picture& picture) {

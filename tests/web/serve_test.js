@@ -2,8 +2,9 @@
 // The web player's server (web/serve.js) under hostile requests, on a scratch folder: every
 // malformed request is answered 400 and the next request is still served; nothing outside
 // the folder is reachable, through a link or a path; only regular files are served (a pipe
-// neither hangs nor is served); and parallel downloads of a large file are streamed, not
-// held whole in memory.
+// neither hangs nor is served); parallel downloads of a large file are streamed, not held
+// whole in memory; and a precompressed copy is sent only to a browser that takes its
+// encoding, found by the same rules as any file.
 //
 //   node tests/web/serve_test.js        Exit 0 passed, 1 failed.
 "use strict";
@@ -49,6 +50,16 @@ async function main() {
   fs.symlinkSync(scratch, path.join(dir, "outdir"));
   fs.symlinkSync(path.join(dir, "sub", "a.js"), path.join(dir, "in.js"));  // a link that stays inside
   execFileSync("mkfifo", [path.join(dir, "pipe.data")]);
+  // Precompressed copies: both for app.js, gzip alone for only-gz.js, and a brotli "copy"
+  // of in.js that is a link out of the folder (never sent).
+  const zlib = require("zlib");
+  const appJs = "console.log('app');".repeat(50);
+  fs.writeFileSync(path.join(dir, "app.js"), appJs);
+  fs.writeFileSync(path.join(dir, "app.js.br"), zlib.brotliCompressSync(appJs));
+  fs.writeFileSync(path.join(dir, "app.js.gz"), zlib.gzipSync(appJs));
+  fs.writeFileSync(path.join(dir, "only-gz.js"), appJs);
+  fs.writeFileSync(path.join(dir, "only-gz.js.gz"), zlib.gzipSync(appJs));
+  fs.symlinkSync(path.join(scratch, "secret.txt"), path.join(dir, "in.js.br"));
   const big = path.join(dir, "big.data");
   fs.writeFileSync(big, "");
   fs.truncateSync(big, 64 << 20);  // 64 MiB, sparse
@@ -93,6 +104,39 @@ async function main() {
       });
     });
     check(page === "<p>page</p>", "the page's bytes", page);
+
+    // What each Accept-Encoding is sent: the encoding, and the bytes decoded.
+    const fetchWith = (file, acceptEncoding, etag) => new Promise((resolve) => {
+      const headers = {"accept-encoding": acceptEncoding};
+      if (etag) headers["if-none-match"] = etag;
+      http.get({port, host: "127.0.0.1", path: file, headers}, (res) => {
+        const chunks = [];
+        res.on("data", (d) => chunks.push(d));
+        res.on("end", () => resolve({res, body: Buffer.concat(chunks)}));
+      });
+    });
+    const decode = {br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync};
+    for (const [file, acceptEncoding, want, text] of [
+      ["/app.js", "gzip, deflate, br", "br", appJs],
+      ["/app.js", "gzip", "gzip", appJs],
+      ["/app.js", "br;q=0, gzip", "gzip", appJs],
+      ["/app.js", "", undefined, appJs],
+      ["/only-gz.js", "br, gzip", "gzip", appJs],
+      ["/in.js", "br", undefined, "1;"],  // its .br leads out of the folder
+    ]) {
+      const {res, body} = await fetchWith(file, acceptEncoding);
+      const got = res.headers["content-encoding"];
+      const bytes = got ? decode[got](body).toString() : body.toString();
+      check(got === want && bytes === text && res.headers["content-type"] === "text/javascript; charset=utf-8" &&
+            /accept-encoding/i.test(res.headers.vary || "") && Number(res.headers["content-length"]) === body.length,
+            file + " asked with \"" + acceptEncoding + "\" is sent " + (want || "as it is"), got + ", " + body.length + " bytes");
+    }
+    const first = await fetchWith("/app.js", "br");
+    const again = await fetchWith("/app.js", "br", first.res.headers.etag);
+    const other = await fetchWith("/app.js", "gzip", first.res.headers.etag);
+    check(again.res.statusCode === 304 && again.body.length === 0, "a request naming the copy it has is answered 304",
+          again.res.statusCode);
+    check(other.res.statusCode === 200, "the same tag with another encoding is sent whole", other.res.statusCode);
 
     // Eight downloads held open at once: read whole, each would keep 64 MiB.
     const before = process.memoryUsage().rss;
