@@ -283,7 +283,7 @@ async function offline(browser, site, what) {
   await page.goto(url);
   await d.started();
   await page.evaluate(() => navigator.serviceWorker.ready);
-  await untilCached(page, (names) => names.length === 1 && Number(names[0].split(":")[1]) >= 10);
+  await untilCached(page, (names) => names.length === 1 && Number(names[0].split(":")[1]) >= 11);
   const manifest = await page.evaluate(async () => (await fetch("manifest.json")).json());
   check(manifest.orientation === "portrait" && manifest.icons.some((i) => i.sizes === "512x512") &&
         manifest.icons.some((i) => i.sizes === "192x192") && manifest.theme_color === "#1d3557",
@@ -308,7 +308,7 @@ async function update(browser, tmp) {
   const site = path.join(tmp, "update");
   fs.mkdirSync(site);
   for (const f of fs.readdirSync(buildWeb))
-    if (/^(index\.html|page\.js|dovra\.(js|wasm)|content\.(json|data)|manifest\.json|sw\.js|icon-\d+\.png)$/.test(f))
+    if (/^(index\.html|(page|voice)\.js|dovra\.(js|wasm)|content\.(json|data)|manifest\.json|sw\.js|icon-\d+\.png)$/.test(f))
       fs.copyFileSync(path.join(buildWeb, f), path.join(site, f));
   const server = await new Promise((resolve) => {
     const s = serve(site, 0, (port) => resolve({s, port}));
@@ -319,7 +319,7 @@ async function update(browser, tmp) {
   const d = driver(page);
   await page.goto(url);
   await d.started();
-  await untilCached(page, (names) => names.length === 1 && Number(names[0].split(":")[1]) >= 10);
+  await untilCached(page, (names) => names.length === 1 && Number(names[0].split(":")[1]) >= 11);
   await passFirstRun(page, d, "Player");
   const at = await enterChapter(d);
   await stored(page);
@@ -329,7 +329,7 @@ async function update(browser, tmp) {
   await page.reload();
   await d.started();
   const during = await page.title();
-  await untilCached(page, (names) => names.join() === "dovra-test-new:10");
+  await untilCached(page, (names) => names.join() === "dovra-test-new:11");
   await page.reload();
   const resumed = await enterChapter(d);
   check(during === "Dovra" && await page.title() === "Dovra, new" && resumed.where === at.where,
