@@ -20,38 +20,11 @@ const os = require("os");
 const path = require("path");
 const {execFileSync} = require("child_process");
 
-const SKIP = 77;
-const args = process.argv.slice(2);
-const opt = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 ? args[i + 1] : fallback;
-};
-const root = path.join(__dirname, "..", "..");
-const buildWeb = path.resolve(opt("--build-web", path.join(root, "build-web")));
+const {CHAPTER_ROW, phoneContext, phonePage, driver, passFirstRun, browserTest} = require("./page_driver.js");
+const {opt, root, buildWeb, launch, check, finish} = browserTest();
 const dovra = opt("--dovra", path.join(root, "build", "dovra"));
-const chromiumPath = opt("--chromium", "/usr/bin/chromium");
 const RUNS = Number(opt("--runs", "20"));
-
-function skip(why) {
-  console.log("SKIPPED: " + why);
-  process.exit(SKIP);
-}
-if (!fs.existsSync(path.join(buildWeb, "dovra.wasm"))) skip("the web player is not built (" + buildWeb + "): run ./setup.sh --web");
-if (!fs.existsSync(chromiumPath)) skip("no chromium at " + chromiumPath + ": run ./setup.sh --web (it installs Debian's chromium)");
-let chromium;
-try {
-  ({chromium} = require(path.join(root, "node_modules", "playwright-core")));
-} catch (e) {
-  skip("playwright-core is not installed: run ./setup.sh --web (it runs npm install)");
-}
 const {serve} = require(path.join(root, "web", "serve.js"));
-const {CHAPTER_ROW, phoneContext, phonePage, driver, passFirstRun} = require("./page_driver.js");
-
-let failures = 0;
-function check(ok, what, detail) {
-  console.log((ok ? "ok   " : "FAIL ") + what + (detail !== undefined ? ": " + detail : ""));
-  if (!ok) failures++;
-}
 
 // A seeded random sequence: a failing run can be played again (DOVRA_SEED=n).
 let seed = Number(process.env.DOVRA_SEED || Date.now() % 100000);
@@ -369,7 +342,7 @@ async function main() {
     const s = serve(buildWeb, 0, (port) => resolve({s, port}));
   });
   const url = "http://127.0.0.1:" + server.port + "/";
-  const browser = await chromium.launch({executablePath: chromiumPath, args: ["--no-sandbox", "--mute-audio"]});
+  const browser = await launch();
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "dovra-keep-test-"));
   try {
     await placeSurvives(browser, url);
@@ -388,8 +361,7 @@ async function main() {
 
 main().then(() => {
   if (stuckLines.length) console.log("note: lines that never started typing: " + stuckLines.join("; "));
-  console.log(failures ? failures + " check(s) failed" : "all checks passed");
-  process.exit(failures ? 1 : 0);
+  finish();
 }, (e) => {
   console.log("FAIL " + (e && e.stack || e));
   process.exit(1);

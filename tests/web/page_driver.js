@@ -1,4 +1,4 @@
-// What the browser test and the web benchmark share: a phone's page in chromium, what the
+// What the browser tests and the web benchmarks share: how a test starts (browserTest), a phone's page in chromium, what the
 // web player shows (dovraPage.state()), and taps on it as a finger's.
 "use strict";
 
@@ -65,4 +65,46 @@ async function passFirstRun(page, d, name) {
   await d.tapButton("Canvas/InsertName/Panel/ButtonOK");
 }
 
-module.exports = {VIEWPORT, CHAPTER_ROW, phoneContext, phonePage, driver, passFirstRun};
+// What every browser test starts with: its options (`--build-web DIR`, `--chromium PATH`, and
+// its own through `opt`), skipping with status 77 and the reason when the web player, Debian's
+// chromium or playwright-core is missing, headless chromium launched, and the tally of its
+// checks (`finish` prints it and exits 1 when one failed).
+function browserTest() {
+  const fs = require("fs");
+  const path = require("path");
+  const args = process.argv.slice(2);
+  const opt = (name, fallback) => {
+    const i = args.indexOf(name);
+    return i >= 0 ? args[i + 1] : fallback;
+  };
+  const root = path.join(__dirname, "..", "..");
+  const buildWeb = path.resolve(opt("--build-web", path.join(root, "build-web")));
+  const chromiumPath = opt("--chromium", "/usr/bin/chromium");
+  const skip = (why) => {
+    console.log("SKIPPED: " + why);
+    process.exit(77);
+  };
+  if (!fs.existsSync(path.join(buildWeb, "dovra.wasm"))) skip("the web player is not built (" + buildWeb + "): run ./setup.sh --web");
+  if (!fs.existsSync(chromiumPath)) skip("no chromium at " + chromiumPath + ": run ./setup.sh --web (it installs Debian's chromium)");
+  let chromium;
+  try {
+    ({chromium} = require(path.join(root, "node_modules", "playwright-core")));
+  } catch (e) {
+    skip("playwright-core is not installed: run ./setup.sh --web (it runs npm install)");
+  }
+  let failures = 0;
+  return {
+    opt, root, buildWeb,
+    launch: () => chromium.launch({executablePath: chromiumPath, args: ["--no-sandbox", "--mute-audio"]}),
+    check(ok, what, detail) {
+      console.log((ok ? "ok   " : "FAIL ") + what + (detail !== undefined ? ": " + detail : ""));
+      if (!ok) failures++;
+    },
+    finish() {
+      console.log(failures ? failures + " check(s) failed" : "all checks passed");
+      process.exit(failures ? 1 : 0);
+    },
+  };
+}
+
+module.exports = {VIEWPORT, CHAPTER_ROW, phoneContext, phonePage, driver, passFirstRun, browserTest};

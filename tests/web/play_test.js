@@ -14,44 +14,17 @@ const os = require("os");
 const path = require("path");
 const {execFileSync} = require("child_process");
 
-const SKIP = 77;
-const args = process.argv.slice(2);
-const opt = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 ? args[i + 1] : fallback;
-};
-const root = path.join(__dirname, "..", "..");
-const buildWeb = path.resolve(opt("--build-web", path.join(root, "build-web")));
+const {VIEWPORT, CHAPTER_ROW, phoneContext, phonePage, driver, passFirstRun, browserTest} = require("./page_driver.js");
+const {opt, root, buildWeb, launch, check, finish} = browserTest();
 const dovra = opt("--dovra", path.join(root, "build", "dovra"));
-const chromiumPath = opt("--chromium", "/usr/bin/chromium");
-
-function skip(why) {
-  console.log("SKIPPED: " + why);
-  process.exit(SKIP);
-}
-if (!fs.existsSync(path.join(buildWeb, "dovra.wasm"))) skip("the web player is not built (" + buildWeb + "): run ./setup.sh --web");
-if (!fs.existsSync(chromiumPath)) skip("no chromium at " + chromiumPath + ": run ./setup.sh --web (it installs Debian's chromium)");
-let chromium;
-try {
-  ({chromium} = require(path.join(root, "node_modules", "playwright-core")));
-} catch (e) {
-  skip("playwright-core is not installed: run ./setup.sh --web (it runs npm install)");
-}
 const {serve} = require(path.join(root, "web", "serve.js"));
-
-const {VIEWPORT, CHAPTER_ROW, phoneContext, phonePage, driver, passFirstRun} = require("./page_driver.js");
-let failures = 0;
-function check(ok, what, detail) {
-  console.log((ok ? "ok   " : "FAIL ") + what + (detail !== undefined ? ": " + detail : ""));
-  if (!ok) failures++;
-}
 
 async function main() {
   const server = await new Promise((resolve) => {
     const s = serve(buildWeb, 0, (port) => resolve({s, port}));
   });
   const url = "http://127.0.0.1:" + server.port + "/";
-  const browser = await chromium.launch({executablePath: chromiumPath, args: ["--no-sandbox", "--mute-audio"]});
+  const browser = await launch();
   try {
     await playAndResume(browser, url);
     await withoutStorage(browser, url);
@@ -206,8 +179,7 @@ async function withoutStorage(browser, url) {
 }
 
 main().then(() => {
-  console.log(failures ? failures + " check(s) failed" : "all checks passed");
-  process.exit(failures ? 1 : 0);
+  finish();
 }, (e) => {
   console.log("FAIL " + (e && e.stack || e));
   process.exit(1);

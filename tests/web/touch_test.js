@@ -10,40 +10,12 @@
 //   node tests/web/touch_test.js --build-web DIR
 // Exit 0 passed, 1 failed, 77 skipped (the reason on stdout).
 "use strict";
-const fs = require("fs");
 const path = require("path");
 
-const SKIP = 77;
-const args = process.argv.slice(2);
-const opt = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 ? args[i + 1] : fallback;
-};
-const root = path.join(__dirname, "..", "..");
-const buildWeb = path.resolve(opt("--build-web", path.join(root, "build-web")));
-const chromiumPath = opt("--chromium", "/usr/bin/chromium");
-
-function skip(why) {
-  console.log("SKIPPED: " + why);
-  process.exit(SKIP);
-}
-if (!fs.existsSync(path.join(buildWeb, "dovra.wasm"))) skip("the web player is not built (" + buildWeb + "): run ./setup.sh --web");
-if (!fs.existsSync(chromiumPath)) skip("no chromium at " + chromiumPath + ": run ./setup.sh --web (it installs Debian's chromium)");
-let chromium;
-try {
-  ({chromium} = require(path.join(root, "node_modules", "playwright-core")));
-} catch (e) {
-  skip("playwright-core is not installed: run ./setup.sh --web (it runs npm install)");
-}
+const {CHAPTER_ROW, phonePage, driver, browserTest} = require("./page_driver.js");
+const {opt, root, buildWeb, launch, check, finish} = browserTest();
 const {serve} = require(path.join(root, "web", "serve.js"));
-const {CHAPTER_ROW, phonePage, driver} = require("./page_driver.js");
-
 const SCALE = 3;
-let failures = 0;
-function check(ok, what, detail) {
-  console.log((ok ? "ok   " : "FAIL ") + what + (detail !== undefined ? ": " + detail : ""));
-  if (!ok) failures++;
-}
 
 // A finger on the page: canvas pixels (what the state reports) to CSS pixels, and touches
 // sent as the browser's own (CDP), so that the page sees pointer events as from a phone.
@@ -111,7 +83,7 @@ async function main() {
     const s = serve(buildWeb, 0, (port) => resolve({s, port}));
   });
   const url = "http://127.0.0.1:" + server.port + "/";
-  const browser = await chromium.launch({executablePath: chromiumPath, args: ["--no-sandbox", "--mute-audio"]});
+  const browser = await launch();
   try {
     await swipesAndSliders(browser, url);
     await optionsAtEveryPhoneSize(browser, url);
@@ -263,8 +235,7 @@ async function sideways(browser, url) {
 }
 
 main().then(() => {
-  console.log(failures ? failures + " check(s) failed" : "all checks passed");
-  process.exit(failures ? 1 : 0);
+  finish();
 }, (e) => {
   console.log("FAIL " + (e && e.stack || e));
   process.exit(1);

@@ -10,39 +10,11 @@
 //   node tests/web/voice_test.js --build-web DIR
 // Exit 0 passed, 1 failed, 77 skipped (the reason on stdout).
 "use strict";
-const fs = require("fs");
 const path = require("path");
 
-const SKIP = 77;
-const args = process.argv.slice(2);
-const opt = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 ? args[i + 1] : fallback;
-};
-const root = path.join(__dirname, "..", "..");
-const buildWeb = path.resolve(opt("--build-web", path.join(root, "build-web")));
-const chromiumPath = opt("--chromium", "/usr/bin/chromium");
-
-function skip(why) {
-  console.log("SKIPPED: " + why);
-  process.exit(SKIP);
-}
-if (!fs.existsSync(path.join(buildWeb, "dovra.wasm"))) skip("the web player is not built (" + buildWeb + "): run ./setup.sh --web");
-if (!fs.existsSync(chromiumPath)) skip("no chromium at " + chromiumPath + ": run ./setup.sh --web (it installs Debian's chromium)");
-let chromium;
-try {
-  ({chromium} = require(path.join(root, "node_modules", "playwright-core")));
-} catch (e) {
-  skip("playwright-core is not installed: run ./setup.sh --web (it runs npm install)");
-}
+const {CHAPTER_ROW, phoneContext, phonePage, driver, passFirstRun, browserTest} = require("./page_driver.js");
+const {opt, root, buildWeb, launch, check, finish} = browserTest();
 const {serve} = require(path.join(root, "web", "serve.js"));
-const {CHAPTER_ROW, phoneContext, phonePage, driver, passFirstRun} = require("./page_driver.js");
-
-let failures = 0;
-function check(ok, what, detail) {
-  console.log((ok ? "ok   " : "FAIL ") + what + (detail !== undefined ? ": " + detail : ""));
-  if (!ok) failures++;
-}
 
 // Tab until the page button for `path` has the focus (at most `limit` presses).
 async function tabTo(page, test, what, limit = 60) {
@@ -100,7 +72,7 @@ async function main() {
   const server = await new Promise((resolve) => {
     const s = serve(buildWeb, 0, (port) => resolve({s, port}));
   });
-  const browser = await chromium.launch({executablePath: chromiumPath, args: ["--no-sandbox", "--mute-audio"]});
+  const browser = await launch();
   try {
     const page = await phonePage(await phoneContext(browser));
     const d = driver(page);
@@ -175,8 +147,7 @@ async function main() {
     await browser.close();
     server.s.close();
   }
-  console.log(failures ? failures + " check(s) failed" : "all checks passed");
-  process.exit(failures ? 1 : 0);
+  finish();
 }
 
 main().catch((e) => {
