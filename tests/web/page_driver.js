@@ -1,5 +1,6 @@
-// What the browser tests and the web benchmarks share: how a test starts (browserTest), a phone's page in chromium, what the
-// web player shows (dovraPage.state()), and taps on it as a finger's.
+// What the browser tests and the web benchmarks share: how a test starts (browserTest), a
+// phone's page in chromium, what the web player shows (dovraPage.state()), and taps on it as
+// a finger's.
 "use strict";
 
 const VIEWPORT = {width: 390, height: 844};
