@@ -63,6 +63,8 @@ RunnerPlay PlayByRunner(std::mt19937& random, double maxSeconds, double idleSeco
         std::pair<int, std::string> at{e.at.chapter, e.at.sceneName};
         if (std::find(run.scenes.begin(), run.scenes.end(), at) == run.scenes.end()) run.scenes.push_back(at);
     });
+    // A run nobody reads keeps no history, seen marks or steps back.
+    flow.KeepReadingAids(false);
     flow.ScreenCreated();
     frame += kSceneStart;
     flow.EnterScene();
@@ -123,6 +125,7 @@ RunnerPlay PlayByRunner(std::mt19937& random, double maxSeconds, double idleSeco
         }
     }
     flow.Events().Remove(subscription);
+    flow.KeepReadingAids(true);
     run.seconds = seconds();
     return run;
 }

@@ -513,4 +513,11 @@ std::optional<std::string> Prefs::CheckWritable() {
 
 std::vector<std::pair<std::string, PrefValue>> Prefs::All() { return {values.begin(), values.end()}; }
 
+std::vector<std::pair<std::string, PrefValue>> Prefs::WithPrefix(std::string_view prefix) {
+    std::vector<std::pair<std::string, PrefValue>> out;
+    for (auto it = values.lower_bound(prefix); it != values.end() && it->first.starts_with(prefix); ++it)
+        out.emplace_back(*it);
+    return out;
+}
+
 }  // namespace dovra

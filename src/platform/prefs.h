@@ -69,6 +69,9 @@ public:
 
     // Every key with its value, ordered by key.
     static std::vector<std::pair<std::string, PrefValue>> All();
+    // The keys that start with `prefix`, with their values, ordered by key: a range of the
+    // store, not a walk of all of it.
+    static std::vector<std::pair<std::string, PrefValue>> WithPrefix(std::string_view prefix);
 };
 
 }  // namespace dovra

@@ -323,7 +323,7 @@ void StoryFlow::Reset() {
 
 void StoryFlow::Record(const ShownLine& shown, bool question) {
     StoryBook* book = Book();
-    if (!book) return;
+    if (!book || !keepReadingAids) return;
     HistoryLine line;
     line.speaker = question && shown.storedText.empty() ? "" : shown.displayName;
     line.text = shown.plainText;
@@ -342,7 +342,7 @@ void StoryFlow::Record(const ShownLine& shown, bool question) {
 
 void StoryFlow::TakeStep(bool choice) {
     StoryBook* book = Book();
-    if (!book) return;
+    if (!book || !keepReadingAids) return;
     StoryPosition at = PositionOf(book);
     // The cursor stands on a choice at its question's place: a step back to a choice shows
     // its question, and the answers follow it as they did.
@@ -362,6 +362,10 @@ void StoryFlow::TakeStep(bool choice) {
     step.at = std::move(at);
     step.historyNext = StoryHistory::Next();
     steps.push_back(std::move(step));
+    // Each step holds the progress values, which grow with a long story: the oldest steps of
+    // a very long chapter go.
+    constexpr size_t kStepsKept = 1000;
+    if (steps.size() > kStepsKept) steps.erase(steps.begin());
 }
 
 bool StoryFlow::StepBack() {

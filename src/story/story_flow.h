@@ -233,6 +233,9 @@ public:
     // The player tapped the story screen: auto-forward and skip stop (not while `Forward`
     // is tapping for them).
     void PlayerTapped();
+    // Off: no history, seen marks or steps back are kept (the testers' runs without a
+    // screen, which have no reader to show them to). On by default.
+    void KeepReadingAids(bool on) { keepReadingAids = on; }
 
     // The actor's name as the story language gives it; the player's name for "Me"; the key
     // itself when the names file has none.
@@ -270,6 +273,7 @@ private:
     Listeners<const StoryEvent&> events;
 
     std::vector<Step> steps;
+    bool keepReadingAids = true;
     bool seenBefore = false;
     std::vector<std::string> answerTexts;  // the answers offered, plain, for the history
     bool autoForward = false, skipping = false, forwarding = false;

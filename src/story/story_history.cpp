@@ -1,5 +1,6 @@
 #include "story/story_history.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -135,8 +136,7 @@ void InStoryLanguage(HistoryLine& read, SceneFiles& files) {
 std::vector<HistoryLine> StoryHistory::Lines() {
     std::vector<HistoryLine> lines;
     SceneFiles files;
-    for (const auto& [key, value] : Prefs::All()) {
-        if (!StartsWith(key, kLinePrefix)) continue;
+    for (const auto& [key, value] : Prefs::WithPrefix(kLinePrefix)) {
         auto line = FromText(key, value.textValue);
         if (!line) {
             Log::Error("The history line " + key + " is damaged; it is left out");
@@ -194,30 +194,36 @@ void StoryHistory::MarkSeen(std::string_view identity) {
 
 // ---------------------------------------------------------------- progress
 
+namespace {
+constexpr std::string_view kProgressKeys[] = {
+    "currentChapter", "currentScene", "currentStoryItem", "currentAnswer", "currentLine", "currentLineId",
+    "myname",         "myAvatarName", "myclothes",        "WeponBowOnMe",
+};
+constexpr std::string_view kProgressPrefixes[] = {"NextScene_", "Finished_", "ChapterStatus_", "backAudio_", "DovraShow"};
+}  // namespace
+
 bool IsProgressKey(std::string_view key) {
-    static constexpr std::string_view kExact[] = {
-        "currentChapter", "currentScene", "currentStoryItem", "currentAnswer", "currentLine", "currentLineId",
-        "myname",         "myAvatarName", "myclothes",        "WeponBowOnMe",
-    };
-    static constexpr std::string_view kPrefixes[] = {"NextScene_", "Finished_", "ChapterStatus_", "backAudio_",
-                                                     "DovraShow"};
-    for (std::string_view k : kExact)
+    for (std::string_view k : kProgressKeys)
         if (key == k) return true;
-    for (std::string_view p : kPrefixes)
+    for (std::string_view p : kProgressPrefixes)
         if (StartsWith(key, p)) return true;
     return false;
 }
 
+// Taken before every line: the progress keys' own ranges of the store, not a walk of all of
+// it (the history and the seen marks grow with every line read).
 ProgressValues TakeProgress() {
     ProgressValues values;
-    for (auto& [key, value] : Prefs::All())
-        if (IsProgressKey(key)) values.emplace_back(key, value);
+    for (std::string_view k : kProgressKeys)
+        if (auto value = Prefs::Get(k)) values.emplace_back(std::string(k), *value);
+    for (std::string_view p : kProgressPrefixes)
+        for (auto& entry : Prefs::WithPrefix(p)) values.push_back(std::move(entry));
+    std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return values;
 }
 
 void PutBackProgress(const ProgressValues& values) {
-    for (const auto& [key, value] : Prefs::All())
-        if (IsProgressKey(key)) Prefs::DeleteKey(key);
+    for (const auto& [key, value] : TakeProgress()) Prefs::DeleteKey(key);
     for (const auto& [key, value] : values) {
         if (value.kind == PrefKind::Int) Prefs::SetInt(key, value.intValue);
         else if (value.kind == PrefKind::Float) Prefs::SetFloat(key, value.floatValue);

@@ -200,15 +200,38 @@ TEST_F(PlayFaults, KillDuringPlayLosesAtMostTheCurrentScene) {
     std::string scene = ReplaceAll(ReadAll(detour), "#ShowOwlScene_On", "");
     std::ofstream(detour, std::ios::trunc) << scene;
     fs::path log = home / "dovra.log";
-    // How long a whole run takes on this machine now: the kills come at random moments of it.
+    // How long a whole run takes on this machine now, and how long until its first line is
+    // shown: the kills come at random moments between the two (before the first line a kill
+    // tests nothing, and the start is most of a short run's time).
     auto started = std::chrono::steady_clock::now();
-    RunDovra(home.path, {"--content", content.string(), "--data-dir", (home / "timing").string(), "autoplay"});
-    auto runMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    runMs = std::max<long long>(runMs, 20);
+    auto elapsedMs = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count();
+    };
+    fs::path timingTranscript = home / "timing.json";
+    fs::path timingData = home / "timing";
+    pid_t timing = fork();
+    if (timing == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        setenv("HOME", home.path.c_str(), 1);
+        execl(DOVRA_BINARY, DOVRA_BINARY, "--content", content.c_str(), "--data-dir", timingData.c_str(), "autoplay",
+              "--transcript", timingTranscript.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    long long firstLineMs = -1;
+    for (int status = 0; waitpid(timing, &status, WNOHANG) == 0;) {
+        if (firstLineMs < 0 && ReadAll(timingTranscript).find("\"event\":\"line\"") != std::string::npos)
+            firstLineMs = elapsedMs();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    long long runMs = std::max<long long>(elapsedMs(), 20);
+    if (firstLineMs < 0 || firstLineMs >= runMs) firstLineMs = runMs / 2;
     std::mt19937 random(8);
     int killedMidRun = 0;
     int resumesSeen = 0;
+    double pace = 1;
     for (int round = 0; round < 50; ++round) {
         auto before = storedPosition();
         fs::path transcript = home / ("t" + std::to_string(round) + ".json");
@@ -223,14 +246,21 @@ TEST_F(PlayFaults, KillDuringPlayLosesAtMostTheCurrentScene) {
             _exit(127);
         }
         // A resumed run has less of the story left than the whole run that was timed, and the
-        // machine's load changes between rounds: kills in the first half of a whole run's time
-        // still come during play in most rounds.
-        std::this_thread::sleep_for(std::chrono::milliseconds(runMs / 20 + random() % (runMs / 2)));
+        // machine's load changes between rounds: kills in the first two thirds of the time
+        // the story plays still come during play in most rounds.
+        // The load changes between rounds too: the moments follow it, earlier after a round that
+        // ended before its kill, later after one killed before its first line.
+        auto delayMs = static_cast<long long>(
+            pace * static_cast<double>(firstLineMs + random() % std::max<long long>(1, (runMs - firstLineMs) * 2 / 3)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max<long long>(1, delayMs)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
         killedMidRun += WIFSIGNALED(status);
         bool finished = !WIFSIGNALED(status);
+        bool reachedALine = ReadAll(transcript).find("\"event\":\"line\"") != std::string::npos;
+        if (finished) pace = std::max(0.2, pace * 0.7);
+        else if (!reachedALine) pace = std::min(3.0, pace * 1.25);
 
         // The run resumed where the one before it was killed: its first line is the stored one.
         if (!before.empty())
