@@ -188,14 +188,21 @@ TEST_F(PlayFaults, KillDuringPlayLosesAtMostTheCurrentScene) {
         std::istringstream lines(run.out);
         for (std::string line; std::getline(lines, line);) {
             auto parts = Split(line, '\t');
-            if (parts.size() == 3 && parts[0].starts_with("current")) values[parts[0]] = std::stoi(parts[2]);
+            // The five numbers of the position (the line's identity beside them is text).
+            if (parts.size() == 3 && parts[0].starts_with("current") && parts[1] == "int")
+                values[parts[0]] = std::stoi(parts[2]);
         }
         return values;
     };
-    // The bundled story without its detour to the flyby screen, so a run plays chapter 1
-    // through its scene changes to the end menu.
+    // The bundled story without its detours to the flyby screens, so that runs play through
+    // their scene changes to the end menu, chapter after chapter (the end of one opens the next).
     fs::path content = home / "content";
     fs::copy(DOVRA_DEFAULT_CONTENT, content, fs::copy_options::recursive);
+    for (const auto& entry : fs::recursive_directory_iterator(content / "Dovra/XML/3/_usa")) {
+        if (entry.path().extension() != ".xml") continue;
+        std::string text = ReplaceAll(ReadAll(entry.path()), "#ShowOwlRibbonScene_On", "");
+        std::ofstream(entry.path(), std::ios::trunc) << text;
+    }
     fs::path detour = content / "Dovra/XML/1/_usa/scene_2.xml";
     std::string scene = ReplaceAll(ReadAll(detour), "#ShowOwlScene_On", "");
     std::ofstream(detour, std::ios::trunc) << scene;
