@@ -2,8 +2,9 @@
 // The web player under a finger, in Debian's chromium with touch on a 390×844 phone at
 // device scale 3: the canvas is drawn at the full pixel ratio, the page doesn't block zoom,
 // its `lang` and `dir` follow the story language; a swipe on the chapter list opens no row
-// and scrolls the avatar editor's rows, a tap on a row opens it, a
-// tap on a colour slider's track puts the handle there and a drag moves it; a phone held
+// and scrolls the avatar editor's rows, a tap on a row opens it, a swipe down on the story
+// screen opens the history, a tap on a colour slider's track puts the handle there and a
+// drag moves it; a phone held
 // sideways is asked to turn; at 390×844, 360×740 and 412×915 no button covers a language
 // button of the options.
 //
@@ -133,9 +134,21 @@ async function swipesAndSliders(browser, url) {
   await d.until("the story screen", (s) => s.story);
   check(true, "a tap on the row opens the chapter");
 
+  // The story screen: a finger swept down opens the history of the lines read, and its
+  // Close button closes it.
+  await page.waitForTimeout(3000);  // the chapter's title has gone
+  await f.swipe(195, 250, 195, 650);
+  const inHistory = (s) => s.texts.some((t) => t.path.startsWith("Canvas/Panel/ReadingAids/History/"));
+  const opened = await d.until("the history panel", inHistory, 5).catch(() => null);
+  check(!!opened, "a swipe down on the story screen opens the history");
+  if (opened) {
+    await tapButton(p, "Canvas/Panel/ReadingAids/History/ButtonClose");
+    const closed = await d.until("the history closed", (s) => !inHistory(s), 5).catch(() => null);
+    check(!!closed, "its Close button closes it");
+  }
+
   // The avatar editor: its rows follow a sideways swipe; the colour sliders a finger.
   const rows = "Canvas/MainMenu/Panel_Elements_Ondrael/Scroll View/Content/ButtonEmpty_";
-  await page.waitForTimeout(3000);  // the chapter's title has gone
   await tapButton(p, "Canvas/Panel/ButtonEditor");
   const firstRow = await d.until("the editor's rows", (s) => s.screen === "EditorCharacter" && buttonHit(s, rows + "1"));
   await page.waitForTimeout(1500);  // the rows' panel has slid in
