@@ -4,8 +4,8 @@
 // its `lang` and `dir` follow the story language; a swipe on the chapter list opens no row
 // and scrolls the avatar editor's rows, a tap on a row opens it, a swipe down on the story
 // screen opens the history, a tap on a colour slider's track puts the handle there and a
-// drag moves it; a phone held sideways is asked to turn; at 390×844, 360×740 and 412×915 no button covers a language
-// button of the options.
+// drag moves it; a phone held sideways is asked to turn; at 390×844, 360×740 and 412×915 no
+// button covers a language button of the options.
 //
 //   node tests/web/touch_test.js --build-web DIR
 // Exit 0 passed, 1 failed, 77 skipped (the reason on stdout).
