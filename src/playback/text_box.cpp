@@ -240,7 +240,17 @@ void TextBox::PresentFor(const Line* line) {
     }
 }
 
+void TextBox::OnEnable() {
+    if (!typeWhenShown) return;
+    typeWhenShown = false;
+    AnimScaleFinish();
+}
+
 void TextBox::AnimScaleFinish() {
+    if (!IsActiveAndEnabled()) {
+        typeWhenShown = true;
+        return;
+    }
     PresentFor(GetLine());
     ApplyReadingLook();
     if (_line && textLine) {

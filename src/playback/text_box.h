@@ -36,6 +36,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
 
     void SetPosition(Node* actorPanel) override;
     void AnimScaleFinish() override;
@@ -58,6 +59,10 @@ public:
     static bool IsRightToLeft();
 
 private:
+    // The box's opening animation ended while the box was hidden (a page that steps many
+    // frames at once can get there): its line starts typing when the box shows again.
+    bool typeWhenShown = false;
+
     void PresentFor(const Line* line);
     Image* BackingImage();
     Routine ShowText(std::string text);
