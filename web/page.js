@@ -92,6 +92,58 @@ var dovraPage = (function () {
     "ko": "이 브라우저에서는 진행 상황을 저장할 수 없습니다. 저장하지 않고 이야기가 계속됩니다.",
     "zh": "此浏览器无法保存进度。故事将继续，但不会保存。",
   };
+  // The story open in two tabs, in the browser's language: [open elsewhere, went on
+  // elsewhere, play here, play here again].
+  const ELSEWHERE = {
+    "en": ["The story is open in another tab. Play it here instead? That tab saves its place and stops.",
+           "The story went on in another tab. This tab stopped so that nothing is lost.", "Play here", "Play here again"],
+    "ar": ["القصة مفتوحة في علامة تبويب أخرى. هل تلعب هنا بدلاً منها؟ تحفظ تلك العلامة مكانها وتتوقف.",
+           "تابعت القصة في علامة تبويب أخرى. توقفت هذه العلامة حتى لا يضيع شيء.", "العب هنا", "العب هنا مجدداً"],
+    "fa": ["داستان در زبانه‌ای دیگر باز است. به جای آن اینجا بازی می‌کنید؟ آن زبانه جایش را ذخیره می‌کند و می‌ایستد.",
+           "داستان در زبانه‌ای دیگر ادامه یافت. این زبانه ایستاد تا چیزی از دست نرود.", "اینجا بازی کن", "دوباره اینجا بازی کن"],
+    "sr": ["Прича је отворена у другој картици. Да играте овде уместо тога? Та картица чува своје место и зауставља се.",
+           "Прича се наставила у другој картици. Ова картица се зауставила да се ништа не изгуби.", "Играј овде", "Играј опет овде"],
+    "ru": ["История открыта в другой вкладке. Играть здесь? Та вкладка сохранит место и остановится.",
+           "История продолжилась в другой вкладке. Эта вкладка остановилась, чтобы ничего не потерять.", "Играть здесь",
+           "Снова играть здесь"],
+    "fr": ["L'histoire est ouverte dans un autre onglet. Jouer ici à la place ? Cet onglet enregistre sa place et s'arrête.",
+           "L'histoire a continué dans un autre onglet. Cet onglet s'est arrêté pour que rien ne soit perdu.", "Jouer ici",
+           "Rejouer ici"],
+    "de": ["Die Geschichte ist in einem anderen Tab offen. Stattdessen hier spielen? Jener Tab speichert seine Stelle und hält an.",
+           "Die Geschichte ging in einem anderen Tab weiter. Dieser Tab hat angehalten, damit nichts verloren geht.",
+           "Hier spielen", "Wieder hier spielen"],
+    "es": ["La historia está abierta en otra pestaña. ¿Jugar aquí en su lugar? Esa pestaña guarda su sitio y se detiene.",
+           "La historia siguió en otra pestaña. Esta pestaña se detuvo para que no se pierda nada.", "Jugar aquí",
+           "Volver a jugar aquí"],
+    "pt": ["A história está aberta noutro separador. Jogar aqui em vez disso? Esse separador guarda o seu lugar e para.",
+           "A história continuou noutro separador. Este separador parou para que nada se perca.", "Jogar aqui",
+           "Jogar aqui de novo"],
+    "pt-br": ["A história está aberta em outra aba. Jogar aqui em vez disso? Essa aba salva o seu lugar e para.",
+              "A história continuou em outra aba. Esta aba parou para que nada se perca.", "Jogar aqui", "Jogar aqui de novo"],
+    "it": ["La storia è aperta in un'altra scheda. Giocare qui invece? Quella scheda salva il punto e si ferma.",
+           "La storia è proseguita in un'altra scheda. Questa scheda si è fermata perché nulla vada perso.", "Gioca qui",
+           "Gioca di nuovo qui"],
+    "tr": ["Hikâye başka bir sekmede açık. Onun yerine burada oynansın mı? O sekme yerini kaydedip durur.",
+           "Hikâye başka bir sekmede devam etti. Hiçbir şey kaybolmasın diye bu sekme durdu.", "Burada oyna",
+           "Yine burada oyna"],
+    "pl": ["Historia jest otwarta w innej karcie. Grać tutaj? Tamta karta zapisze swoje miejsce i się zatrzyma.",
+           "Historia toczy się w innej karcie. Ta karta się zatrzymała, żeby nic nie przepadło.", "Graj tutaj",
+           "Graj tu ponownie"],
+    "el": ["Η ιστορία είναι ανοιχτή σε άλλη καρτέλα. Να παίξετε εδώ; Εκείνη η καρτέλα αποθηκεύει τη θέση της και σταματά.",
+           "Η ιστορία συνεχίστηκε σε άλλη καρτέλα. Αυτή η καρτέλα σταμάτησε για να μη χαθεί τίποτα.", "Παίξτε εδώ",
+           "Παίξτε ξανά εδώ"],
+    "nl": ["Het verhaal is open in een ander tabblad. Hier verder spelen? Dat tabblad bewaart zijn plek en stopt.",
+           "Het verhaal ging verder in een ander tabblad. Dit tabblad is gestopt zodat er niets verloren gaat.",
+           "Hier spelen", "Weer hier spelen"],
+    "ja": ["物語は別のタブで開いています。こちらで遊びますか？ そのタブは今の場所を保存して止まります。",
+           "物語は別のタブで続いています。何も失われないように、このタブは止まりました。", "ここで遊ぶ", "もう一度ここで遊ぶ"],
+    "id": ["Cerita terbuka di tab lain. Main di sini saja? Tab itu menyimpan tempatnya lalu berhenti.",
+           "Cerita berlanjut di tab lain. Tab ini berhenti agar tidak ada yang hilang.", "Main di sini", "Main di sini lagi"],
+    "ko": ["이야기가 다른 탭에서 열려 있습니다. 대신 여기에서 할까요? 그 탭은 위치를 저장하고 멈춥니다.",
+           "이야기가 다른 탭에서 계속되었습니다. 아무것도 잃지 않도록 이 탭은 멈췄습니다.", "여기에서 하기", "다시 여기에서 하기"],
+    "zh": ["故事已在另一个标签页中打开。改在这里玩吗？那个标签页会保存位置并停止。",
+           "故事在另一个标签页中继续了。为避免丢失，此标签页已停止。", "在这里玩", "再次在这里玩"],
+  };
   function browserLanguage() {
     for (const l of navigator.languages || [navigator.language || "en"]) {
       const tag = String(l).toLowerCase();
@@ -479,10 +531,12 @@ var dovraPage = (function () {
   };
   function showElsewhere(kind) {
     elsewhereBox.dataset.kind = kind;
-    elsewhereBox.querySelector("p").textContent = kind === "open"
-      ? "The story is open in another tab. Play it here instead? That tab saves its place and stops."
-      : "The story went on in another tab. This tab stopped so that nothing is lost.";
-    elsewhereBox.querySelector("button").textContent = kind === "open" ? "Play here" : "Play here again";
+    const lang = browserLanguage();
+    const words = ELSEWHERE[lang] || ELSEWHERE.en;
+    elsewhereBox.lang = lang;
+    elsewhereBox.dir = /^(ar|fa)/.test(lang) ? "rtl" : "ltr";
+    elsewhereBox.querySelector("p").textContent = kind === "open" ? words[0] : words[1];
+    elsewhereBox.querySelector("button").textContent = kind === "open" ? words[2] : words[3];
     elsewhereBox.querySelector("button").disabled = false;
     elsewhereBox.hidden = false;
   }
