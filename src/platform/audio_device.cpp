@@ -246,6 +246,7 @@ bool AudioDevice::Open(bool sayOff) {
         if (sayOff && !deviceOpen && !toldOff.exchange(true))
             std::cerr << "dovra: sound is off (" + offReason + ")\n";
         probed.store(true, std::memory_order_release);
+        SDL_TLSCleanup();  // what SDL kept for this thread (its last error) goes with it
     });
     return false;
 }

@@ -82,7 +82,8 @@ TEST(FingerDrive, TheColourSliderGoesWhereTheTrackIsTappedAndFollowsADrag) {
     EXPECT_NEAR(drags[0]["slider"]["value"].get<double>(), 0.8, 0.01);
     EXPECT_EQ(drags[1]["slider"]["value"].get<double>(), 1.0);
     // The picked colour is the slider's: the dump's slider shows where the finger left it.
-    for (const auto& s : run.Of("dump").back()["sliders"]) {
+    const auto dumps = run.Of("dump");  // held: the loop reads into it
+    for (const auto& s : dumps.back()["sliders"]) {
         if (s["path"] == hue) {
             EXPECT_EQ(s["value"].get<double>(), 1.0);
         }
