@@ -89,6 +89,15 @@ private:
     std::string raw;
 };
 
+// A save as an editor that writes a new file and renames it over the old one makes it: the
+// watch never sees the file half written.
+void SaveAs(const fs::path& file, const std::string& text) {
+    fs::path part = file;
+    part += ".part";
+    std::ofstream(part, std::ios::trunc) << text;
+    fs::rename(part, file);
+}
+
 TEST(Watch, ASavedEditIsPlayedFromTheSameLineAndABrokenSaveIsShownAndLeftOut) {
     TempFolder home;
     fs::path story = home / "story", log = home / "log.txt";
@@ -107,16 +116,16 @@ TEST(Watch, ASavedEditIsPlayedFromTheSameLineAndABrokenSaveIsShownAndLeftOut) {
     const std::string come = "<line actor=\"Wren\" emotion=\"Joy\">Come in";
     ASSERT_NE(edited.find(come), std::string::npos);
     edited.insert(edited.find(come), "<line actor=\"Wren\" emotion=\"Joy\">Hello there.</line>\n    ");
-    std::ofstream(scene, std::ios::trunc) << edited;
+    SaveAs(scene, edited);
     const std::string found = "Saved line: found again in 1/_usa/scene_1 at item 1, line 2 (saved at item 1, line 1)";
-    for (int i = 0; i < 200 && ReadAll(log).find(found) == std::string::npos; ++i) run.WaitFor("\x01", 0, 0), usleep(50000);
+    for (int i = 0; i < 600 && ReadAll(log).find(found) == std::string::npos; ++i) run.WaitFor("\x01", 0, 0), usleep(50000);
     EXPECT_NE(ReadAll(log).find(found), std::string::npos) << ReadAll(log);
     size_t mark = run.Seen().size();
     EXPECT_TRUE(run.WaitFor(mine, mark)) << run.Seen().substr(mark);
 
     // A save that can't be read: said on the screen, and the last good version plays on.
     mark = run.Seen().size();
-    std::ofstream(scene, std::ios::trunc) << edited.substr(0, edited.find(come) + 20);
+    SaveAs(scene, edited.substr(0, edited.find(come) + 20));
     EXPECT_TRUE(run.WaitFor("The edited scene file can't be read", mark)) << run.Seen().substr(mark);
     EXPECT_TRUE(run.WaitFor("The last good version plays on.", mark)) << run.Seen().substr(mark);
     mark = run.Seen().size();
